@@ -1,0 +1,39 @@
+#pragma once
+// The subcommands of the one `deephaul` binary. Each file adds its own; main.cpp runs them.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace dh::app {
+
+// Options every subcommand can read.
+struct GlobalOptions {
+  std::string dataDir;  // empty: $XDG_DATA_HOME/deephaul or ~/.local/share/deephaul
+  std::string culture;  // empty: from LC_ALL / LC_NUMERIC / LANG
+};
+
+// A bad argument or file found while running a command: main prints it in one line and exits 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The command's exit status; commands set it from their callbacks.
+int& exitCode();
+GlobalOptions& globalOptions();
+
+// Where the device store lives (the option, else the user's data directory).
+std::filesystem::path dataDirectory();
+// The content folder: DEEPHAUL_CONTENT if set, else the source tree's content/.
+std::filesystem::path contentDirectory();
+
+void addPlayCommand(CLI::App& app);
+void addSimCommand(CLI::App& app);
+void addToolsCommand(CLI::App& app);
+
+// Groups of `deephaul tools ...`, each in its own file.
+void addEconomyTools(CLI::App& tools);
+void addContentTools(CLI::App& tools);
+
+}  // namespace dh::app

@@ -1,0 +1,12 @@
+#include "app/commands.hpp"
+
+namespace dh::app {
+
+void addToolsCommand(CLI::App& app) {
+  CLI::App* tools = app.add_subcommand("tools", "designer tools: the economy's numbers, content generation");
+  tools->require_subcommand(1);
+  addEconomyTools(*tools);
+  addContentTools(*tools);
+}
+
+}  // namespace dh::app

@@ -1,0 +1,7 @@
+#include "app/commands.hpp"
+
+namespace dh::app {
+
+void addContentTools(CLI::App& /*tools*/) {}
+
+}  // namespace dh::app

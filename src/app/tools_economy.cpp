@@ -1,0 +1,7 @@
+#include "app/commands.hpp"
+
+namespace dh::app {
+
+void addEconomyTools(CLI::App& /*tools*/) {}
+
+}  // namespace dh::app

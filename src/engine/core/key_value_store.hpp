@@ -1,0 +1,39 @@
+#pragma once
+// What the game may ask of the device's key-value store: integer, float and text values under
+// string keys. Reads come from memory; writes change memory at once and become durable on commit().
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dh {
+
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+
+  [[nodiscard]] virtual bool hasKey(std::string_view key) const = 0;
+  // A value stored with another type reads as `fallback` (and the store logs a warning).
+  [[nodiscard]] virtual std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const = 0;
+  [[nodiscard]] virtual float getFloat(std::string_view key, float fallback = 0.0f) const = 0;
+  [[nodiscard]] virtual std::string getString(std::string_view key, std::string_view fallback = {}) const = 0;
+
+  virtual void setInt(std::string_view key, std::int32_t value) = 0;
+  virtual void setFloat(std::string_view key, float value) = 0;
+  virtual void setString(std::string_view key, std::string_view value) = 0;
+  virtual void deleteKey(std::string_view key) = 0;
+  virtual void deleteAll() = 0;
+
+  // Whether anything changed since the last commit.
+  [[nodiscard]] virtual bool dirty() const = 0;
+  // Makes every change since the last commit durable, all or nothing. The frame loop calls it once
+  // per frame in which anything changed, and on quit.
+  virtual void commit() = 0;
+  // The game's explicit "save": the same as a commit.
+  void save() { commit(); }
+};
+
+// The store the game reads and writes. Set once at start-up by the executable.
+KeyValueStore& store();
+void setStore(KeyValueStore* store);
+
+}  // namespace dh
