@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -35,9 +36,9 @@ bool isBadFileCode(int rc) {
 }
 
 [[noreturn]] void fail(sqlite3* db, int rc, std::string_view what, const fs::path& file) {
-  std::string text = fmt::format("{} {}: {}", what, file, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  if (isBadFileCode(rc)) throw BadFile(text);
-  throw std::runtime_error("store: " + text);
+  const char* reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (isBadFileCode(rc)) throw BadFile(fmt::format("{} cannot be read ({})", file, reason));
+  throw std::runtime_error(fmt::format("store: {} {}: {}", what, file, reason));
 }
 
 struct Connection {
@@ -157,18 +158,25 @@ struct DeviceStore::Database {
   // Opens the file and loads every value into `values`. Throws BadFile when the file is not a
   // store we can read, std::runtime_error when it cannot be opened or written at all.
   static std::unique_ptr<Database> connect(const fs::path& file, ValueMap& values) {
+    checkHeader(file);
     auto d = std::make_unique<Database>();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (const int rc = sqlite3_open_v2(file.c_str(), &d->connection.db, flags, nullptr); rc != SQLITE_OK)
       fail(d->db(), rc, "cannot open", file);
     sqlite3_extended_result_codes(d->db(), 1);
     // Another copy of the game (or a backup tool) may hold the file for a moment.
-    sqlite3_busy_timeout(d->db(), 2000);
+    sqlite3_busy_timeout(d->db(), 1000);
+    // Until the file has passed its checks, closing must not fold the log into it: a file that is
+    // moved aside keeps the bytes it had.
+    sqlite3_db_config(d->db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // Checks first, reading only, so that a file about to be moved aside keeps its bytes.
-    if (const std::string verdict = d->queryText("PRAGMA quick_check", file); verdict != "ok")
-      throw BadFile(fmt::format("{} is damaged: {}", file, verdict));
+    if (std::string verdict = d->queryText("PRAGMA quick_check", file); verdict != "ok") {
+      if (const auto end = verdict.find('\n'); end != std::string::npos) verdict = verdict.substr(0, end) + " ...";
+      throw BadFile(fmt::format("{} is damaged ({})", file, verdict));
+    }
     const bool fresh = !d->checkLayout(file);
+    sqlite3_db_config(d->db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // WAL: a commit appends to the log and is atomic under a kill at any point; FULL: the log is
     // synced at every commit, so a committed frame also survives a power cut (docs/store.md).
@@ -193,6 +201,20 @@ struct DeviceStore::Database {
                file);
     d->prepare(d->remove, "DELETE FROM kv WHERE key = ?1", file);
     return d;
+  }
+
+  // SQLite would look for a log next to a file that is not a database at all, and reset it; such
+  // a file is refused before SQLite sees it.
+  static void checkHeader(const fs::path& file) {
+    static constexpr std::string_view magic{"SQLite format 3\0", 16};
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0) return;
+    std::ifstream in(file, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    if (in.gcount() == 0 && !in) return;  // unreadable: SQLite's open reports it with the reason
+    if (std::string_view(header, static_cast<std::size_t>(in.gcount())) != magic)
+      throw BadFile(fmt::format("{} is not a database", file));
   }
 
   // True when the file holds our table; false when it holds nothing yet. Throws BadFile for any
