@@ -22,8 +22,9 @@ struct Culture {
   static void setCurrent(std::string_view name);
   // Drops the override: current() follows the environment again.
   static void resetCurrent();
-  // A known culture by name ("de-DE", "de_DE", "de", case-insensitive); a region we do not list
-  // takes its language's separators ("de-AT"). "" and "invariant" give the invariant culture.
+  // A known culture by name ("de-DE", "de_DE", case-insensitive); a bare language ("de") keeps its
+  // neutral name with the language's main separators, and so does a region we do not list
+  // ("de-LU"). "" and "invariant" give the invariant culture.
   [[nodiscard]] static std::optional<Culture> named(std::string_view name);
   // The culture a POSIX locale string stands for ("de_DE.UTF-8@euro"); invariant for "C", "POSIX"
   // and anything unknown.
