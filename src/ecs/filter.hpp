@@ -110,6 +110,7 @@ class Filter {
 
  private:
   friend class FilterBuilder;
+  friend class World;
   Filter(const detail::FilterData* data, const std::vector<std::uint32_t>* generations)
       : data_(data), generations_(generations) {}
 

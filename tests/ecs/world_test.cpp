@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,44 @@ TEST(Filter, ComponentsOfAFilterMemberAreReachableThroughThePools) {
   float sum = 0;
   for (Entity e : f) sum += pos.get(e.index).x * static_cast<float>(hp.get(e.index).value);
   EXPECT_EQ(sum, 0 * 0 + 1 * 10 + 3 * 30 + 4 * 40);
+}
+
+}  // namespace
+}  // namespace dh::ecs
+
+namespace dh::ecs {
+namespace {
+
+TEST(Each, VisitsMembersInFilterOrderAndSkipsComponentsRemovedSinceTheCommit) {
+  World w;
+  Filter f = w.filter().with<Position, Health>().build();
+  std::vector<Entity> es;
+  for (int i = 0; i < 130; ++i) {
+    es.push_back(w.create());
+    w.add<Position>(es.back(), {static_cast<float>(i), 0});
+    w.add<Health>(es.back(), {i});
+  }
+  w.commit();
+  std::vector<int> seen;
+  w.each<Health, Position>(f, [&](Entity e, Health& h, Position& p) {
+    seen.push_back(h.value);
+    EXPECT_EQ(p.x, static_cast<float>(h.value));
+    EXPECT_EQ(e, es[static_cast<std::size_t>(h.value)]);
+    if (h.value == 10) w.remove<Health>(es[11]);  // ahead: skipped
+    if (h.value == 12) w.destroy(es[70]);         // ahead: skipped
+  });
+  ASSERT_EQ(seen.size(), 128u);
+  EXPECT_EQ(seen[11], 12);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  // Components outside the filter's with<> are looked up safely too.
+  int named = 0;
+  w.add<Name>(es[3], {"boat"});
+  w.each<Name>(f, [&](Entity e, Name& n) {
+    EXPECT_EQ(e, es[3]);
+    EXPECT_EQ(n.text, "boat");
+    ++named;
+  });
+  EXPECT_EQ(named, 1);
 }
 
 }  // namespace
