@@ -17,8 +17,11 @@ struct Velocity {
 };
 struct CatchingMarker {};
 
-void iterateFilter2c(benchmark::State& state) {
-  constexpr int kEntities = 1'000'000;
+constexpr int kEntities = 1'000'000;
+
+// A million moving entities; `loop` runs one pass over them.
+template <class Loop>
+void runMovingEntities(benchmark::State& state, Loop loop) {
   World world;
   for (int i = 0; i < kEntities; ++i) {
     Entity e = world.create();
@@ -28,40 +31,34 @@ void iterateFilter2c(benchmark::State& state) {
   dh::ecs::Filter moving = world.filter().with<Position, Velocity>().build();
   world.commit();
   for (auto _ : state) {
+    loop(world, moving);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_entity"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kEntities,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void iterateFilter2c(benchmark::State& state) {
+  runMovingEntities(state, [](World& world, const dh::ecs::Filter& moving) {
     world.each<Position, Velocity>(moving, [](Entity, Position& p, const Velocity& v) {
       p.x += v.x * 0.016f;
       p.y += v.y * 0.016f;
     });
-    benchmark::ClobberMemory();
-  }
-  state.counters["ns_per_entity"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kEntities, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetItemsProcessed(state.iterations() * kEntities);
+  });
 }
 BENCHMARK(iterateFilter2c)->Name("ecs/iterate_filter_2c")->Unit(benchmark::kMillisecond);
 
-// The same loop through World::get (generation check per access) for comparison.
+// The same pass through range-for and World::get (liveness check per access), for comparison.
 void iterateFilter2cWorldGet(benchmark::State& state) {
-  constexpr int kEntities = 1'000'000;
-  World world;
-  for (int i = 0; i < kEntities; ++i) {
-    Entity e = world.create();
-    world.add<Position>(e);
-    world.add<Velocity>(e);
-  }
-  dh::ecs::Filter moving = world.filter().with<Position, Velocity>().build();
-  world.commit();
-  for (auto _ : state) {
+  runMovingEntities(state, [](World& world, const dh::ecs::Filter& moving) {
     for (Entity e : moving) {
       Position& p = world.get<Position>(e);
       const Velocity& v = world.get<Velocity>(e);
       p.x += v.x * 0.016f;
       p.y += v.y * 0.016f;
     }
-    benchmark::ClobberMemory();
-  }
-  state.counters["ns_per_entity"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kEntities, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  });
 }
 BENCHMARK(iterateFilter2cWorldGet)->Name("ecs/iterate_filter_2c_world_get")->Unit(benchmark::kMillisecond);
 
@@ -81,8 +78,8 @@ void addRemoveMarkerCommit(benchmark::State& state) {
     world.commit();
   }
   benchmark::DoNotOptimize(catching.size() + free.size());
-  state.counters["ns_per_pair"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pair"] = benchmark::Counter(
+      static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(addRemoveMarkerCommit)->Name("ecs/add_remove_marker_commit");
 

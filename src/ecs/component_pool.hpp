@@ -77,7 +77,8 @@ class PoolBase {
 
  protected:
   std::uint32_t allocateSlot(std::uint32_t index) {
-    if (index >= sparse_.size()) sparse_.resize(std::max<std::size_t>(index + 1, sparse_.size() * 2), kNoSlot);
+    if (index >= sparse_.size())
+      sparse_.resize(std::max<std::size_t>(index + 1, sparse_.size() * 2), kNoSlot);
     auto slot = static_cast<std::uint32_t>(dense_.size());
     dense_.push_back(index);
     sparse_[index] = slot;
@@ -106,14 +107,7 @@ class Pool final : public PoolBase {
   class View {
    public:
     [[nodiscard]] T* find(std::uint32_t index) const {
-      if (index >= sparseSize_) return nullptr;
-      std::uint32_t slot = sparse_[index];
-      if (slot == kNoSlot) return nullptr;
-      if constexpr (kMarker) {
-        return marker_;
-      } else {
-        return pages_[slot >> kPageShift] + (slot & (kPageSize - 1));
-      }
+      return index < sparseSize_ ? findCovered(index) : nullptr;
     }
 
     // For an index known to be within the sparse table (a member of a filter that has T in with<>).

@@ -54,9 +54,7 @@ TEST(GlobalEvent, NextFrameValuesAppearInTheFollowingFrameOnly) {
   auto& damage = w.globals().create<GlobalEvent<float>>("damage");
   auto& probe = w.addSystem<Probe>();
   std::vector<std::vector<float>> frames;
-  w.addSystem<Probe>().body = [&] {
-    frames.emplace_back(damage.batch().begin(), damage.batch().end());
-  };
+  w.addSystem<Probe>().body = [&] { frames.emplace_back(damage.batch().begin(), damage.batch().end()); };
   probe.body = [&] {
     if (frames.empty()) {
       damage.nextFrame(1.5f);
@@ -74,7 +72,8 @@ TEST(GlobalEvent, SubscribersGetTheFrameBatchInOneCallUntilDisposed) {
   World w;
   auto& buy = w.globals().create<GlobalEvent<int>>("buy");
   std::vector<std::vector<int>> calls;
-  Subscription sub = buy.subscribe([&](std::span<const int> values) { calls.emplace_back(values.begin(), values.end()); });
+  Subscription sub =
+      buy.subscribe([&](std::span<const int> values) { calls.emplace_back(values.begin(), values.end()); });
   buy.publish(4);
   buy.publish(5);
   EXPECT_TRUE(calls.empty());  // delivered at the end of the frame

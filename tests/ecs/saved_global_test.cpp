@@ -106,8 +106,8 @@ TEST_F(SavedGlobalTest, AnUnreadableTextKeepsTheInitialValueLogsTheKeyAndIsKeptA
     std::function<void(World&)> check;
   };
   std::vector<std::pair<std::string, std::string>> cases = {
-      {"int", "12abc"}, {"int", ""}, {"int", "99999999999"}, {"float", "1,5"}, {"bool", "yes"},
-      {"list", "[1,,2]"}, {"list", "1,2"}, {"wallet", "{money:1}"}};
+      {"int", "12abc"}, {"int", ""},        {"int", "99999999999"}, {"float", "1,5"},
+      {"bool", "yes"},  {"list", "[1,,2]"}, {"list", "1,2"},        {"wallet", "{money:1}"}};
   for (const auto& [type, text] : cases) {
     store.deleteAll();
     store.setString(kKey, text);
@@ -120,8 +120,9 @@ TEST_F(SavedGlobalTest, AnUnreadableTextKeepsTheInitialValueLogsTheKeyAndIsKeptA
     } else if (type == "bool") {
       EXPECT_TRUE(w.globals().create<GlobalVariable<bool>>("v", kId, true, true).value());
     } else if (type == "list") {
-      EXPECT_EQ(w.globals().create<GlobalVariable<std::vector<int>>>("v", kId, std::vector<int>{1}, true).value(),
-                std::vector<int>{1});
+      EXPECT_EQ(
+          w.globals().create<GlobalVariable<std::vector<int>>>("v", kId, std::vector<int>{1}, true).value(),
+          std::vector<int>{1});
     } else {
       EXPECT_EQ(w.globals().create<WalletVariable>("v", kId, Wallet{4, 0}, true).value().money, 4);
     }
@@ -159,7 +160,8 @@ TEST(TextForm, FrameworkFormsReadBackWhatTheyWrite) {
   EXPECT_FALSE(TextForm<bool>::read("false"));
   EXPECT_EQ(TextForm<std::string>::read("  as is "), "  as is ");
   EXPECT_EQ(TextForm<std::vector<int>>::write({1, -2, 3}), "[1,-2,3]");
-  EXPECT_EQ(TextForm<std::vector<float>>::read("[ 0.5, -2 ,1e3]"), (std::vector<float>{0.5f, -2.0f, 1000.0f}));
+  EXPECT_EQ(TextForm<std::vector<float>>::read("[ 0.5, -2 ,1e3]"),
+            (std::vector<float>{0.5f, -2.0f, 1000.0f}));
   EXPECT_EQ(TextForm<std::vector<float>>::write({}), "[]");
   EXPECT_TRUE(TextForm<std::vector<int>>::read("[]").empty());
   EXPECT_THROW((void)TextForm<std::int8_t>::read("300"), TextFormError);

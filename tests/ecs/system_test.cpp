@@ -90,10 +90,10 @@ TEST_F(SystemsTest, TheWorldRunsTheListedOrderWithACommitAfterEachSystem) {
   w.start();
   w.update(0.5f);
   w.update(0.25f);
-  EXPECT_EQ(journal, (std::vector<std::string>{
-                         "init spawn", "init check 1", "awake mark", "awake count", "awake late",
-                         "update mark", "update count 1 0.500000", "update late",
-                         "update mark", "update count 1 0.250000", "update late"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"init spawn", "init check 1", "awake mark", "awake count", "awake late",
+                                      "update mark", "update count 1 0.500000", "update late", "update mark",
+                                      "update count 1 0.250000", "update late"}));
 }
 
 TEST_F(SystemsTest, UpdateStartsAnUnstartedWorldAndLateAddedSystemsWakeOnce) {
@@ -104,9 +104,9 @@ TEST_F(SystemsTest, UpdateStartsAnUnstartedWorldAndLateAddedSystemsWakeOnce) {
   w.start();  // already started: nothing runs again
   w.update(1);
   w.update(1);
-  EXPECT_EQ(journal, (std::vector<std::string>{"awake count", "update count 0 1.000000", "update count 0 1.000000",
-                                               "awake late", "update late", "update count 0 1.000000",
-                                               "update late"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"awake count", "update count 0 1.000000",
+                                               "update count 0 1.000000", "awake late", "update late",
+                                               "update count 0 1.000000", "update late"}));
 }
 
 TEST_F(SystemsTest, ASystemMayRefreshTheFiltersInTheMiddleOfItsUpdate) {

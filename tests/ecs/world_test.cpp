@@ -1,10 +1,10 @@
+#include "ecs/world.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "ecs/world.hpp"
 
 namespace dh::ecs {
 namespace {
