@@ -5,6 +5,8 @@
 // a power of the float nearest 1.03, not of 1.03 itself).
 #include <cmath>
 
+#include "engine/core/number_text.hpp"
+
 namespace dh::game::Mathf {
 
 [[nodiscard]] inline float Pow(float base, float exponent) {
@@ -13,7 +15,7 @@ namespace dh::game::Mathf {
 [[nodiscard]] inline float Floor(float x) { return static_cast<float>(std::floor(static_cast<double>(x))); }
 [[nodiscard]] inline float Log10(float x) { return static_cast<float>(std::log10(static_cast<double>(x))); }
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-[[nodiscard]] inline float Round(float x) { return static_cast<float>(std::nearbyint(static_cast<double>(x))); }
+[[nodiscard]] inline float Round(float x) { return dh::roundHalfEven(x); }
 // Drops the fraction towards zero. Kept in float: the int the game once went through would overflow
 // for the health of fish above level 50.
 [[nodiscard]] inline float Truncate(float x) { return static_cast<float>(std::trunc(static_cast<double>(x))); }
