@@ -1,0 +1,169 @@
+#pragma once
+// Dense storage of one component type (a sparse set). Entity index -> slot through `sparse_`; slots
+// hold the components contiguously in pages of kPageSize, so adding never moves existing components
+// and a reference stays valid until the next commit. Removal hides the component at once and gives
+// its slot back at commit (the last slot moves into the hole), which keeps the data dense without
+// moving anything under a running loop. Markers (empty types) keep membership only.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace dh::ecs {
+
+using ComponentId = std::uint32_t;
+
+namespace detail {
+ComponentId nextComponentId();
+[[noreturn]] void throwMissingComponent(const char* typeName, std::uint32_t index);
+}  // namespace detail
+
+// Process-wide small integer per component type, handed out on first use.
+template <class T>
+[[nodiscard]] ComponentId componentId() {
+  static const ComponentId id = detail::nextComponentId();
+  return id;
+}
+
+class PoolBase {
+ public:
+  static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+
+  explicit PoolBase(ComponentId id) : id_(id) {}
+  virtual ~PoolBase() = default;
+  PoolBase(const PoolBase&) = delete;
+  PoolBase& operator=(const PoolBase&) = delete;
+
+  [[nodiscard]] ComponentId id() const { return id_; }
+  [[nodiscard]] bool has(std::uint32_t index) const {
+    return index < sparse_.size() && sparse_[index] != kNoSlot;
+  }
+  // Components currently held (removed ones excluded).
+  [[nodiscard]] std::size_t size() const { return dense_.size() - pendingRelease_.size(); }
+  // Entity index per slot; kNoSlot marks a slot removed since the last commit.
+  [[nodiscard]] const std::vector<std::uint32_t>& slots() const { return dense_; }
+
+  // Hides the component of `index`; returns false when there was none.
+  bool erase(std::uint32_t index) {
+    if (!has(index)) return false;
+    std::uint32_t slot = sparse_[index];
+    sparse_[index] = kNoSlot;
+    dense_[slot] = kNoSlot;
+    pendingRelease_.push_back(slot);
+    return true;
+  }
+  [[nodiscard]] bool hasPendingRelease() const { return !pendingRelease_.empty(); }
+  // Gives back the slots of components removed since the last commit.
+  void releasePending() {
+    std::sort(pendingRelease_.begin(), pendingRelease_.end(), std::greater<>());
+    // Descending order: every slot above the one being filled is alive, so the last one can move in.
+    for (std::uint32_t slot : pendingRelease_) {
+      auto last = static_cast<std::uint32_t>(dense_.size() - 1);
+      destroyAt(slot);
+      if (slot != last) {
+        moveSlot(last, slot);
+        dense_[slot] = dense_[last];
+        sparse_[dense_[slot]] = slot;
+      }
+      dense_.pop_back();
+    }
+    pendingRelease_.clear();
+  }
+
+ protected:
+  std::uint32_t allocateSlot(std::uint32_t index) {
+    if (index >= sparse_.size()) sparse_.resize(std::max<std::size_t>(index + 1, sparse_.size() * 2), kNoSlot);
+    auto slot = static_cast<std::uint32_t>(dense_.size());
+    dense_.push_back(index);
+    sparse_[index] = slot;
+    return slot;
+  }
+  virtual void destroyAt(std::uint32_t slot) = 0;
+  // Move-constructs slot `to` from slot `from` and destroys `from`.
+  virtual void moveSlot(std::uint32_t from, std::uint32_t to) = 0;
+
+  std::vector<std::uint32_t> sparse_;
+  std::vector<std::uint32_t> dense_;
+  std::vector<std::uint32_t> pendingRelease_;
+
+ private:
+  ComponentId id_;
+};
+
+template <class T>
+class Pool final : public PoolBase {
+ public:
+  static constexpr bool kMarker = std::is_empty_v<T>;
+  static constexpr std::uint32_t kPageShift = 10;
+  static constexpr std::uint32_t kPageSize = 1u << kPageShift;
+
+  Pool() : PoolBase(componentId<T>()) {}
+  ~Pool() override {
+    for (std::uint32_t slot = 0; slot < dense_.size(); ++slot) destroyAt(slot);
+  }
+
+  // Adds or replaces the component of `index`.
+  template <class... Args>
+  T& emplace(std::uint32_t index, Args&&... args) {
+    if (has(index)) {
+      T& existing = at(sparse_[index]);
+      existing = T(std::forward<Args>(args)...);
+      return existing;
+    }
+    std::uint32_t slot = allocateSlot(index);
+    if constexpr (kMarker) {
+      return marker_;
+    } else {
+      if ((slot >> kPageShift) >= pages_.size()) pages_.push_back(std::make_unique<Page>());
+      return *::new (rawAt(slot)) T(std::forward<Args>(args)...);
+    }
+  }
+
+  [[nodiscard]] T* tryGet(std::uint32_t index) { return has(index) ? &at(sparse_[index]) : nullptr; }
+  [[nodiscard]] const T* tryGet(std::uint32_t index) const {
+    return has(index) ? &const_cast<Pool*>(this)->at(sparse_[index]) : nullptr;
+  }
+  // A missing component is a programming error: it throws std::logic_error naming the type.
+  [[nodiscard]] T& get(std::uint32_t index) {
+    if (!has(index)) [[unlikely]]
+      detail::throwMissingComponent(typeid(T).name(), index);
+    return at(sparse_[index]);
+  }
+
+ private:
+  struct Page {
+    alignas(T) std::byte bytes[kMarker ? 1 : sizeof(T) * kPageSize];
+  };
+
+  void* rawAt(std::uint32_t slot) {
+    return pages_[slot >> kPageShift]->bytes + sizeof(T) * (slot & (kPageSize - 1));
+  }
+  T& at(std::uint32_t slot) {
+    if constexpr (kMarker) {
+      return marker_;
+    } else {
+      return *std::launder(reinterpret_cast<T*>(rawAt(slot)));
+    }
+  }
+  void destroyAt(std::uint32_t slot) override {
+    if constexpr (!kMarker) at(slot).~T();
+  }
+  void moveSlot(std::uint32_t from, std::uint32_t to) override {
+    if constexpr (!kMarker) {
+      ::new (rawAt(to)) T(std::move(at(from)));
+      at(from).~T();
+    }
+  }
+
+  std::vector<std::unique_ptr<Page>> pages_;
+  struct NoMarker {};
+  // The one value every entity shares for a marker type.
+  [[no_unique_address]] std::conditional_t<kMarker, T, NoMarker> marker_{};
+};
+
+}  // namespace dh::ecs
