@@ -9,16 +9,15 @@ namespace dh::game {
 
 namespace {
 
-// G3 of the amount in its thousands group, with the group's suffix.
+// G3 of the amount in its thousands group, with the group's suffix. The group comes from the
+// single-precision logarithm: 1e12f (999,999,995,904 as a float) reads as 12 digits and shows "1T".
 std::string withSuffix(float val, const Culture& culture) {
   if (!std::isfinite(val)) return formatGeneral(static_cast<double>(val), 3, culture);
-  const double v = static_cast<double>(val);
-  int groups = static_cast<int>(std::log10(v)) / 3;
-  if (groups >= static_cast<int>(FloatExtension::Digits.size())) {
-    groups = static_cast<int>(FloatExtension::Digits.size()) - 1;
-  }
-  const double m = v / std::pow(10.0, 3 * groups);
-  std::string text = formatGeneral(m, 3, culture);
+  constexpr int lastGroup = static_cast<int>(FloatExtension::Digits.size()) - 1;
+  int groups = static_cast<int>(Mathf::Log10(val)) / 3;
+  if (groups > lastGroup) groups = lastGroup;
+  const float m = val / Mathf::Pow(10.0f, static_cast<float>(3 * groups));
+  std::string text = formatGeneral(static_cast<double>(m), 3, culture);
   text += FloatExtension::Digits[static_cast<std::size_t>(groups)];
   return text;
 }
