@@ -1,0 +1,118 @@
+#pragma once
+// The fish record: one component per fish entity, and the element of the boat's cargo list.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "game/fish/timer_action.hpp"
+#include "game/state/currency.hpp"
+
+namespace dh::game {
+
+// The numbers of these enumerations are stored in the saved cargo: never renumber.
+struct FishMomentClass {
+  enum class FishMomementClasses : std::int32_t {
+    normalSlow = 0,
+    normalFast = 1,
+    escaperSlow = 2,
+    escaperFast = 3,
+    attackerSlow = 4,
+    attackerFast = 5,
+    easyFish = 6,
+    attackerAcceleration = 7,
+  };
+  enum class FishBehaviorType : std::int32_t { normal = 0, attacker = 1, escaper = 2 };
+};
+using FishMomementClasses = FishMomentClass::FishMomementClasses;
+using FishBehaviorType = FishMomentClass::FishBehaviorType;
+
+enum class FishType : std::int32_t { shrimp = 0, fishSmall = 1, fishBig = 2 };
+enum class FishSeason : std::int32_t { summer = 0, winter = 1 };
+
+struct FishMovementConfig {
+  float speed = 0.0f;  // units per second
+  float acceleration = 0.0f;
+  friend bool operator==(const FishMovementConfig&, const FishMovementConfig&) = default;
+};
+
+// A reference to a scene object, template, particle emitter or sprite, by the scene's instance id
+// (0: none). The scene layer resolves it; a saved cargo entry keeps it only for completeness.
+struct SceneRef {
+  std::int32_t instanceID = 0;
+  friend bool operator==(const SceneRef&, const SceneRef&) = default;
+};
+
+// An entity reference as the cargo carries it (0: none).
+struct EntityRef {
+  std::int64_t id = 0;
+  friend bool operator==(const EntityRef&, const EntityRef&) = default;
+};
+
+// Colours are RGBA in 0..1.
+using Color = glm::vec4;
+
+struct FishComponent {
+  SceneRef transform;
+  SceneRef entityProvider;
+  SceneRef infoBlockPrefab;
+  SceneRef goldGlow;
+  SceneRef catchedEffect;
+  SceneRef deathVFX;
+  float health = 0.0f;  // full health: the catching effort
+  FishMovementConfig normalState;
+  FishMovementConfig activeState;
+  // The value before bonuses, and the current value that catching adds to the on-board wallet. A
+  // cargo entry holds its own copy: a later change to the living fish's value does not reach it.
+  std::vector<Cost> baseCost;
+  std::vector<Cost> cost;
+  std::int32_t size = 0;  // cargo units
+  float exp = 0.0f;
+  float minTimeCatching = 0.0f;  // seconds: catching deals at most health / minTimeCatching per second
+  bool alwaysMoving = false;
+  float priority = 0.0f;
+  float fFishSpeed = 0.0f;  // |vx| + |vy| + |vz|; 0 once caught
+  Color _clrFishColor{1.0f};  // from the spawner's colour changer; not saved
+  Color FishDeadColor{1.0f};
+  Color FishAliveColor{1.0f};
+  FishMomementClasses FishClass = FishMomementClasses::normalSlow;
+  SceneRef picture;
+  FishType type = FishType::shrimp;
+  FishBehaviorType behaviorType = FishBehaviorType::normal;
+  bool addInCollection = false;
+  std::string fishName;
+  float damage = 0.0f;
+  float detectionRadius = 0.0f;
+  bool priceBoosted = false;  // a coin bait raised the value in this life
+  EntityRef spawnerEntity;
+  glm::vec3 spawnerPosition{0.0f};
+  float spawnerMaxPatrolArea = 0.0f;  // half the side of the home square
+  EntityRef healthBarEntity;
+  std::vector<EntityRef> targetedRods;
+  float currentHealth = 0.0f;
+  TimerAction calmTimer;         // after an attack: no new attack while it runs
+  TimerAction activeStateTimer;  // while it runs the fish uses activeState
+  float attackTimer = 0.0f;      // seconds the current chase has lasted
+  float additionalSpeedPerSec = 0.0f;
+  glm::vec3 position{0.0f};  // the spawn point, then the last movement step's displacement
+  glm::vec3 currentVelocity{0.0f};
+  glm::vec3 targetPoint{0.0f};
+  float multAcceleration = 1.0f;  // 1 at rest, 4 on alarm
+  std::int32_t forceBackHome = 0;  // 1 asks the next movement step for a new patrol point
+  bool isClose = false;
+  FishSeason season = FishSeason::summer;
+  std::int32_t moveIdx = 0;  // 1 + slot in the last movement batch; 0 when none
+  bool doubleExp = false;
+  SceneRef _goModel;     // not saved
+  SceneRef _goCtrlFish;  // not saved
+};
+
+[[nodiscard]] std::string_view fishMomementClassName(FishMomementClasses value);
+[[nodiscard]] std::optional<FishMomementClasses> parseFishMomementClass(std::string_view name);
+[[nodiscard]] std::string_view fishBehaviorTypeName(FishBehaviorType value);
+
+}  // namespace dh::game

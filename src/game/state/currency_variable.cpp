@@ -1,0 +1,155 @@
+#include "game/state/currency_variable.hpp"
+
+#include <fmt/format.h>
+
+#include "engine/core/number_text.hpp"
+#include "game/state/currency_saved_form.hpp"
+
+namespace dh::game {
+
+namespace {
+constexpr auto plus = [](float a, float b) { return a + b; };
+constexpr auto minus = [](float a, float b) { return a - b; };
+constexpr auto times = [](float a, float b) { return a * b; };
+constexpr auto over = [](float a, float b) { return a / b; };
+}  // namespace
+
+CurrencyVariable::CurrencyVariable(std::string name, std::string_view identifier, CurrencyDictionary initialValue,
+                                   bool saved)
+    : ecs::GlobalVariable<CurrencyDictionary>(std::move(name), identifier, std::move(initialValue), saved) {}
+
+std::string CurrencyVariable::toText(const CurrencyDictionary& value) const { return writeCurrencyDictionary(value); }
+
+CurrencyDictionary CurrencyVariable::fromText(std::string_view text) const { return readCurrencyDictionary(text); }
+
+template <class Op>
+CurrencyVariable& CurrencyVariable::applyWallet(const CurrencyVariable& other, Op op) {
+  // Copied first: `W + W` reads the amounts as they were.
+  const CurrencyDictionary right = other.value();
+  CurrencyDictionary& mine = mutableValue();
+  right.forEach([&](Currency::Type type, const CurrencyData& data) {
+    if (CurrencyData* entry = mine.find(type)) entry->value = op(entry->value, data.value);
+  });
+  publishNextFrame();
+  return *this;
+}
+
+template <class Op>
+CurrencyVariable& CurrencyVariable::applyList(std::span<const CurrencyTuple> list, Op op) {
+  CurrencyDictionary& mine = mutableValue();
+  for (const auto& [type, amount] : list) {
+    CurrencyData& entry = mine.at(type);
+    entry.value = op(entry.value, amount);
+  }
+  publishNextFrame();
+  return *this;
+}
+
+template <class Op>
+CurrencyVariable& CurrencyVariable::applyCosts(std::span<const Cost> costs, Op op) {
+  CurrencyDictionary& mine = mutableValue();
+  for (const Cost& cost : costs) {
+    CurrencyData& entry = mine.at(cost.type);
+    entry.value = op(entry.value, cost.value);
+  }
+  publishNextFrame();
+  return *this;
+}
+
+CurrencyVariable& CurrencyVariable::add(const CurrencyVariable& other) { return applyWallet(other, plus); }
+CurrencyVariable& CurrencyVariable::subtract(const CurrencyVariable& other) { return applyWallet(other, minus); }
+CurrencyVariable& CurrencyVariable::multiply(const CurrencyVariable& other) { return applyWallet(other, times); }
+CurrencyVariable& CurrencyVariable::divide(const CurrencyVariable& other) { return applyWallet(other, over); }
+CurrencyVariable& CurrencyVariable::add(std::span<const CurrencyTuple> list) { return applyList(list, plus); }
+CurrencyVariable& CurrencyVariable::subtract(std::span<const CurrencyTuple> list) { return applyList(list, minus); }
+CurrencyVariable& CurrencyVariable::multiply(std::span<const CurrencyTuple> list) { return applyList(list, times); }
+CurrencyVariable& CurrencyVariable::divide(std::span<const CurrencyTuple> list) { return applyList(list, over); }
+CurrencyVariable& CurrencyVariable::add(std::span<const Cost> costs) { return applyCosts(costs, plus); }
+CurrencyVariable& CurrencyVariable::subtract(std::span<const Cost> costs) { return applyCosts(costs, minus); }
+
+CurrencyVariable& CurrencyVariable::Set(const CurrencyTuple& p) {
+  mutableValue().at(p.first).value = p.second;
+  publishNextFrame();
+  return *this;
+}
+
+void CurrencyVariable::ForceReset() {
+  reset();
+  publishNextFrame();
+}
+
+CurrencyVariable& CurrencyVariable::FromTuple(const CurrencyTuple& p) { return Currency::currencies().Set(p); }
+
+bool CurrencyVariable::allEqual(std::span<const CurrencyTuple> list) const {
+  for (const auto& [type, amount] : list) {
+    if (Get(type) != amount) return false;
+  }
+  return true;
+}
+
+bool CurrencyVariable::noneEqual(std::span<const CurrencyTuple> list) const {
+  for (const auto& [type, amount] : list) {
+    if (Get(type) == amount) return false;
+  }
+  return true;
+}
+
+bool CurrencyVariable::noneAbove(std::span<const CurrencyTuple> list) const {
+  for (const auto& [type, amount] : list) {
+    if (Get(type) > amount) return false;
+  }
+  return true;
+}
+
+bool CurrencyVariable::noneBelow(std::span<const CurrencyTuple> list) const {
+  for (const auto& [type, amount] : list) {
+    if (Get(type) < amount) return false;
+  }
+  return true;
+}
+
+bool CurrencyVariable::AtLeastOneIsMore(std::span<const CurrencyTuple> list, float x) {
+  for (const auto& entry : list) {
+    if (entry.second > x) return true;
+  }
+  return false;
+}
+
+bool CurrencyVariable::AtLeastOneIsMore(std::span<const CurrencyTuple> list) const {
+  for (const auto& [type, amount] : list) {
+    if (amount > Get(type)) return true;
+  }
+  return false;
+}
+
+bool CurrencyVariable::AtLeastOneIsLess(std::span<const CurrencyTuple> list, float x) {
+  for (const auto& entry : list) {
+    if (entry.second < x) return true;
+  }
+  return false;
+}
+
+bool CurrencyVariable::AtLeastOneIsLess(std::span<const CurrencyTuple> list) const {
+  for (const auto& [type, amount] : list) {
+    if (amount < Get(type)) return true;
+  }
+  return false;
+}
+
+std::string CurrencyVariable::logText() const {
+  std::string out;
+  value().forEach([&](Currency::Type type, const CurrencyData& data) {
+    if (!out.empty()) out += ',';
+    out += fmt::format("{}:{}", currencyTypeName(type), formatRoundTrip(data.value, Culture::invariant()));
+  });
+  return out;
+}
+
+int completeWallet(CurrencyVariable& wallet, const CurrencyDictionary& catalogue) {
+  CurrencyDictionary lacking = wallet.value();
+  const int added = addMissingCurrencies(lacking, catalogue);
+  if (added > 0) wallet.setValueNextFrame(std::move(lacking));
+  return added;
+}
+
+}  // namespace dh::game

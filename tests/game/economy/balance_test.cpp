@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "game/economy/ads_balance.hpp"
+#include "game/economy/balance.hpp"
+#include "game/economy/balance_medal.hpp"
+#include "game/economy/boat_balance.hpp"
+
+namespace dh::game {
+namespace {
+
+using S = buy_types::StatType;
+using T = Currency::Type;
+
+struct ValueCase {
+  S stat;
+  int level;
+  float value;
+};
+
+TEST(Balance, StatValuesMatchTheReferenceTable) {
+  const std::vector<ValueCase> cases = {
+      {S::health, 0, 20},        {S::health, 1, 22},          {S::health, 2, 25},        {S::health, 10, 53},
+      {S::speed, 16, 46},        {S::speed, 17, 46.5f},       {S::cargo, 15, 64},        {S::power, 10, 29},
+      {S::power, 20, 47},        {S::radius, 8, 19},          {S::radius, 9, 19.25f},
+      {S::passiveEarn, 0, 1},    {S::passiveEarn, 1, 3},      {S::passiveEarn, 2, 6},    {S::passiveEarn, 3, 10},
+      {S::passiveEarn, 10, 53},  {S::deliveryBotPower, 0, 6}, {S::deliveryBotPower, 1, 8}, {S::deliveryBotPower, 2, 10},
+      {S::bankCapacity, 1, 10},  {S::bankCapacity, 2, 22},    {S::bankCapacity, 3, 35},  {S::boatSize, 0, 1},
+      {S::boatSize, 250, 1},     {S::cameraRange, 39, 4000},  {S::cameraRange, 50, 4000}, {S::cameraRange, 2, 300},
+      {S::fuel, 3, 3200},        {S::crewSize, 7, 7},         {S::BaitPower, 2, 7},      {S::BaitTime, 2, 3},
+      {S::baitRadius, 2, 22},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Balance::GetValue(c.stat, c.level), c.value) << statTypeName(c.stat) << " at " << c.level;
+  }
+}
+
+TEST(Balance, CatcherBotPowerIsNotRounded) {
+  EXPECT_EQ(Balance::GetValue(S::catcherBotPower, 1), 7.0f * static_cast<float>(std::pow(1.03f, 1.0)) + 10.0f);
+  EXPECT_NE(std::floor(Balance::GetValue(S::catcherBotPower, 3)), Balance::GetValue(S::catcherBotPower, 3));
+}
+
+TEST(Balance, DeliveryBotPowerRoundsHalvesToEven) {
+  // (2L + 6) x 1.01^L never lands on .5 for small L, so check the rounding against its own input.
+  for (int level = 0; level < 60; ++level) {
+    const float raw = (2.0f * level + 6.0f) * static_cast<float>(std::pow(static_cast<double>(1.01f), level));
+    const float value = Balance::GetValue(S::deliveryBotPower, level);
+    EXPECT_EQ(value, std::nearbyint(raw)) << level;
+  }
+}
+
+struct PriceCase {
+  S stat;
+  int level;
+  std::vector<CurrencyTuple> entries;  // in the price's order
+};
+
+TEST(Balance, PricesMatchTheReferenceTable) {
+  const std::vector<PriceCase> cases = {
+      {S::power, 0, {{T::Money, 0}}},
+      {S::power, 1, {{T::Money, 5}}},
+      {S::power, 95, {{T::Money, 71870}, {T::SpecialFish4, 6}}},
+      {S::power, 80, {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.09f), 80.0)))},
+                      {T::Caviar, 20},
+                      {T::SpecialFish4, 4}}},
+      {S::level, 0, {{T::Money, 1000000}}},
+      {S::level, 11, {{T::Money, 400000000}}},
+      {S::teamBuilding, 7, {{T::Money, 4200000000.0f}, {T::SpecialFish4, 40}}},
+      {S::teamBuilding, 8, {{T::Money, 4200000000.0f}, {T::SpecialFish4, 40}}},
+      // 12 x 4.2e9 in single precision.
+      {S::teamBuilding, 9, {{T::Money, 50400002048.0f}, {T::SpecialFish4, 40}}},
+      {S::crewSize, 0, {{T::Money, 0}}},
+      {S::crewSize, 5, {{T::Money, 22000}, {T::SpecialFish4, 7}, {T::SpecialFish2, 2}}},
+      {S::crewSize, 8, {{T::Money, 200000}, {T::SpecialFish2, 7}}},
+      {S::speed, 33, {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.2f), 33.0)))},
+                      {T::SpecialFish4, 4},
+                      {T::SpecialFish2, 2}}},
+      {S::cargo, 45, {{T::Money, 459177}, {T::SpecialFish5, 5}, {T::SpecialFish1, 5}}},
+      {S::radius, 52, {{T::Money, std::floor(150.0f * static_cast<float>(std::pow(static_cast<double>(1.15f), 52.0)))},
+                       {T::SpecialFish4, 4},
+                       {T::SpecialFish2, 4},
+                       {T::SpecialFish5, 5}}},
+      {S::catcherBotCount, 3, {{T::Money, 50000}, {T::Caviar, 5}}},
+      {S::deliveryBotCount, 2, {{T::Money, 64000}, {T::Caviar, 5}}},
+      {S::fuel, 4, {{T::Money, 1000000000}}},
+      {S::boatSize, 4, {{T::Money, 0}}},
+      // 1.3f is a little below 1.3: 400 x 1.3f^2 = 675.99995.
+      {S::health, 2, {{T::Money, 675}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Balance::GetPrice(c.stat, c.level, T::Money).GetCurrencies(), c.entries)
+        << statTypeName(c.stat) << " at " << c.level;
+  }
+}
+
+TEST(Balance, VeryHighLevelsGiveInfinitePrices) {
+  EXPECT_TRUE(std::isinf(Balance::GetPrice(S::crewSize, 100)[T::Money]));
+  EXPECT_TRUE(std::isfinite(Balance::GetPrice(S::crewSize, 60)[T::Money]));
+}
+
+TEST(Balance, NoSpecialFishCohortKeepsMoneyAndCaviarOnly) {
+  balanceSources().testNoSpecialFish = [] { return true; };
+  const auto cargo = Balance::GetPrice(S::cargo, 45).GetCurrencies();
+  const auto power = Balance::GetPrice(S::power, 80).GetCurrencies();
+  balanceSources().testNoSpecialFish = nullptr;
+  EXPECT_EQ(cargo, (std::vector<CurrencyTuple>{{T::Money, 459177}}));
+  ASSERT_EQ(power.size(), 2u);
+  EXPECT_EQ(power[1], (CurrencyTuple{T::Caviar, 20}));
+}
+
+TEST(Balance, NoneAndUnknownStatsAreOutOfRange) {
+  EXPECT_THROW((void)Balance::GetValue(S::none, 1), std::out_of_range);
+  EXPECT_THROW((void)Balance::GetPrice(S::none, 1), std::out_of_range);
+  EXPECT_THROW((void)Balance::GetValue(static_cast<S>(42), 1), std::out_of_range);
+  try {
+    (void)Balance::GetValue(S::none, 1);
+  } catch (const std::out_of_range& e) {
+    EXPECT_NE(std::string(e.what()).find("type"), std::string::npos);
+  }
+}
+
+TEST(Balance, BaitItemPricesAreOneBillionPlusTheHighLevels) {
+  const std::vector<int> levels = {1, 2, 5};
+  const std::vector<T> currencies = {T::Money, T::Caviar};
+  const auto price = Balance::GetPrice(buy_types::ItemType::baitCoinsUp, levels, currencies);
+  ASSERT_EQ(price.size(), 2u);
+  EXPECT_EQ(price[0], (CurrencyTuple{T::Money, static_cast<float>(999999999 + 7)}));
+  EXPECT_EQ(price[1].first, T::Caviar);
+  const auto none = Balance::GetPrice(buy_types::ItemType::none, levels, currencies);
+  EXPECT_EQ(none, (std::vector<CurrencyTuple>(2, {T::Money, 0.0f})));
+  EXPECT_THROW((void)Balance::GetPrice(static_cast<buy_types::ItemType>(7), levels, currencies), std::out_of_range);
+}
+
+struct FrozenCase {
+  float value;
+  int level;
+  float start, cap;
+};
+
+TEST(Balance, ColdBands) {
+  const std::vector<FrozenCase> cases = {{-1, 0, 0, 0.05f},     {0.0f, 0, 0, 0.05f},     {0.049f, 0, 0, 0.05f},
+                                         {0.05f, 1, 0.05f, 0.1f}, {0.15f, 2, 0.15f, 0.15f}, {0.3f, 3, 0.3f, 0.2f},
+                                         {0.99f, 4, 0.5f, 0.5f},  {1.0f, 5, 1, 1},          {7.0f, 5, 1, 1},
+                                         {NAN, 5, 1, 1}};
+  for (const auto& c : cases) {
+    float cap = -1, start = -1;
+    bool isMax = true;
+    EXPECT_EQ(Balance::GetFrozenLvl(c.value, cap, start, isMax), c.level) << c.value;
+    EXPECT_EQ(start, c.start) << c.value;
+    EXPECT_EQ(cap, c.cap) << c.value;
+    EXPECT_EQ(isMax, c.level == 5) << c.value;
+  }
+}
+
+TEST(Balance, ColdEfficiencyFallsToOneFifth) {
+  EXPECT_EQ(Balance::GetFrozenEfficiency(0, 100), 1.0f);
+  EXPECT_EQ(Balance::GetFrozenEfficiency(-5, 100), 1.0f);
+  EXPECT_EQ(Balance::GetFrozenEfficiency(100, 100), 0.2f);
+  EXPECT_EQ(Balance::GetFrozenEfficiency(500, 100), 0.2f);
+  EXPECT_FLOAT_EQ(Balance::GetFrozenEfficiency(25, 100), 0.5f);
+  balanceSources().iceTemperatureCapacity = [] { return 50.0f; };
+  EXPECT_FLOAT_EQ(Balance::GetFrozenEfficiency(25), 1.0f / 3.0f);
+  balanceSources().iceTemperatureCapacity = nullptr;
+}
+
+TEST(BoatBalance, ValuesAndPricesMatchTheReferenceTable) {
+  EXPECT_EQ(BoatBalance::GetCountLvlInPrevBoats(3), 65);
+  EXPECT_EQ(BoatBalance::GetCountLvlInPrevBoats(9), 0);
+  EXPECT_EQ(BoatBalance::StorageValue(3, 2), 250.0f + 12.0f * 3);
+  EXPECT_EQ(BoatBalance::StorageValue(3, 7), 0.0f);
+  EXPECT_EQ(BoatBalance::HullHPValue(5, 4), 120.0f);
+  EXPECT_EQ(BoatBalance::RegenHullValue(3, 1), 0.0f);
+  EXPECT_EQ(BoatBalance::ExpFishValue(3, 0), 0.0f);
+  EXPECT_EQ(BoatBalance::ExpFishValue(3, 1), 1.5f);
+  EXPECT_EQ(BoatBalance::MinesPowerValue(10, 4), 60.0f);
+  EXPECT_EQ(BoatBalance::MinesPowerValue(10, 2), 0.0f);
+
+  const std::vector<float> boat0 = {1, 2, 2, 3, 4};
+  for (int l = 0; l < 5; ++l) EXPECT_EQ(BoatBalance::StandartCost(l, 0)[T::Caviar], boat0[l]) << l;
+  const std::vector<float> boat4 = {25, 44, 60};
+  for (int l = 0; l < 3; ++l) EXPECT_EQ(BoatBalance::StandartCost(l, 4)[T::Caviar], boat4[l]) << l;
+  const std::vector<float> green = {4, 8, 13, 18, 24};
+  const std::vector<float> ice = {5, 7, 10, 13, 16};
+  for (int l = 0; l < 5; ++l) {
+    EXPECT_EQ(BoatBalance::StandartCostGreenMarket(l)[T::SpecialFish7], green[l]) << l;
+    EXPECT_EQ(BoatBalance::StandartCostIceMarket(l)[T::SnowFlake], ice[l]) << l;
+  }
+  EXPECT_EQ(BoatBalance::IceMarketBoosters(0).GetCurrencies(),
+            (std::vector<CurrencyTuple>{{T::SnowFlake, 23}, {T::Money, 5420000}}));
+  EXPECT_EQ(BoatBalance::IceMarketBoosters(2).GetCurrencies(),
+            (std::vector<CurrencyTuple>{{T::SnowFlake, 30}, {T::Money, 10444632}, {T::Caviar, 120}}));
+  EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(9)[T::HardCurrency], 3000);
+  EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(10)[T::HardCurrency], 931);
+  EXPECT_EQ(BoatBalance::BoatEvolutionCost(4).GetCurrencies(),
+            (std::vector<CurrencyTuple>{{T::Money, 25000000000.0f}, {T::Caviar, 90000}}));
+  EXPECT_EQ(BoatBalance::BoatEvolutionCost(5).GetCurrencies(),
+            (std::vector<CurrencyTuple>{{T::Money, 1}, {T::Caviar, 1}}));
+}
+
+TEST(BalanceMedal, TopLevelCountsDouble) {
+  EXPECT_EQ(BalanceMedal::CargoValue(100, 3), 20000.0f);
+  EXPECT_EQ(BalanceMedal::CargoValue(99, 3), 9900.0f);
+  EXPECT_EQ(BalanceMedal::FishingPowerValue(2, 7), 20.0f);
+  EXPECT_EQ(BalanceMedal::HitPointsValue(10, 2), 60.0f);
+  EXPECT_EQ(BalanceMedal::MiningMetall(100, 2), 100.0f);
+}
+
+TEST(AdsBalance, GiftTemplates) {
+  EXPECT_EQ(AdsBalance::Ads.gift.name, "Gift");
+  EXPECT_EQ(AdsBalance::Ads.gift.appearTime, 105.0f);
+  EXPECT_EQ(AdsBalance::Ads.fastGift.name, "fastGift");
+  EXPECT_EQ(AdsBalance::Ads.fastGift.firstAppearTime, 30.0f);
+}
+
+}  // namespace
+}  // namespace dh::game

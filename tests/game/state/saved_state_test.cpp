@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ecs/world.hpp"
+#include "engine/core/culture.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/memory_store.hpp"
+#include "game/economy/balance.hpp"
+#include "game/fish/fish_saved_form.hpp"
+#include "game/state/boat_current_exp.hpp"
+#include "game/state/buy_events.hpp"
+#include "game/state/date_time_extensions.hpp"
+#include "game/state/fish_list_variable.hpp"
+#include "game/state/player_prefs_extension.hpp"
+#include "game/state/saveable_variable.hpp"
+#include "game/state/variables.hpp"
+
+namespace dh::game {
+namespace {
+
+class SavedStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setStore(&store); }
+  void TearDown() override {
+    setStore(nullptr);
+    Variables::instance = nullptr;
+  }
+  MemoryStore store;
+  ecs::World world;
+};
+
+TEST_F(SavedStateTest, SaveableVariableReadsOnceAndWritesAtOnce) {
+  store.setString("k", R"({"value":7})");
+  SaveableVariable<int> v("k", 3);
+  EXPECT_EQ(v.value(), 7);
+  store.setString("k", R"({"value":9})");
+  EXPECT_EQ(v.value(), 7) << "later reads use memory";
+  std::vector<int> changes;
+  v.onValueChanged = [&](const int& x) { changes.push_back(x); };
+  v.setValue(7);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(store.getString("k"), R"({"value":9})") << "an equal value never rewrites the key";
+  v.setValue(11);
+  EXPECT_EQ(changes, std::vector<int>{11});
+  EXPECT_EQ(store.getString("k"), R"({"value":11})");
+}
+
+TEST_F(SavedStateTest, SaveableVariableComparesWithTheTypesDefaultBeforeTheFirstRead) {
+  store.setString("gdpr", R"({"value":1})");
+  SaveableVariable<int> v("gdpr", 5);
+  v.setValue(0);
+  EXPECT_EQ(store.getString("gdpr"), R"({"value":1})") << "writing 0 before any read stores nothing";
+  SaveableVariable<int> absent("absent", 5);
+  EXPECT_FALSE(absent.IsSetted());
+  EXPECT_EQ(static_cast<const int&>(absent), 5);
+}
+
+TEST_F(SavedStateTest, SaveableDoubleKeepsItsDigits) {
+  SaveableVariable<double> v("playTimeSystem.startTime", 0.0);
+  v.setValue(63861234567.125);
+  EXPECT_EQ(store.getString("playTimeSystem.startTime"), R"({"value":63861234567.125})");
+  SaveableVariable<double> again("playTimeSystem.startTime", 0.0);
+  EXPECT_EQ(again.value(), 63861234567.125);
+}
+
+TEST_F(SavedStateTest, AnUnreadableSaveableTextKeepsTheDefault) {
+  store.setString("k", "{\"value\":");
+  log::Capture capture;
+  SaveableVariable<int> v("k", 3);
+  EXPECT_EQ(v.value(), 3);
+  EXPECT_EQ(capture.count(log::Level::error), 1u);
+  EXPECT_EQ(store.getString("k.bad"), "{\"value\":");
+}
+
+TEST_F(SavedStateTest, FlagsAndDoubles) {
+  EXPECT_FALSE(PlayerPrefsExtension::GetBool("f"));
+  EXPECT_TRUE(PlayerPrefsExtension::GetBool("f", true));
+  PlayerPrefsExtension::SetBool("f", true);
+  EXPECT_EQ(store.getInt("f"), 1);
+  EXPECT_TRUE(PlayerPrefsExtension::GetBool("f", false));
+  EXPECT_EQ(PlayerPrefsExtensions::GetDouble("d"), 0.0);
+  Culture::setCurrent("de-DE");
+  PlayerPrefsExtensions::SetDouble("d", 1.25);
+  EXPECT_EQ(store.getString("d"), "1,25");
+  EXPECT_EQ(PlayerPrefsExtensions::GetDouble("d"), 1.25);
+  store.setString("d", "abc");
+  log::Capture capture;
+  EXPECT_EQ(PlayerPrefsExtensions::GetDouble("d"), 0.0);
+  EXPECT_EQ(store.getString("d.bad"), "abc");
+  Culture::resetCurrent();
+}
+
+TEST(DateTimeExtensions, TotalSecondsFromYearOne) {
+  const auto t = DateTime::fromCivil({1970, 1, 1, 0, 0, 1, 500});
+  ASSERT_TRUE(t);
+  EXPECT_DOUBLE_EQ(DateTimeExtensions::TotalSeconds(*t), 62135596801.5);
+}
+
+TEST_F(SavedStateTest, AnEmptyCargoIsWrittenAndReadBack) {
+  auto& cargo = world.globals().create<FishListVariable>("cargo", "00000000000000000000000000000003");
+  EXPECT_EQ(cargo.toText({}), R"({"list":[]})");
+  EXPECT_TRUE(cargo.fromText(R"({"list":[]})").empty());
+  EXPECT_TRUE(cargo.value().empty());
+}
+
+TEST_F(SavedStateTest, ACargoEntryIsWrittenInFieldOrder) {
+  FishComponent f;
+  f.health = 39;
+  f.cost = {{Currency::Type::Money, 4}};
+  f.calmTimer = TimerAction(3);
+  f.calmTimer.Start();
+  f.fishName = "Perch";
+  f.season = FishSeason::winter;
+  const std::string text = saved_json::write(fishToJson(f));
+  EXPECT_EQ(text.substr(0, 200),
+            std::string(R"({"transform":{"instanceID":0},"entityProvider":{"instanceID":0},"infoBlockPrefab":)"
+                        R"({"instanceID":0},"goldGlow":{"instanceID":0},"catchedEffect":{"instanceID":0},)"
+                        R"("deathVFX":{"instanceID":0},"health":39,"normalState":{"speed":0,"acc)")
+                .substr(0, 200));
+  EXPECT_NE(text.find(R"("cost":[{"type":0,"value":4}],"size":0,"exp":0,)"), std::string::npos);
+  EXPECT_NE(text.find(R"("calmTimer":{"cooldown":3},)"), std::string::npos);
+  EXPECT_EQ(text.find("_clrFishColor"), std::string::npos);
+  EXPECT_EQ(text.find("_goModel"), std::string::npos);
+  const std::string tail = R"("isClose":false,"season":1,"moveIdx":0,"doubleExp":false})";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+  FishListVariable cargo("cargo", "00000000000000000000000000000003");
+  const FishList back = cargo.fromText(cargo.toText({f}));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].health, 39);
+  EXPECT_EQ(back[0].cost, f.cost);
+  EXPECT_EQ(back[0].fishName, "Perch");
+  EXPECT_EQ(back[0].season, FishSeason::winter);
+  EXPECT_EQ(back[0].calmTimer.cooldown, 3);
+  EXPECT_FALSE(back[0].calmTimer.isActive()) << "the time left is not saved";
+  EXPECT_EQ(cargo.toText(back), cargo.toText({f}));
+}
+
+TEST_F(SavedStateTest, BoatExperienceIsSavedWithSevenDigits) {
+  BoatCurrentExp exp("exp", "00000000000000000000000000000004");
+  EXPECT_EQ(exp.toText(12345678.0f), "1.234568E+07");
+  EXPECT_EQ(exp.toText(1.5f), "1.5");
+}
+
+TEST_F(SavedStateTest, LegacyExperienceIsMergedWhenTheSavedTextIsRead) {
+  const std::string legacy = BoatCurrentExp::legacyKey();
+  EXPECT_EQ(legacy, "GV_d0da6687be02433ba26226e863b71de2");
+  store.setString(legacy, "40");
+  store.setString("GV_00000000000000000000000000000004", "2.5");
+  auto& exp = world.globals().create<BoatCurrentExp>("exp", "00000000000000000000000000000004");
+  EXPECT_EQ(exp.value(), 42.5f);
+  EXPECT_EQ(store.getString(legacy), "0");
+}
+
+TEST_F(SavedStateTest, ALegacyZeroLeavesTheKeyAlone) {
+  BoatCurrentExp exp("exp", "00000000000000000000000000000004");
+  EXPECT_EQ(exp.fromText("3"), 3.0f);
+  EXPECT_FALSE(store.hasKey(BoatCurrentExp::legacyKey()));
+  store.setString(BoatCurrentExp::legacyKey(), "0");
+  EXPECT_EQ(exp.fromText("3"), 3.0f);
+  EXPECT_EQ(store.getString(BoatCurrentExp::legacyKey()), "0");
+}
+
+TEST_F(SavedStateTest, ExpValueFixerAddsAndDeletesTheLegacyKey) {
+  auto& exp = world.globals().create<BoatCurrentExp>("exp", "00000000000000000000000000000004", 10.0f);
+  store.setString(BoatCurrentExp::legacyKey(), "5");
+  ExpValueFixer fixer{&exp};
+  fixer.Start();
+  EXPECT_EQ(exp.value(), 15.0f);
+  EXPECT_TRUE(exp.isPublished()) << "the change notifies the subscribers";
+  EXPECT_FALSE(store.hasKey(BoatCurrentExp::legacyKey()));
+  fixer.Start();
+  EXPECT_EQ(exp.value(), 15.0f);
+}
+
+TEST_F(SavedStateTest, AnUnreadableLegacyTextIsKeptAside) {
+  store.setString(BoatCurrentExp::legacyKey(), "many");
+  BoatCurrentExp exp("exp", "00000000000000000000000000000004");
+  log::Capture capture;
+  EXPECT_EQ(exp.fromText("3"), 3.0f);
+  EXPECT_EQ(store.getString(BoatCurrentExp::legacyKey() + ".bad"), "many");
+  EXPECT_EQ(capture.count(log::Level::error), 1u);
+}
+
+TEST_F(SavedStateTest, BalanceReadsTheSavedLevel) {
+  Variables vars = Variables::createIn(world.globals(), {}, {});
+  vars.Start();
+  Variables other;
+  other.Start();
+  EXPECT_EQ(Variables::instance, &vars) << "the first instance is never replaced";
+  (*vars.statCurrentLevel.find(buy_types::StatType::health))->setValue(10);
+  EXPECT_EQ(Balance::GetValue(buy_types::StatType::health, -1), 53.0f);
+  EXPECT_EQ(Balance::GetPrice(buy_types::StatType::power, -1)[Currency::Type::Money],
+            Balance::GetPrice(buy_types::StatType::power, 0)[Currency::Type::Money]);
+  EXPECT_THROW((void)Balance::GetValue(buy_types::StatType::none, -1), std::out_of_range);
+  Variables empty;
+  empty.AddMissing();
+  EXPECT_EQ(empty.statCurrentLevel.size(), 21u);
+  EXPECT_EQ(empty.itemCurrentLevel.size(), 3u);
+}
+
+TEST(BuyEvents, PayloadsAreNeverSaved) {
+  BuyStatEventEnum bought("buyStat");
+  EXPECT_THROW((void)bought.toText(BuyStatEventEnum::StatType::speed), ecs::NotImplementedError);
+  EXPECT_THROW((void)bought.fromText("1"), ecs::NotImplementedError);
+}
+
+}  // namespace
+}  // namespace dh::game

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "ecs/world.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/memory_store.hpp"
+#include "game/state/currency_saved_form.hpp"
+#include "game/state/currency_variable.hpp"
+
+namespace dh::game {
+namespace {
+
+using T = Currency::Type;
+
+CurrencyDictionary wallet(std::initializer_list<std::pair<T, float>> amounts) {
+  CurrencyDictionary d;
+  for (const auto& [type, amount] : amounts) d.set(type, CurrencyData{std::string(currencyTypeName(type)), "", amount});
+  return d;
+}
+
+class WalletTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setStore(&store); }
+  void TearDown() override { setStore(nullptr); }
+
+  CurrencyVariable& make(CurrencyDictionary initial, std::string_view id = "00000000000000000000000000000001") {
+    return world.globals().create<CurrencyVariable>("wallet", id, std::move(initial), true);
+  }
+
+  MemoryStore store;
+  ecs::World world;
+};
+
+TEST_F(WalletTest, OperatorsChangeTheLeftWalletInPlace) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}, {T::Caviar, 2}}));
+  CurrencyVariable& v = make(wallet({{T::Money, 5}, {T::SnowFlake, 9}}), "00000000000000000000000000000002");
+  CurrencyVariable& result = w + v;
+  EXPECT_EQ(&result, &w);
+  EXPECT_EQ(w.Get(T::Money), 15);
+  EXPECT_FALSE(w.value().contains(T::SnowFlake)) << "types the wallet lacks are skipped";
+  w - CurrencyTuple{T::Caviar, 0.5f};
+  EXPECT_EQ(w.Get(T::Caviar), 1.5f);
+  w* CurrencyTuple{T::Money, 2};
+  EXPECT_EQ(w.Get(T::Money), 30);
+  w / CurrencyList{{T::Money, 4}};
+  EXPECT_EQ(w.Get(T::Money), 7.5f);
+  w + std::vector<Cost>{{T::Money, 1}, {T::Caviar, 1}};
+  w - Cost{T::Money, 10};
+  EXPECT_EQ(w.Get(T::Money), -1.5f) << "amounts are never clamped";
+  EXPECT_EQ(w.Get(T::Caviar), 2.5f);
+  w.Set({T::Caviar, 7});
+  EXPECT_EQ(w.Get(T::Caviar), 7);
+}
+
+TEST_F(WalletTest, AListNamingATypeTwiceAppliesItTwice) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  w + CurrencyList{{T::Money, 3}, {T::Money, 3}};
+  EXPECT_EQ(w.Get(T::Money), 16);
+}
+
+TEST_F(WalletTest, AMissingTypeIsAProgrammingError) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  EXPECT_THROW(w + CurrencyTuple(T::Caviar, 1.0f), std::out_of_range);
+  EXPECT_THROW((void)w.Get(T::Caviar), std::out_of_range);
+}
+
+TEST_F(WalletTest, DivisionByZeroIsKept) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  w / CurrencyTuple{T::Money, 0};
+  EXPECT_TRUE(std::isinf(w.Get(T::Money)));
+}
+
+TEST_F(WalletTest, ListComparisonsTestEveryEntry) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}, {T::Caviar, 2}}));
+  const CurrencyList exact = {{T::Money, 10}, {T::Caviar, 2}};
+  EXPECT_TRUE(w > exact);
+  EXPECT_TRUE(w >= exact);
+  EXPECT_TRUE(w < exact);
+  EXPECT_TRUE(w <= exact);
+  EXPECT_TRUE(w == exact);
+  EXPECT_FALSE(w != exact);
+  const CurrencyList mixed = {{T::Money, 10}, {T::Caviar, 3}};
+  EXPECT_FALSE(w == mixed);
+  EXPECT_FALSE(w != mixed) << "one equal entry makes != false";
+  EXPECT_FALSE(w >= mixed);
+  EXPECT_TRUE(w <= mixed);
+  EXPECT_TRUE(w.AtLeastOneIsMore(mixed));
+  EXPECT_FALSE(w.AtLeastOneIsMore(exact));
+  EXPECT_TRUE(CurrencyVariable::AtLeastOneIsMore(mixed, 2.5f));
+  EXPECT_TRUE(CurrencyVariable::AtLeastOneIsLess(mixed, 4));
+  EXPECT_FALSE(w.AtLeastOneIsLess(mixed));
+  const CurrencyList empty;
+  EXPECT_TRUE(w == empty && w != empty && w < empty && w > empty && w <= empty && w >= empty);
+}
+
+TEST_F(WalletTest, TupleComparisonsArePlain) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  EXPECT_TRUE(w == CurrencyTuple(T::Money, 10));
+  EXPECT_FALSE(w > CurrencyTuple(T::Money, 10));
+  EXPECT_TRUE(w >= CurrencyTuple(T::Money, 10));
+  EXPECT_TRUE(w < CurrencyTuple(T::Money, 11));
+  EXPECT_TRUE(w != CurrencyTuple(T::Money, 11));
+}
+
+TEST_F(WalletTest, ChangesReachSubscribersNextFrame) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  std::vector<float> seen;
+  auto sub = w.subscribe([&](std::span<const CurrencyDictionary> batch) {
+    for (const auto& d : batch) seen.push_back(d.at(T::Money).value);
+  });
+  world.update(0.016f);
+  seen.clear();
+  w + CurrencyTuple{T::Money, 1};
+  w + CurrencyTuple{T::Money, 1};
+  EXPECT_FALSE(w.isPublished());
+  world.update(0.016f);
+  EXPECT_EQ(seen.size(), 0u) << "published for the next frame, not this one";
+  world.update(0.016f);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(w.Get(T::Money), 12);
+}
+
+TEST_F(WalletTest, ForceResetReturnsToTheInitialValue) {
+  CurrencyVariable& w = make(wallet({{T::Money, 0}, {T::Caviar, 1}}));
+  w + CurrencyTuple{T::Money, 50};
+  w.ForceReset();
+  EXPECT_EQ(w.Get(T::Money), 0);
+  EXPECT_EQ(w.Get(T::Caviar), 1);
+}
+
+TEST(WalletSavedForm, IsWrittenByteForByte) {
+  CurrencyDictionary d;
+  d.set(T::Caviar, {"Caviar", "icons/caviar", 2.5f, true, false, true});
+  d.set(T::Money, {"Money", "", 0.1f, false, true, false});
+  EXPECT_EQ(writeCurrencyDictionary(d),
+            R"({"dictionary":{"keyData":[2,0],"valueData":[)"
+            R"({"name":"Caviar","icon":"icons/caviar","value":2.5,"primary":true,"special":false,"forceShow":true},)"
+            R"({"name":"Money","icon":"","value":0.1,"primary":false,"special":true,"forceShow":false}]}})");
+  EXPECT_EQ(readCurrencyDictionary(writeCurrencyDictionary(d)), d);
+  EXPECT_EQ(writeCurrencyDictionary({}), R"({"dictionary":{"keyData":[],"valueData":[]}})");
+}
+
+TEST(WalletSavedForm, FloatsReadBackExactly) {
+  CurrencyDictionary d;
+  d.set(T::Money, {"", "", 50400002048.0f});
+  d.set(T::Caviar, {"", "", 0.3f});
+  d.set(T::SnowFlake, {"", "", -std::numeric_limits<float>::infinity()});
+  const CurrencyDictionary back = readCurrencyDictionary(writeCurrencyDictionary(d));
+  EXPECT_EQ(back.at(T::Money).value, 50400002048.0f);
+  EXPECT_EQ(back.at(T::Caviar).value, 0.3f);
+  EXPECT_EQ(back.at(T::SnowFlake).value, -std::numeric_limits<float>::infinity());
+}
+
+TEST(WalletSavedForm, ReadingStopsAtTheShorterArrayAndTheLaterDuplicateWins) {
+  const CurrencyDictionary d = readCurrencyDictionary(
+      R"({"dictionary":{"keyData":[0,2,0,5],"valueData":[{"value":1},{"value":2},{"value":3}]}})");
+  EXPECT_EQ(d.size(), 2u);
+  EXPECT_EQ(d.at(T::Money).value, 3);
+  EXPECT_EQ(d.at(T::Caviar).value, 2);
+  EXPECT_FALSE(d.contains(T::SpecialFish3));
+  const auto order = d.entries();
+  EXPECT_EQ(order[0].first, T::Money) << "a replaced entry keeps its place";
+}
+
+TEST_F(WalletTest, SavedWalletReplacesTheInitialValueAndIsWrittenAtTheFrameEnd) {
+  const std::string key = "GV_00000000000000000000000000000001";
+  store.setString(key, R"({"dictionary":{"keyData":[0],"valueData":[{"name":"Money","value":42}]}})");
+  CurrencyVariable& w = make(wallet({{T::Money, 0}, {T::Caviar, 5}}));
+  EXPECT_EQ(w.Get(T::Money), 42);
+  EXPECT_FALSE(w.value().contains(T::Caviar)) << "the saved dictionary replaces the whole value";
+  w + CurrencyTuple{T::Money, 1};
+  world.update(0.016f);
+  EXPECT_EQ(readCurrencyDictionary(store.getString(key)).at(T::Money).value, 43);
+}
+
+TEST_F(WalletTest, TheCatalogueCompletesAnOlderWallet) {
+  const std::string key = "GV_00000000000000000000000000000001";
+  store.setString(key, R"({"dictionary":{"keyData":[0],"valueData":[{"name":"Money","value":42}]}})");
+  CurrencyVariable& w = make({});
+  const CurrencyDictionary catalogue = wallet({{T::Money, 0}, {T::BrushWood, 7}});
+  EXPECT_EQ(completeWallet(w, catalogue), 1);
+  EXPECT_EQ(w.Get(T::Money), 42);
+  EXPECT_EQ(w.Get(T::BrushWood), 7);
+  EXPECT_EQ(completeWallet(w, catalogue), 0);
+}
+
+TEST_F(WalletTest, AnUnreadableSavedWalletKeepsTheDefaultAndTheText) {
+  const std::string key = "GV_00000000000000000000000000000001";
+  const std::string bad = R"({"dictionary":{"keyData":[0],"valueData":[{"value":"lots"}]}})";
+  store.setString(key, bad);
+  log::Capture capture;
+  CurrencyVariable& w = make(wallet({{T::Money, 5}}));
+  EXPECT_EQ(w.Get(T::Money), 5);
+  EXPECT_EQ(capture.count(log::Level::error), 1u);
+  EXPECT_EQ(store.getString(key + ".bad"), bad);
+  CurrencyVariable& other = make(wallet({{T::Money, 6}}), "00000000000000000000000000000009");
+  store.setString("GV_00000000000000000000000000000009", "{not json");
+  EXPECT_EQ(other.Get(T::Money), 6);
+}
+
+TEST(Price, IndexerAndOrder) {
+  Price p;
+  p.set(T::Caviar, 3);
+  p.set(T::Money, 5);
+  EXPECT_EQ(p[T::SnowFlake], 0.0f);
+  EXPECT_EQ(p.GetcurrencyByType(T::Caviar), 3.0f);
+  p.set(T::Caviar, 4);
+  EXPECT_EQ(p.GetCostCurrencies(), (std::vector<Cost>{{T::Caviar, 4}, {T::Money, 5}}));
+  p.RemoveType(T::Caviar);
+  p.RemoveType(T::Caviar);
+  p.set(T::SnowFlake, 1);
+  EXPECT_EQ(p.GetCurrencies(), (std::vector<CurrencyTuple>{{T::SnowFlake, 1}, {T::Money, 5}}))
+      << "a new entry takes the freed slot";
+  EXPECT_EQ((Cost{T::Money, 2}).getTuple(), (CurrencyTuple{T::Money, 2}));
+}
+
+TEST(CurrencyType, NamesAndNumbers) {
+  EXPECT_EQ(allCurrencyTypes().size(), 27u);
+  EXPECT_EQ(static_cast<int>(T::BrushWood), 26);
+  EXPECT_EQ(currencyTypeName(T::Metall1), "Metall1");
+  EXPECT_EQ(parseCurrencyType("OctopusBossKey"), T::OctopusBossKey);
+  EXPECT_FALSE(parseCurrencyType("Gold"));
+}
+
+}  // namespace
+}  // namespace dh::game
