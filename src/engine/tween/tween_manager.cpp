@@ -1,0 +1,2 @@
+#include "engine/tween/tween_manager.hpp"
+#include "engine/tween/easing.hpp"

@@ -1,0 +1,2 @@
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/camera.hpp"

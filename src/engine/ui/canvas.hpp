@@ -1,0 +1,87 @@
+#pragma once
+// The root of a widget tree, sized to the screen. Layout is in canvas units of a reference
+// resolution; with scale-with-screen-size the canvas is scaled so that its width (match 0), its
+// height (match 1) or a logarithmic blend of both fits the screen.
+#include <glm/vec2.hpp>
+
+#include "engine/ui/rect.hpp"
+#include "engine/ui/widget.hpp"
+
+namespace dh::ui {
+
+struct CanvasScaler {
+  bool scaleWithScreenSize = true;  // false: one canvas unit is one pixel times scaleFactor
+  glm::vec2 referenceResolution{1080.0f, 1920.0f};
+  float matchWidthOrHeight = 0.0f;
+  float scaleFactor = 1.0f;  // used when not scaling with the screen size
+};
+
+// What the renderer needs of a widget while walking the tree in draw order.
+struct DrawItem {
+  const Widget* widget = nullptr;
+  Rect screenRect;      // pixels, y up
+  glm::vec2 scale{1.0f};  // canvas units to pixels, for font sizes and outlines
+  float alpha = 1.0f;   // canvas groups' alpha multiplied down the tree
+  int depth = 0;        // 0 for the root
+};
+
+class Canvas {
+ public:
+  explicit Canvas(glm::vec2 screenSize = {1080.0f, 1920.0f}, CanvasScaler scaler = {});
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  int sortOrder = 0;  // canvases with a higher order are drawn over lower ones
+
+  [[nodiscard]] Widget& root() { return *root_; }
+  [[nodiscard]] const Widget& root() const { return *root_; }
+
+  void setScreenSize(glm::vec2 pixels);
+  [[nodiscard]] glm::vec2 screenSize() const { return screenSize_; }
+  void setScaler(const CanvasScaler& scaler);
+  [[nodiscard]] const CanvasScaler& scaler() const { return scaler_; }
+  // Pixels per canvas unit.
+  [[nodiscard]] float scaleFactor() const { return scaleFactor_; }
+  [[nodiscard]] glm::vec2 canvasSize() const { return screenSize_ / scaleFactor_; }
+
+  // Calls f(const DrawItem&) for every active widget, parents before children, children in order
+  // (the draw order: later items are drawn over earlier ones). Allocates nothing.
+  template <class F>
+  void forEachInDrawOrder(F&& f) const {
+    walk(*root_, rootPlacement(), 1.0f, 0, f);
+  }
+
+  // The topmost widget under the screen point whose graphic is a raycast target, that is active in
+  // the hierarchy and not under a canvas group that lets raycasts through; nullptr if none.
+  [[nodiscard]] Widget* raycast(glm::vec2 screenPoint) const;
+
+  // Pointer events. Down raises onPointerDown on the hit widget and its ancestors; up raises
+  // onPointerUp on the widget pressed, and clicks it when released over the same widget: the
+  // nearest button or toggle on it or above it gets the click if it and its groups are interactable.
+  Widget* pointerDown(glm::vec2 screenPoint);
+  Widget* pointerUp(glm::vec2 screenPoint);
+  // Down and up at one point; returns the widget whose button or toggle took the click, or nullptr.
+  Widget* click(glm::vec2 screenPoint);
+
+ private:
+  friend class Widget;
+  [[nodiscard]] Widget::Placement rootPlacement() const;
+  void updateScale();
+
+  template <class F>
+  static void walk(const Widget& w, const Widget::Placement& p, float parentAlpha, int depth, F& f) {
+    if (!w.activeSelf) return;
+    float alpha = parentAlpha;
+    if (const CanvasGroup* g = w.canvasGroup()) alpha = (g->ignoreParentGroups ? 1.0f : alpha) * g->alpha;
+    f(DrawItem{&w, p.rect, p.scale, alpha, depth});
+    for (const auto& c : w.children_) walk(*c, c->placeIn(p), alpha, depth + 1, f);
+  }
+
+  std::unique_ptr<Widget> root_;
+  glm::vec2 screenSize_;
+  CanvasScaler scaler_;
+  float scaleFactor_ = 1.0f;
+  Widget* pressed_ = nullptr;
+};
+
+}  // namespace dh::ui
