@@ -54,6 +54,7 @@ class Behaviour {
   friend class SceneObject;
   friend class SceneGraph;
   friend class SceneTypes;
+  friend class SceneBuild;
   void stepRoutines(float dt);
 
   SceneObject* object_ = nullptr;

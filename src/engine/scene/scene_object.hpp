@@ -108,6 +108,7 @@ class SceneObject {
 
  private:
   friend class SceneGraph;
+  friend class SceneBuild;
   enum class State { loading, templateData, live };
   void attach(std::unique_ptr<Part> part);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ecs/global_variable.hpp"
 #include "engine/scene/animator.hpp"
 #include "engine/scene/collider.hpp"
 #include "engine/scene/line_renderer.hpp"
@@ -157,12 +158,64 @@ void SceneTypes::remap(const SceneType& type, void* object, const RefMap& map) c
     if (f.remap) f.remap(target, map);
 }
 
+void SceneTypes::globalType(std::string name, std::type_index type, GlobalFactory factory) {
+  globalTypes_[std::move(name)] = GlobalType{type, std::move(factory)};
+}
+
+const SceneTypes::GlobalType* SceneTypes::globalType(std::string_view name) const {
+  auto it = globalTypes_.find(name);
+  return it != globalTypes_.end() ? &it->second : nullptr;
+}
+
+namespace {
+template <class T>
+void addVariableType(SceneTypes& types, std::string name) {
+  types.globalType(std::move(name), typeid(ecs::GlobalVariable<T>),
+                   [](const std::string& n, const std::string& id, const nlohmann::json* value, bool saved,
+                      ReadContext& ctx) -> std::unique_ptr<ecs::GlobalBase> {
+                     T initial{};
+                     if (value != nullptr) {
+                       ctx.pushField("value");
+                       readValue(*value, initial, ctx);
+                       ctx.popField();
+                     }
+                     return std::make_unique<ecs::GlobalVariable<T>>(n, id, initial, saved);
+                   });
+}
+template <class G>
+void addEventType(SceneTypes& types, std::string name) {
+  types.globalType(std::move(name), typeid(G),
+                   [](const std::string& n, const std::string& id, const nlohmann::json* value, bool saved,
+                      ReadContext& ctx) -> std::unique_ptr<ecs::GlobalBase> {
+                     if (value != nullptr) {
+                       ctx.pushField("value");
+                       ctx.fail("an event has no value");
+                     }
+                     if (saved) {
+                       ctx.pushField("saved");
+                       ctx.fail("an event cannot be saved");
+                     }
+                     return std::make_unique<G>(n, id);
+                   });
+}
+}  // namespace
+
 SceneTypes& SceneTypes::shared() {
   static SceneTypes types;
   return types;
 }
 
 SceneTypes::SceneTypes() {
+  addVariableType<int>(*this, "int");
+  addVariableType<float>(*this, "float");
+  addVariableType<bool>(*this, "bool");
+  addVariableType<std::string>(*this, "text");
+  addEventType<ecs::GlobalSignal>(*this, "event");
+  addEventType<ecs::GlobalEvent<int>>(*this, "intEvent");
+  addEventType<ecs::GlobalEvent<float>>(*this, "floatEvent");
+  addEventType<ecs::GlobalEvent<bool>>(*this, "boolEvent");
+  addEventType<ecs::GlobalEvent<std::string>>(*this, "textEvent");
+
   enumeration<VisualShape>("VisualShape", {{"circle", VisualShape::circle},
                                            {"box", VisualShape::box},
                                            {"polygon", VisualShape::polygon},

@@ -178,6 +178,17 @@ class SceneTypes {
     return RecordBuilder<R>(r);
   }
 
+  // A kind of global a scene file may declare ("int", "event", ...): makes it from the declaration's
+  // name, identifier, initial value (may be null) and saved flag; reads the value through ctx.
+  using GlobalFactory = std::function<std::unique_ptr<ecs::GlobalBase>(
+      const std::string& name, const std::string& id, const nlohmann::json* value, bool saved, ReadContext& ctx)>;
+  void globalType(std::string name, std::type_index type, GlobalFactory factory);
+  struct GlobalType {
+    std::type_index type = typeid(void);
+    GlobalFactory make;
+  };
+  [[nodiscard]] const GlobalType* globalType(std::string_view name) const;
+
   [[nodiscard]] const SceneType* find(std::string_view name) const;
   [[nodiscard]] const SceneType* find(std::type_index type) const;
   [[nodiscard]] const RecordType* record(std::type_index type) const;
@@ -203,6 +214,7 @@ class SceneTypes {
   std::map<std::type_index, SceneType*> byType_;
   std::map<std::type_index, RecordType> records_;
   std::map<std::type_index, EnumType> enums_;
+  std::map<std::string, GlobalType, std::less<>> globalTypes_;
 };
 
 }  // namespace dh
