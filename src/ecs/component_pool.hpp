@@ -77,7 +77,8 @@ class PoolBase {
 
  protected:
   std::uint32_t allocateSlot(std::uint32_t index) {
-    if (index >= sparse_.size()) sparse_.resize(std::max<std::size_t>(index + 1, sparse_.size() * 2), kNoSlot);
+    if (index >= sparse_.size())
+      sparse_.resize(std::max<std::size_t>(index + 1, sparse_.size() * 2), kNoSlot);
     auto slot = static_cast<std::uint32_t>(dense_.size());
     dense_.push_back(index);
     sparse_[index] = slot;
@@ -102,7 +103,42 @@ class Pool final : public PoolBase {
   static constexpr std::uint32_t kPageShift = 10;
   static constexpr std::uint32_t kPageSize = 1u << kPageShift;
 
+  // Raw access for one loop: valid until the next add, remove or commit of this type.
+  class View {
+   public:
+    [[nodiscard]] T* find(std::uint32_t index) const {
+      return index < sparseSize_ ? findCovered(index) : nullptr;
+    }
+
+    // For an index known to be within the sparse table (a member of a filter that has T in with<>).
+    [[nodiscard]] T* findCovered(std::uint32_t index) const {
+      std::uint32_t slot = sparse_[index];
+      if (slot == kNoSlot) return nullptr;
+      if constexpr (kMarker) {
+        return marker_;
+      } else {
+        return pages_[slot >> kPageShift] + (slot & (kPageSize - 1));
+      }
+    }
+
+   private:
+    friend class Pool;
+    const std::uint32_t* sparse_;
+    std::size_t sparseSize_;
+    T* const* pages_;
+    T* marker_;
+  };
+
   Pool() : PoolBase(componentId<T>()) {}
+
+  [[nodiscard]] View view() {
+    View v;
+    v.sparse_ = sparse_.data();
+    v.sparseSize_ = sparse_.size();
+    v.pages_ = pageData_.data();
+    v.marker_ = reinterpret_cast<T*>(&marker_);
+    return v;
+  }
   ~Pool() override {
     for (std::uint32_t slot = 0; slot < dense_.size(); ++slot) destroyAt(slot);
   }
@@ -119,7 +155,10 @@ class Pool final : public PoolBase {
     if constexpr (kMarker) {
       return marker_;
     } else {
-      if ((slot >> kPageShift) >= pages_.size()) pages_.push_back(std::make_unique<Page>());
+      if ((slot >> kPageShift) >= pages_.size()) {
+        pages_.push_back(std::make_unique<Page>());
+        pageData_.push_back(std::launder(reinterpret_cast<T*>(pages_.back()->bytes)));
+      }
       return *::new (rawAt(slot)) T(std::forward<Args>(args)...);
     }
   }
@@ -161,6 +200,7 @@ class Pool final : public PoolBase {
   }
 
   std::vector<std::unique_ptr<Page>> pages_;
+  std::vector<T*> pageData_;  // pages_ as typed pointers, for View
   struct NoMarker {};
   // The one value every entity shares for a marker type.
   [[no_unique_address]] std::conditional_t<kMarker, T, NoMarker> marker_{};

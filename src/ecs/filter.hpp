@@ -68,7 +68,9 @@ class Filter {
       return *this;
     }
     void operator++(int) { ++*this; }
-    [[nodiscard]] bool operator==(std::default_sentinel_t) const { return word_ == detail::FilterData::kNone; }
+    [[nodiscard]] bool operator==(std::default_sentinel_t) const {
+      return word_ == detail::FilterData::kNone;
+    }
 
    private:
     void settle() {
@@ -84,8 +86,9 @@ class Filter {
     void resync() {
       version_ = data_->version;
       std::uint32_t bit = current_ & 63;
-      bits_ = word_ < data_->words.size() && bit != 63 ? data_->words[word_] & (~std::uint64_t{0} << (bit + 1))
-                                                      : 0;
+      bits_ = word_ < data_->words.size() && bit != 63
+                  ? data_->words[word_] & (~std::uint64_t{0} << (bit + 1))
+                  : 0;
     }
 
     const detail::FilterData* data_ = nullptr;
@@ -110,6 +113,7 @@ class Filter {
 
  private:
   friend class FilterBuilder;
+  friend class World;
   Filter(const detail::FilterData* data, const std::vector<std::uint32_t>* generations)
       : data_(data), generations_(generations) {}
 

@@ -19,8 +19,9 @@ std::string savedGlobalKey(std::string_view identifier) {
 }
 
 bool isGlobalIdentifier(std::string_view text) {
-  return text.size() == 32 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c));
+         });
 }
 
 namespace {
@@ -40,7 +41,9 @@ GlobalBase::GlobalBase(std::string name, std::string_view identifier)
 
 GlobalBase::~GlobalBase() = default;
 
-World* GlobalBase::world() const { return owner_ != nullptr ? &owner_->world() : nullptr; }
+World* GlobalBase::world() const {
+  return owner_ != nullptr ? &owner_->world() : nullptr;
+}
 
 std::string GlobalBase::lastText() const {
   std::size_t n = batchSize();
@@ -58,7 +61,9 @@ void GlobalBase::touch() {
   owner_->touch(*this);
 }
 
-bool GlobalBase::delivering() const { return owner_ != nullptr && owner_->delivering(); }
+bool GlobalBase::delivering() const {
+  return owner_ != nullptr && owner_->delivering();
+}
 
 void GlobalBase::markPublished() {
   published_ = true;
@@ -88,7 +93,8 @@ void GlobalBase::finishFrame(bool publishedAgain) {
 Globals::~Globals() = default;
 
 GlobalBase& Globals::add(std::unique_ptr<GlobalBase> global) {
-  if (global->owner_ != nullptr) throw std::logic_error("global \"" + global->name() + "\" is already registered");
+  if (global->owner_ != nullptr)
+    throw std::logic_error("global \"" + global->name() + "\" is already registered");
   if (!global->identifier().empty()) {
     if (const GlobalBase* other = find(global->identifier()))
       throw std::invalid_argument("globals \"" + other->name() + "\" and \"" + global->name() +
@@ -124,7 +130,9 @@ GlobalBase* Globals::findByName(std::string_view name) const {
   return nullptr;
 }
 
-void Globals::touch(GlobalBase& global) { touched_.push_back(&global); }
+void Globals::touch(GlobalBase& global) {
+  touched_.push_back(&global);
+}
 
 void Globals::endFrame() {
   delivering_ = true;
@@ -151,14 +159,17 @@ std::optional<std::string> readSavedText(std::string_view key) {
   return s.getString(key);
 }
 
-void writeSavedText(std::string_view key, std::string_view text) { store().setString(key, text); }
+void writeSavedText(std::string_view key, std::string_view text) {
+  store().setString(key, text);
+}
 
 void keepUnreadableText(std::string_view key, std::string_view globalName, std::string_view text,
                         std::string_view reason) {
   std::string backup = std::string(key) + std::string(kUnreadableKeySuffix);
-  log::error("saved global \"{}\" under key {} cannot be read ({}); keeping its initial value, the text is kept "
-             "under {}",
-             globalName, key, reason, backup);
+  log::error(
+      "saved global \"{}\" under key {} cannot be read ({}); keeping its initial value, the text is kept "
+      "under {}",
+      globalName, key, reason, backup);
   store().setString(backup, text);
 }
 

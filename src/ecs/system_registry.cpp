@@ -18,7 +18,8 @@ void SystemRegistry::addEntry(std::string name, Entry entry) {
   auto it = entries.find(name);
   if (it != entries.end()) {
     if (it->second.type == entry.type) return;
-    throw std::invalid_argument("the name \"" + name + "\" is already taken by another system or initializer");
+    throw std::invalid_argument("the name \"" + name +
+                                "\" is already taken by another system or initializer");
   }
   entries.emplace(std::move(name), std::move(entry));
 }

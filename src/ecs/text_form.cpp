@@ -28,8 +28,12 @@ bool TextForm<bool>::read(std::string_view text) {
 
 namespace detail {
 
-std::string writeInteger(long long value) { return std::to_string(value); }
-std::string writeUnsigned(unsigned long long value) { return std::to_string(value); }
+std::string writeInteger(long long value) {
+  return std::to_string(value);
+}
+std::string writeUnsigned(unsigned long long value) {
+  return std::to_string(value);
+}
 
 long long readInteger(std::string_view text, long long min, long long max) {
   text = trimmed(text);
@@ -44,7 +48,8 @@ unsigned long long readUnsigned(std::string_view text, unsigned long long max) {
   text = trimmed(text);
   unsigned long long value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) fail(text, "an unsigned integer");
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+    fail(text, "an unsigned integer");
   if (value > max) fail(text, "an unsigned integer in range");
   return value;
 }

@@ -63,7 +63,8 @@ struct TextForm<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, 
   }
   static T read(std::string_view text) {
     if constexpr (std::is_signed_v<T>) {
-      return static_cast<T>(detail::readInteger(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+      return static_cast<T>(
+          detail::readInteger(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     } else {
       return static_cast<T>(detail::readUnsigned(text, std::numeric_limits<T>::max()));
     }
@@ -75,7 +76,9 @@ struct TextForm<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string write(const T& value) {
     return detail::writeReal(static_cast<double>(value), std::is_same_v<T, float>);
   }
-  static T read(std::string_view text) { return static_cast<T>(detail::readReal(text, std::is_same_v<T, float>)); }
+  static T read(std::string_view text) {
+    return static_cast<T>(detail::readReal(text, std::is_same_v<T, float>));
+  }
 };
 
 template <>

@@ -65,7 +65,8 @@ Entity Filter::first() const {
 }
 
 bool Filter::contains(Entity e) const {
-  return e.index < generations_->size() && (*generations_)[e.index] == e.generation && data_->contains(e.index);
+  return e.index < generations_->size() && (*generations_)[e.index] == e.generation &&
+         data_->contains(e.index);
 }
 
 Filter FilterBuilder::build() {
@@ -193,7 +194,9 @@ void World::commit() {
   }
 }
 
-System& World::addSystem(std::string_view name) { return addSystem(SystemRegistry::makeSystem(name, *this)); }
+System& World::addSystem(std::string_view name) {
+  return addSystem(SystemRegistry::makeSystem(name, *this));
+}
 System& World::addLateSystem(std::string_view name) {
   return addLateSystem(SystemRegistry::makeSystem(name, *this));
 }

@@ -9,9 +9,12 @@
 //
 // The frame (update): every ordinary system in order, then every late system, each followed by a
 // commit; then the globals' end-of-frame step, then a final commit.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -84,6 +87,24 @@ class World {
     return static_cast<Pool<T>&>(installPool(id, std::make_unique<Pool<T>>()));
   }
 
+  // Calls fn(Entity, Ts&...) for every member of `filter`, in filter order, that has all of Ts when
+  // it is reached (a member whose component was removed since the last commit is skipped). The fast
+  // way to run over many entities: the pools are looked up once. fn may add and remove other
+  // components and destroy entities, but must neither add Ts nor commit.
+  template <class... Ts, class F>
+  void each(const Filter& filter, F&& fn) {
+    const detail::FilterData& data = *filter.data_;
+    auto inWith = [&](ComponentId id) {
+      return std::find(data.with.begin(), data.with.end(), id) != data.with.end();
+    };
+    // Members had every `with` component at the last commit, and sparse tables never shrink.
+    if ((... && inWith(componentId<Ts>()))) {
+      eachMember<true, Ts...>(data, fn);
+    } else {
+      eachMember<false, Ts...>(data, fn);
+    }
+  }
+
   // --- filters ---
   [[nodiscard]] FilterBuilder filter() { return FilterBuilder(*this); }
   // Makes every structural change since the last commit visible to the filters.
@@ -133,6 +154,31 @@ class World {
       return std::make_unique<T>(*this);
     } else {
       return std::make_unique<T>(std::forward<Args>(args)...);
+    }
+  }
+  template <bool kCovered, class... Ts, class F>
+  void eachMember(const detail::FilterData& data, F& fn) {
+    std::tuple<typename Pool<Ts>::View...> views{pool<Ts>().view()...};
+    const std::uint32_t* generations = generations_.data();
+    // Word by word over the membership bits; each word is read when it is reached.
+    for (std::uint32_t w = data.nextWord(0); w != detail::FilterData::kNone; w = data.nextWord(w + 1)) {
+      std::uint64_t bits = data.words[w];
+      while (bits != 0) {
+        std::uint32_t index = (w << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        std::tuple<Ts*...> found = std::apply(
+            [&](auto&... v) {
+              if constexpr (kCovered) {
+                return std::tuple<Ts*...>{v.findCovered(index)...};
+              } else {
+                return std::tuple<Ts*...>{v.find(index)...};
+              }
+            },
+            views);
+        if (std::apply([](auto*... p) { return (... && (p != nullptr)); }, found)) {
+          std::apply([&](auto*... p) { fn(Entity{index, generations[index]}, *p...); }, found);
+        }
+      }
     }
   }
   void requireAlive(Entity e) const;
