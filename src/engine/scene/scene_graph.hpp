@@ -27,6 +27,7 @@ class Canvas;
 class Widget;
 }
 class SceneTypes;
+class SceneManager;
 
 class SceneGraph {
  public:
@@ -38,6 +39,9 @@ class SceneGraph {
 
   [[nodiscard]] ecs::World* world() const { return world_; }
   [[nodiscard]] const SceneTypes& types() const { return *types_; }
+  // The loader of this graph's scene files (set by the frame loop), for behaviours that load scenes.
+  [[nodiscard]] SceneManager* sceneManager() const { return sceneManager_; }
+  void setSceneManager(SceneManager* manager) { sceneManager_ = manager; }
 
   // A new live object (a root, or the last child of `parent`); its behaviours awake when added.
   SceneObject& create(std::string name, Transform* parent = nullptr);
@@ -108,6 +112,7 @@ class SceneGraph {
 
   ecs::World* world_;
   const SceneTypes* types_;
+  SceneManager* sceneManager_ = nullptr;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<Transform*> roots_;
