@@ -2,6 +2,10 @@
 # file needs no edit here.
 
 set(DEEPHAUL_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports std::string copies inlined at -O3 as overlapping memcpy (GCC bug 105329).
+  list(APPEND DEEPHAUL_WARNINGS -Wno-restrict)
+endif()
 
 function(dh_warnings target)
   get_target_property(kind ${target} TYPE)

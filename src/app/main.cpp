@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 
 #include "app/commands.hpp"
+#include "engine/core/culture.hpp"
 
 namespace dh::app {
 
@@ -44,6 +46,16 @@ int main(int argc, char** argv) {
   addPlayCommand(app);
   addSimCommand(app);
   addToolsCommand(app);
+  // Before any subcommand runs, so that every number text of the run uses the chosen culture.
+  app.parse_complete_callback([] {
+    const std::string& culture = globalOptions().culture;
+    if (culture.empty()) return;
+    try {
+      dh::Culture::setCurrent(culture);
+    } catch (const std::invalid_argument&) {
+      throw UsageError("unknown culture \"" + culture + "\" (try e.g. en-US, de-DE, fr-FR)");
+    }
+  });
 
   try {
     app.parse(argc, argv);

@@ -1,0 +1,437 @@
+#include "engine/store/device_store.hpp"
+
+#include <fmt/format.h>
+#include <fmt/std.h>
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
+
+namespace dh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The `kind` column. Stored numbers are part of the file format: never renumber.
+enum class Kind : int { integer = 0, real = 1, text = 2 };
+
+// The file holds something other than a store we can read; it is moved aside, not trusted.
+struct BadFile : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+bool isBadFileCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc, std::string_view what, const fs::path& file) {
+  const char* reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (isBadFileCode(rc)) throw BadFile(fmt::format("{} cannot be read ({})", file, reason));
+  throw std::runtime_error(fmt::format("store: {} {}: {}", what, file, reason));
+}
+
+struct Connection {
+  sqlite3* db = nullptr;
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() { sqlite3_close(db); }
+};
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Runs a statement that returns no rows we need, and makes it ready for its next use. Throws with
+// SQLite's message (taken before the reset, which may replace it).
+void run(sqlite3* db, sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+    sqlite3_reset(stmt);
+    return;
+  }
+  std::string text = sqlite3_errmsg(db);
+  sqlite3_reset(stmt);
+  throw std::runtime_error(text);
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+bool sameValue(const auto& a, const auto& b) {
+  using A = std::decay_t<decltype(a)>;
+  using B = std::decay_t<decltype(b)>;
+  if constexpr (!std::is_same_v<A, B>) {
+    return false;
+  } else if constexpr (std::is_same_v<A, float>) {
+    // Bits, not ==: 0.0 and -0.0 differ, and NaN equals itself.
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  } else {
+    return a == b;
+  }
+}
+
+std::string timestampUtc() {
+  const CivilTime t = Clock::device().utcNow().civil();
+  return fmt::format("{:04}{:02}{:02}T{:02}{:02}{:02}Z", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+// SQLite keeps a store's recent writes in "-wal" (and its index in "-shm") next to the file; a
+// file moved without them would lose those writes or pair with the wrong ones.
+constexpr const char* companionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+fs::path moveAside(const fs::path& file) {
+  const std::string base = file.string() + ".bad-" + timestampUtc();
+  fs::path target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n)
+    target = fmt::format("{}-{}", base, n);
+  fs::rename(file, target, ec);
+  if (ec) throw std::runtime_error(fmt::format("store: cannot move {} aside to {}: {}", file, target, ec.message()));
+  for (const char* suffix : companionSuffixes) {
+    const fs::path companion = file.string() + suffix;
+    if (!fs::exists(companion, ec)) continue;
+    fs::rename(companion, target.string() + suffix, ec);
+    if (ec)
+      throw std::runtime_error(
+          fmt::format("store: cannot move {} aside to {}{}: {}", companion, target, suffix, ec.message()));
+  }
+  return target;
+}
+
+}  // namespace
+
+struct DeviceStore::Database {
+  // The variant's order is the file's `kind` numbering.
+  static_assert(std::is_same_v<std::variant_alternative_t<static_cast<int>(Kind::integer), Value>, std::int32_t>);
+  static_assert(std::is_same_v<std::variant_alternative_t<static_cast<int>(Kind::real), Value>, float>);
+  static_assert(std::is_same_v<std::variant_alternative_t<static_cast<int>(Kind::text), Value>, std::string>);
+
+  Connection connection;  // first, so that it closes after the statements are finalized
+  Statement begin;
+  Statement commit;
+  Statement rollback;
+  Statement clear;
+  Statement upsert;
+  Statement remove;
+
+  [[nodiscard]] sqlite3* db() const { return connection.db; }
+
+  void exec(const char* sql, const fs::path& file) {
+    if (const int rc = sqlite3_exec(db(), sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+      fail(db(), rc, fmt::format("cannot run \"{}\" on", sql), file);
+  }
+
+  void prepare(Statement& into, const char* sql, const fs::path& file) {
+    if (const int rc = sqlite3_prepare_v3(db(), sql, -1, SQLITE_PREPARE_PERSISTENT, &into.stmt, nullptr);
+        rc != SQLITE_OK)
+      fail(db(), rc, fmt::format("cannot prepare \"{}\" for", sql), file);
+  }
+
+  // The first text column of the first row of `sql`, or an empty text for no row.
+  std::string queryText(const char* sql, const fs::path& file) {
+    Statement s;
+    prepare(s, sql, file);
+    const int rc = sqlite3_step(s.stmt);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) fail(db(), rc, fmt::format("cannot run \"{}\" on", sql), file);
+    return columnText(s.stmt, 0);
+  }
+
+  // Opens the file and loads every value into `values`. Throws BadFile when the file is not a
+  // store we can read, std::runtime_error when it cannot be opened or written at all.
+  static std::unique_ptr<Database> connect(const fs::path& file, ValueMap& values) {
+    checkHeader(file);
+    auto d = std::make_unique<Database>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (const int rc = sqlite3_open_v2(file.c_str(), &d->connection.db, flags, nullptr); rc != SQLITE_OK)
+      fail(d->db(), rc, "cannot open", file);
+    sqlite3_extended_result_codes(d->db(), 1);
+    // Another copy of the game (or a backup tool) may hold the file for a moment.
+    sqlite3_busy_timeout(d->db(), 1000);
+    // Until the file has passed its checks, closing must not fold the log into it: a file that is
+    // moved aside keeps the bytes it had.
+    sqlite3_db_config(d->db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Checks first, reading only, so that a file about to be moved aside keeps its bytes.
+    if (std::string verdict = d->queryText("PRAGMA quick_check", file); verdict != "ok") {
+      if (const auto end = verdict.find('\n'); end != std::string::npos) verdict = verdict.substr(0, end) + " ...";
+      throw BadFile(fmt::format("{} is damaged ({})", file, verdict));
+    }
+    const bool fresh = !d->checkLayout(file);
+    sqlite3_db_config(d->db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    // WAL: a commit appends to the log and is atomic under a kill at any point; FULL: the log is
+    // synced at every commit, so a committed frame also survives a power cut (docs/store.md).
+    if (d->queryText("PRAGMA journal_mode=WAL", file) != "wal")
+      log::warning("store: {} cannot use a write-ahead log here; using a rollback journal", file);
+    d->exec("PRAGMA synchronous=FULL", file);
+    if (fresh) {
+      d->exec(
+          "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB) WITHOUT ROWID;"
+          "PRAGMA user_version=1",
+          file);
+    }
+    d->load(file, values);
+
+    d->prepare(d->begin, "BEGIN IMMEDIATE", file);
+    d->prepare(d->commit, "COMMIT", file);
+    d->prepare(d->rollback, "ROLLBACK", file);
+    d->prepare(d->clear, "DELETE FROM kv", file);
+    d->prepare(d->upsert,
+               "INSERT INTO kv(key, kind, value) VALUES(?1, ?2, ?3) "
+               "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+               file);
+    d->prepare(d->remove, "DELETE FROM kv WHERE key = ?1", file);
+    return d;
+  }
+
+  // SQLite would look for a log next to a file that is not a database at all, and reset it; such
+  // a file is refused before SQLite sees it.
+  static void checkHeader(const fs::path& file) {
+    static constexpr std::string_view magic{"SQLite format 3\0", 16};
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0) return;
+    std::ifstream in(file, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    if (in.gcount() == 0 && !in) return;  // unreadable: SQLite's open reports it with the reason
+    if (std::string_view(header, static_cast<std::size_t>(in.gcount())) != magic)
+      throw BadFile(fmt::format("{} is not a database", file));
+  }
+
+  // True when the file holds our table; false when it holds nothing yet. Throws BadFile for any
+  // other layout: that file belongs to something else and is not ours to change.
+  bool checkLayout(const fs::path& file) {
+    static constexpr const char* expected[] = {"key", "kind", "value"};
+    Statement columns;
+    prepare(columns, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", file);
+    int count = 0;
+    int rc;
+    while ((rc = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
+      const std::string name = columnText(columns.stmt, 0);
+      const bool isKey = sqlite3_column_int(columns.stmt, 1) == 1;
+      if (count >= 3 || name != expected[count] || isKey != (count == 0))
+        throw BadFile(fmt::format("{} has a table \"kv\" of another layout (column \"{}\")", file, name));
+      ++count;
+    }
+    if (rc != SQLITE_DONE) fail(db(), rc, "cannot read the layout of", file);
+    if (count == 3) return true;
+    if (count > 0) throw BadFile(fmt::format("{} has a table \"kv\" with too few columns", file));
+    if (const std::string other = queryText("SELECT name FROM sqlite_schema LIMIT 1", file); !other.empty())
+      throw BadFile(fmt::format("{} is another program's database (it holds \"{}\")", file, other));
+    return false;
+  }
+
+  void load(const fs::path& file, ValueMap& values) {
+    Statement rows;
+    prepare(rows, "SELECT key, kind, value FROM kv", file);
+    int rc;
+    while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+      if (sqlite3_column_type(rows.stmt, 0) == SQLITE_NULL) continue;
+      std::string key = columnText(rows.stmt, 0);
+      const int kind = sqlite3_column_int(rows.stmt, 1);
+      const int type = sqlite3_column_type(rows.stmt, 2);
+      std::optional<Value> value;
+      if (kind == static_cast<int>(Kind::integer) && type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(rows.stmt, 2);
+        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+          value = static_cast<std::int32_t>(v);
+      } else if (kind == static_cast<int>(Kind::real) && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+        value = static_cast<float>(sqlite3_column_double(rows.stmt, 2));
+      } else if (kind == static_cast<int>(Kind::real) && type == SQLITE_NULL) {
+        // SQLite keeps no NaN: binding one stores NULL.
+        value = std::numeric_limits<float>::quiet_NaN();
+      } else if (kind == static_cast<int>(Kind::text) && type == SQLITE_TEXT) {
+        value = columnText(rows.stmt, 2);
+      }
+      if (value) {
+        values.insert_or_assign(std::move(key), std::move(*value));
+      } else {
+        // Left in the file untouched (nothing is lost); the game sees the key as absent until it
+        // writes it again.
+        log::error("store: {}: key \"{}\" holds a value that cannot be read (kind {}); it reads as the default",
+                   file, key, kind);
+      }
+    }
+    if (rc != SQLITE_DONE) fail(db(), rc, "cannot read", file);
+  }
+
+  void writeValue(std::string_view key, const Value& value) {
+    sqlite3_stmt* s = upsert.stmt;
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+      sqlite3_bind_int(s, 3, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      sqlite3_bind_double(s, 3, static_cast<double>(*f));
+    } else {
+      const std::string& t = std::get<std::string>(value);
+      sqlite3_bind_text(s, 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    }
+    run(db(), s);
+  }
+
+  void removeValue(std::string_view key) {
+    sqlite3_bind_text(remove.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    run(db(), remove.stmt);
+  }
+};
+
+std::filesystem::path defaultStoreFile(const std::filesystem::path& dataDir) { return dataDir / "store.db"; }
+
+std::unique_ptr<DeviceStore> DeviceStore::open(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (file.has_parent_path()) {
+    fs::create_directories(file.parent_path(), ec);
+    if (ec)
+      throw std::runtime_error(
+          fmt::format("store: cannot create the folder {}: {}", file.parent_path(), ec.message()));
+  }
+  ValueMap values;
+  std::unique_ptr<Database> db;
+  try {
+    db = Database::connect(file, values);
+  } catch (const BadFile& bad) {
+    values.clear();
+    const fs::path aside = moveAside(file);
+    log::error("store: {}; moved it to {} and started a fresh store", bad.what(), aside);
+    try {
+      db = Database::connect(file, values);
+    } catch (const BadFile& again) {
+      throw std::runtime_error(fmt::format("store: cannot create a fresh store at {}: {}", file, again.what()));
+    }
+  }
+  return std::unique_ptr<DeviceStore>(new DeviceStore(file, std::move(db), std::move(values)));
+}
+
+DeviceStore::DeviceStore(std::filesystem::path file, std::unique_ptr<Database> db, ValueMap values)
+    : file_(std::move(file)), db_(std::move(db)), values_(std::move(values)) {}
+
+DeviceStore::~DeviceStore() {
+  try {
+    commit();
+  } catch (const std::exception& e) {
+    log::error("store: could not write {} on close: {}", file_, e.what());
+  }
+}
+
+template <class T>
+T DeviceStore::read(std::string_view key, T fallback, const char* typeName) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (const T* v = std::get_if<T>(&it->second)) return *v;
+  log::warning("store: key \"{}\" does not hold {}; using the default", key, typeName);
+  return fallback;
+}
+
+bool DeviceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::int32_t DeviceStore::getInt(std::string_view key, std::int32_t fallback) const {
+  return read<std::int32_t>(key, fallback, "an integer");
+}
+
+float DeviceStore::getFloat(std::string_view key, float fallback) const {
+  return read<float>(key, fallback, "a float");
+}
+
+std::string DeviceStore::getString(std::string_view key, std::string_view fallback) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::string(fallback);
+  if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+  log::warning("store: key \"{}\" does not hold a text; using the default", key);
+  return std::string(fallback);
+}
+
+void DeviceStore::markPending(std::string_view key) {
+  if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+}
+
+template <class T>
+void DeviceStore::write(std::string_view key, T&& value) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), std::forward<T>(value));
+  } else {
+    if (std::visit([&](const auto& held) { return sameValue(held, value); }, it->second)) return;
+    it->second = std::forward<T>(value);
+  }
+  markPending(key);
+}
+
+void DeviceStore::setInt(std::string_view key, std::int32_t value) { write(key, value); }
+void DeviceStore::setFloat(std::string_view key, float value) { write(key, value); }
+void DeviceStore::setString(std::string_view key, std::string_view value) {
+  const auto it = values_.find(key);
+  if (it != values_.end()) {
+    if (auto* held = std::get_if<std::string>(&it->second)) {
+      if (*held == value) return;
+      held->assign(value);
+      markPending(key);
+      return;
+    }
+  }
+  write(key, std::string(value));
+}
+
+void DeviceStore::deleteKey(std::string_view key) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  markPending(key);
+}
+
+void DeviceStore::deleteAll() {
+  if (values_.empty() && !dirty()) return;
+  values_.clear();
+  pending_.clear();
+  cleared_ = true;
+}
+
+void DeviceStore::commit() {
+  if (!dirty()) return;
+  sqlite3* db = db_->db();
+  try {
+    run(db, db_->begin.stmt);
+    if (cleared_) run(db, db_->clear.stmt);
+    for (const std::string& key : pending_) {
+      if (const auto it = values_.find(key); it != values_.end())
+        db_->writeValue(key, it->second);
+      else
+        db_->removeValue(key);
+    }
+    run(db, db_->commit.stmt);
+  } catch (const std::runtime_error& e) {
+    if (sqlite3_get_autocommit(db) == 0) {
+      sqlite3_step(db_->rollback.stmt);
+      sqlite3_reset(db_->rollback.stmt);
+    }
+    if (!failing_) log::error("store: could not write {}: {}; the changes stay pending", file_, e.what());
+    failing_ = true;
+    return;
+  }
+  if (failing_) log::message("store: writing {} works again", file_);
+  failing_ = false;
+  pending_.clear();
+  cleared_ = false;
+}
+
+
+}  // namespace dh

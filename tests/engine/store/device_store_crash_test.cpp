@@ -1,0 +1,91 @@
+// A writer killed at a random moment leaves exactly its last committed frame in the file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "engine/store/device_store.hpp"
+#include "store_test_support.hpp"
+
+namespace dh {
+namespace {
+
+constexpr int keysPerFrame = 50;
+
+std::string frameKey(int i) { return "Fish" + std::to_string(i); }
+
+// Writes frame after frame until it is killed; tells the parent after the first commit.
+[[noreturn]] void writeFramesForever(const std::filesystem::path& file, int readyPipe) {
+  try {
+    auto store = DeviceStore::open(file);
+    for (std::int32_t frame = 1;; ++frame) {
+      for (int i = 0; i < keysPerFrame; ++i) store->setInt(frameKey(i), frame);
+      store->setFloat("Time", static_cast<float>(frame));
+      store->setString("Label", "frame " + std::to_string(frame));
+      // Keys that come and go make deletes part of the frame too.
+      if (frame % 2 == 0)
+        store->setInt("Even", frame);
+      else
+        store->deleteKey("Even");
+      store->setInt("frame", frame);
+      store->commit();
+      if (frame == 1) {
+        const char ready = 'r';
+        if (write(readyPipe, &ready, 1) != 1) _exit(3);
+      }
+    }
+  } catch (...) {
+    _exit(2);
+  }
+}
+
+TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
+  test::TempDir dir;
+  const auto file = dir / "store.db";
+  std::mt19937 random(std::random_device{}());
+  int highestFrame = 0;
+  for (int round = 0; round < 8; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      close(fds[0]);
+      writeFramesForever(file, fds[1]);
+    }
+    close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1) << "the writer failed before its first commit";
+    close(fds[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 80'000)(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+
+    auto store = DeviceStore::open(file);
+    const std::int32_t frame = store->getInt("frame", -1);
+    ASSERT_GE(frame, 1) << "round " << round;
+    for (int i = 0; i < keysPerFrame; ++i) {
+      ASSERT_EQ(store->getInt(frameKey(i), -1), frame) << frameKey(i);
+    }
+    EXPECT_EQ(store->getFloat("Time"), static_cast<float>(frame));
+    EXPECT_EQ(store->getString("Label"), "frame " + std::to_string(frame));
+    EXPECT_EQ(store->hasKey("Even"), frame % 2 == 0);
+    if (frame % 2 == 0) {
+      EXPECT_EQ(store->getInt("Even"), frame);
+    }
+    highestFrame = std::max(highestFrame, frame);
+    // The next round starts over on the same file, from what this one left.
+  }
+  // Writers ran for a while before each kill, so the kills landed amid many commits.
+  EXPECT_GT(highestFrame, 1);
+}
+
+}  // namespace
+}  // namespace dh
