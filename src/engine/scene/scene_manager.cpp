@@ -109,8 +109,9 @@ std::string SceneBuild::currentPath() const {
   if (current_ == nullptr) return {};
   std::string path;
   for (const Item* i = current_; i != nullptr; i = i->parent) {
-    const json* name = i->node->is_object() ? &(*i->node)["name"] : nullptr;
-    std::string n = name != nullptr && name->is_string() ? name->get<std::string>() : std::string("?");
+    std::string n = "?";
+    if (i->node->is_object())
+      if (auto it = i->node->find("name"); it != i->node->end() && it->is_string()) n = it->get<std::string>();
     path = path.empty() ? n : n + "/" + path;
   }
   return path;
