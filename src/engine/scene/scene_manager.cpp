@@ -449,6 +449,7 @@ void SceneBuild::rollback() {
   globals_.clear();
 }
 
+SceneLoadOperation::SceneLoadOperation() = default;
 SceneLoadOperation::~SceneLoadOperation() = default;
 
 SceneManager::SceneManager(SceneGraph& graph, ecs::World* world, std::filesystem::path contentDirectory)

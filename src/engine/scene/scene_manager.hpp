@@ -34,6 +34,7 @@ struct LoadedScene {
 
 class SceneLoadOperation {
  public:
+  SceneLoadOperation();
   ~SceneLoadOperation();
   [[nodiscard]] float progress() const { return progress_; }
   [[nodiscard]] bool isDone() const { return done_; }
@@ -43,6 +44,13 @@ class SceneLoadOperation {
   [[nodiscard]] const std::string& scenePath() const { return scenePath_; }
   // While false, a loaded scene waits at progress 0.9.
   bool allowSceneActivation = true;
+
+  // For loads driven by something other than SceneManager (streamed content, tests): report the
+  // progress (0..1) and the end.
+  void report(float progress, bool done) {
+    progress_ = progress;
+    done_ = done;
+  }
 
  private:
   friend class SceneManager;
