@@ -53,6 +53,33 @@ struct RecordType {
   bool remapsReferences = false;
 };
 
+// Whether a field of type T can hold references that a template copy must redirect.
+template <class T>
+constexpr bool holdsReferences() {
+  if constexpr (std::is_pointer_v<T> || std::is_same_v<T, Template> || fields::HasCodecRemap<T>) return true;
+  else if constexpr (fields::IsVector<T>::value || fields::IsArray<T>::value) return holdsReferences<typename T::value_type>();
+  else if constexpr (fields::HasCodec<T> || !std::is_class_v<T> || std::is_same_v<T, std::string>) return false;
+  else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+                     std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>) return false;
+  else return true;  // a record: may hold references; its own table knows
+}
+
+// One field of the struct Target, read by name and redirected in copies.
+template <class Target, class T, class Base>
+void addField(std::vector<FieldInfo>& fields, bool& remapsReferences, std::string name, T Base::*member) {
+  static_assert(std::is_base_of_v<Base, Target>);
+  FieldInfo f;
+  f.name = std::move(name);
+  f.read = [member](void* target, const nlohmann::json& j, ReadContext& ctx) {
+    readValue(j, static_cast<Target*>(target)->*member, ctx);
+  };
+  if constexpr (holdsReferences<T>()) {
+    f.remap = [member](void* target, const RefMap& map) { remapValue(static_cast<Target*>(target)->*member, map); };
+    remapsReferences = true;
+  }
+  fields.push_back(std::move(f));
+}
+
 // Adds fields to a registered type. Owner is the registered C++ type, Target the struct holding the
 // fields (the same, or a provider's component).
 template <class Owner, class Target>
@@ -62,17 +89,7 @@ class TypeBuilder {
 
   template <class T, class Base>
   TypeBuilder& field(std::string name, T Base::*member) {
-    static_assert(std::is_base_of_v<Base, Target>);
-    FieldInfo f;
-    f.name = std::move(name);
-    f.read = [member](void* target, const nlohmann::json& j, ReadContext& ctx) {
-      readValue(j, static_cast<Target*>(target)->*member, ctx);
-    };
-    if constexpr (holdsReferences<T>()) {
-      f.remap = [member](void* target, const RefMap& map) { remapValue(static_cast<Target*>(target)->*member, map); };
-      type_->remapsReferences = true;
-    }
-    type_->fields.push_back(std::move(f));
+    addField<Target>(type_->fields, type_->remapsReferences, std::move(name), member);
     return *this;
   }
 
@@ -87,16 +104,6 @@ class TypeBuilder {
     return *this;
   }
 
-  template <class T>
-  static constexpr bool holdsReferences() {
-    if constexpr (std::is_pointer_v<T> || std::is_same_v<T, Template> || fields::HasCodecRemap<T>) return true;
-    else if constexpr (fields::IsVector<T>::value || fields::IsArray<T>::value) return holdsReferences<typename T::value_type>();
-    else if constexpr (fields::HasCodec<T> || !std::is_class_v<T> || std::is_same_v<T, std::string>) return false;
-    else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
-                       std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>) return false;
-    else return true;  // a record: may hold references; its own table knows
-  }
-
  private:
   SceneType* type_;
 };
@@ -107,17 +114,7 @@ class RecordBuilder {
   explicit RecordBuilder(RecordType& type) : type_(&type) {}
   template <class T, class Base>
   RecordBuilder& field(std::string name, T Base::*member) {
-    static_assert(std::is_base_of_v<Base, R>);
-    FieldInfo f;
-    f.name = std::move(name);
-    f.read = [member](void* target, const nlohmann::json& j, ReadContext& ctx) {
-      readValue(j, static_cast<R*>(target)->*member, ctx);
-    };
-    if constexpr (TypeBuilder<R, R>::template holdsReferences<T>()) {
-      f.remap = [member](void* target, const RefMap& map) { remapValue(static_cast<R*>(target)->*member, map); };
-      type_->remapsReferences = true;
-    }
-    type_->fields.push_back(std::move(f));
+    addField<R>(type_->fields, type_->remapsReferences, std::move(name), member);
     return *this;
   }
 

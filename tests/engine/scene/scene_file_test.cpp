@@ -15,11 +15,7 @@ namespace {
 using test::TagComponent;
 using test::TargetComponent;
 
-struct Fixture {
-  ecs::World world;
-  SceneGraph graph{&world, &test::testTypes()};
-  SceneManager scenes{graph, &world};
-};
+using Fixture = test::SceneFixture;
 
 std::string wrap(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
 

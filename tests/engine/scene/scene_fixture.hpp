@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "ecs/global_event.hpp"
+#include "ecs/world.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
@@ -74,5 +77,12 @@ inline SceneTypes& testTypes() {
   }();
   return types;
 }
+
+// A world, a graph with the test types, and a loader.
+struct SceneFixture {
+  ecs::World world;
+  SceneGraph graph{&world, &testTypes()};
+  SceneManager scenes{graph, &world};
+};
 
 }  // namespace dh::test

@@ -15,10 +15,7 @@ namespace {
 using test::TagComponent;
 using test::TargetComponent;
 
-struct Fixture {
-  ecs::World world;
-  SceneGraph graph{&world, &test::testTypes()};
-  SceneManager scenes{graph, &world};
+struct Fixture : test::SceneFixture {
   Fixture() {
     scenes.loadSceneFromText("t.json", R"({
       "objects": [{"name": "Pool"}, {"name": "Outside"}],
