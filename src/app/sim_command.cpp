@@ -1,15 +1,108 @@
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "app/commands.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/memory_store.hpp"
+#include "engine/core/time.hpp"
+#include "engine/scene/drift_system.hpp"
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_types.hpp"
+#include "engine/store/device_store.hpp"
+#include "game/state/boot_loader.hpp"
 
 namespace dh::app {
 
+namespace {
+
+struct SimOptions {
+  long frames = 0;
+  double seconds = 0.0;
+  std::uint64_t seed = 1;
+  std::string content;
+  bool noSave = false;
+};
+
+void runSim(const SimOptions& o) {
+  if (o.frames < 0) throw UsageError("--frames must be 0 or more");
+  if (o.seconds < 0.0) throw UsageError("--seconds must be 0 or more");
+  std::filesystem::path content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
+  if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
+
+  std::unique_ptr<KeyValueStore> storage;
+  if (o.noSave) {
+    storage = std::make_unique<MemoryStore>();
+  } else {
+    try {
+      storage = DeviceStore::open(defaultStoreFile(dataDirectory()));
+    } catch (const std::exception& e) {
+      throw UsageError(e.what());
+    }
+  }
+  setStore(storage.get());
+  struct ResetStore {
+    ~ResetStore() { setStore(nullptr); }
+  } resetStore;
+
+  static bool registered = false;
+  if (!registered) {
+    game::registerStartupTypes(SceneTypes::shared());
+    registerDrift(SceneTypes::shared());
+    registered = true;
+  }
+
+  RuntimeOptions options;
+  options.contentDirectory = content;
+  options.seed = o.seed;
+  Runtime runtime(options);
+  setSplashScreenFinished(true);
+
+  long frames = o.frames;
+  if (o.seconds > 0.0) frames = static_cast<long>(o.seconds / options.fixedStep + 0.5);
+  if (frames == 0 && o.seconds == 0.0) frames = 600;
+
+  auto started = std::chrono::steady_clock::now();
+  try {
+    runtime.scenes().loadScene("boot");
+  } catch (const SceneLoadError& e) {
+    throw UsageError(e.what());
+  }
+  std::optional<long> loadedAt;
+  bool sawLoad = false;
+  auto* onLoad = runtime.world().globals().findByName("OnLoadMainScene");
+  for (long i = 0; i < frames; ++i) {
+    runtime.step();
+    if (!sawLoad && onLoad != nullptr && onLoad->isPublished()) {
+      sawLoad = true;
+      loadedAt = i + 1;
+    }
+  }
+  runtime.quit();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::printf("frames        %lld\n", static_cast<long long>(time().frameCount));
+  std::printf("game seconds  %.3f\n", time().time);
+  std::printf("scenes        %zu\n", runtime.scenes().scenes().size());
+  std::printf("objects       %zu\n", runtime.graph().objectCount());
+  std::printf("entities      %zu\n", runtime.world().entityCount());
+  if (loadedAt) std::printf("main scene    loaded at frame %ld\n", *loadedAt);
+  else std::printf("main scene    not loaded yet\n");
+  std::printf("wall time     %.3f s\n", wall);
+}
+
+}  // namespace
+
 void addSimCommand(CLI::App& app) {
+  static SimOptions options;
   CLI::App* sim = app.add_subcommand("sim", "play the scene headless and print a summary");
-  sim->callback([] {
-    std::fprintf(stderr, "deephaul: the headless runtime is not part of this build yet\n");
-    exitCode() = 1;
-  });
+  sim->add_option("--frames", options.frames, "frames to run at 1/60 s (default 600)")->type_name("N");
+  sim->add_option("--seconds", options.seconds, "game seconds to run (instead of --frames)")->type_name("S");
+  sim->add_option("--seed", options.seed, "seed of the random source (default 1)")->type_name("N");
+  sim->add_option("--content", options.content, "content folder (default: the game's content/)")->type_name("DIR");
+  sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
+  sim->callback([] { runSim(options); });
 }
 
 }  // namespace dh::app

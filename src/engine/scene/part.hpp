@@ -1,0 +1,42 @@
+#pragma once
+// An engine part: plain data on a scene object that systems read and write and that the renderer,
+// audio or physics layer consumes (sound source, particle emitter, animator, visual, ...).
+#include <memory>
+
+namespace dh {
+
+class SceneObject;
+
+class Part {
+ public:
+  Part() = default;
+  Part(const Part& other) : enabled(other.enabled) {}
+  Part& operator=(const Part& other) {
+    enabled = other.enabled;
+    return *this;
+  }
+  virtual ~Part() = default;
+
+  // A copy for a new object (templates); the copy belongs to no object until added.
+  [[nodiscard]] virtual std::unique_ptr<Part> clone() const = 0;
+
+  [[nodiscard]] SceneObject& object() const { return *object_; }
+
+  bool enabled = true;
+
+ private:
+  friend class SceneObject;
+  friend class SceneGraph;
+  SceneObject* object_ = nullptr;
+};
+
+// Gives a part type its copy.
+template <class Derived>
+class PartOf : public Part {
+ public:
+  [[nodiscard]] std::unique_ptr<Part> clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace dh

@@ -1,0 +1,65 @@
+#include "engine/scene/runtime.hpp"
+
+#include <algorithm>
+
+#include "engine/core/key_value_store.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/time.hpp"
+#include "engine/tween/tween_manager.hpp"
+
+namespace dh {
+
+namespace {
+bool& splashFlag() {
+  static bool finished = true;
+  return finished;
+}
+}  // namespace
+
+bool splashScreenFinished() { return splashFlag(); }
+void setSplashScreenFinished(bool finished) { splashFlag() = finished; }
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+  graph_ = std::make_unique<SceneGraph>(&world_);
+  scenes_ = std::make_unique<SceneManager>(*graph_, &world_, options_.contentDirectory);
+  graph_->setSceneManager(scenes_.get());
+  Random::shared().reseed(options_.seed);
+  time().reset();
+}
+
+Runtime::~Runtime() {
+  scenes_.reset();
+  graph_.reset();
+}
+
+void Runtime::frameReal(double realSeconds) {
+  double clamped = std::clamp(realSeconds, 0.0, static_cast<double>(options_.maxFrameTime));
+  frame(clamped, realSeconds);
+}
+
+void Runtime::frame(double gameSeconds, double realSeconds) {
+  Time& t = time();
+  t.advance(gameSeconds, realSeconds);
+  if (onInput) onInput();
+  tween::tweens().update(t.deltaTime, t.unscaledDeltaTime);
+
+  scenes_->update();
+  graph_->updateBehaviours(t.deltaTime);
+  world_.update(t.deltaTime);
+
+  graph_->simulateParts(t.deltaTime);
+  graph_->flushDestroyed();
+  world_.commit();
+
+  KeyValueStore& s = store();
+  if (s.dirty()) s.commit();
+  if (onRender) onRender();
+  ++frames_;
+}
+
+void Runtime::quit() {
+  KeyValueStore& s = store();
+  if (s.dirty()) s.commit();
+}
+
+}  // namespace dh

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ecs/global_variable.hpp"
+#include "ecs/world.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "scene_fixture.hpp"
+
+namespace dh {
+namespace {
+
+using test::TagComponent;
+using test::TargetComponent;
+
+using Fixture = test::SceneFixture;
+
+std::string wrap(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
+
+TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string objectPath;
+    std::string field;
+    std::string messagePart;
+  };
+  const std::string sea = R"({"name": "Sea", "children": [{"name": "Rock", "components": [)";
+  const Case cases[] = {
+      {"bad json", "{\"objects\": [", "", "", "not valid JSON"},
+      {"unknown file key", R"({"objectz": []})", "", "objectz", "unknown key"},
+      {"object without name", wrap(R"({"active": true})"), "?", "", "needs a \"name\""},
+      {"unknown object key", wrap(R"({"name": "A", "colour": 1})"), "A", "colour", "unknown key"},
+      {"unknown component", wrap(sea + R"({"type": "Nope"}]}]})"), "Sea/Rock", "components[0].type",
+       "unknown component type \"Nope\""},
+      {"unknown field", wrap(sea + R"({"type": "TargetProvider", "sped": 1}]}]})"), "Sea/Rock", "sped",
+       "unknown field of TargetProvider"},
+      {"wrong type", wrap(sea + R"({"type": "TargetProvider", "speed": "fast"}]}]})"), "Sea/Rock", "speed",
+       "expected a number, found text \"fast\""},
+      {"int out of range", wrap(sea + R"({"type": "TargetProvider", "count": 1.5}]}]})"), "Sea/Rock", "count",
+       "expected a whole number"},
+      {"bad enum", wrap(sea + R"({"type": "TargetProvider", "kind": "huge"}]}]})"), "Sea/Rock", "kind",
+       "\"huge\" is not a Kind (one of: small, big)"},
+      {"dangling object", wrap(sea + R"({"type": "TargetProvider", "other": "Sea/Nothing"}]}]})"), "Sea/Rock",
+       "other", "no object at path \"Sea/Nothing\""},
+      {"missing part", wrap(sea + R"({"type": "TargetProvider", "sound": "Sea"}]}]})"), "Sea/Rock", "sound",
+       "has no SoundSource"},
+      {"dangling template", wrap(sea + R"({"type": "TargetProvider", "prefab": "Ghost"}]}]})"), "Sea/Rock",
+       "prefab", "no template named \"Ghost\""},
+      {"bad list element", wrap(sea + R"({"type": "TargetProvider", "list": ["Sea", 3]}]}]})"), "Sea/Rock",
+       "list[1]", "expected an object path"},
+      {"dangling global", wrap(sea + R"({"type": "TargetProvider", "event": "OnNothing"}]}]})"), "Sea/Rock",
+       "event", "no global \"OnNothing\""},
+      {"engine part field", wrap(sea + R"({"type": "Collider", "radius": [1]}]}]})"), "Sea/Rock", "radius",
+       "expected a number"},
+      {"duplicate sibling", wrap(R"({"name": "A", "children": [{"name": "B"}, {"name": "B"}]})"), "A/B", "",
+       "two children of \"A\" are named \"B\""},
+      {"unknown system", R"({"systems": ["NoSuchSystem"]})", "", "systems[0]", "no system named"},
+      {"bad global id", R"({"globals": [{"name": "g", "id": "xyz", "type": "int"}]})", "", "globals[0].id",
+       "32 hexadecimal digits"},
+      {"global value type", R"({"globals": [{"name": "g", "type": "int", "value": "x"}]})", "",
+       "globals[0].value", "expected a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    try {
+      f.scenes.loadSceneFromText("content/bad.json", c.text);
+      ADD_FAILURE() << "loaded";
+    } catch (const SceneLoadError& e) {
+      std::string message = e.what();
+      EXPECT_EQ(message.rfind("content/bad.json:", 0), 0u) << message;
+      EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+      EXPECT_EQ(e.objectPath, c.objectPath) << message;
+      EXPECT_EQ(e.field, c.field) << message;
+      if (!c.objectPath.empty() && c.objectPath != "?") {
+        EXPECT_NE(message.find("\"" + c.objectPath + "\""), std::string::npos) << message;
+      }
+    }
+    // Nothing half-loaded stays behind.
+    EXPECT_EQ(f.graph.objectCount(), 0u);
+    EXPECT_EQ(f.world.entityCount(), 0u);
+    EXPECT_TRUE(f.scenes.scenes().empty());
+  }
+}
+
+TEST(SceneFile, FailedLoadLeavesEarlierScenesAndGlobalsAlone) {
+  Fixture f;
+  f.scenes.loadSceneFromText("a.json", R"({"globals": [{"name": "Score", "id": "0123456789abcdef0123456789abcdef",
+      "type": "int", "value": 5}], "objects": [{"name": "A", "components": [{"type": "TagProvider", "value": 1}]}]})");
+  std::size_t entities = f.world.entityCount();
+  std::size_t globals = f.world.globals().size();
+  EXPECT_THROW(f.scenes.loadSceneFromText("b.json", R"({"globals": [{"name": "Other", "type": "event"}],
+      "objects": [{"name": "B", "components": [{"type": "TagProvider", "value": "x"}]}]})"),
+               SceneLoadError);
+  EXPECT_EQ(f.graph.objectCount(), 1u);
+  EXPECT_EQ(f.world.entityCount(), entities);
+  EXPECT_EQ(f.world.globals().size(), globals);
+  EXPECT_EQ(f.world.globals().findByName("Other"), nullptr);
+  auto* score = f.world.globals().find<ecs::GlobalVariable<int>>("0123456789ABCDEF0123456789ABCDEF");
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->value(), 5);
+}
+
+TEST(SceneFile, FieldsReferencesAndValidation) {
+  Fixture f;
+  const auto& scene = f.scenes.loadSceneFromText("main.json", R"({
+    "globals": [{"name": "OnThing", "id": "abcdefabcdefabcdefabcdefabcdefab", "type": "event"}],
+    "objects": [
+      {"name": "Screen", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Bar", "components": [{"type": "Widget", "kinds": ["slider"], "value": 0.25}]}]},
+      {"name": "Boat", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [
+        {"type": "SoundSource", "clip": "horn"},
+        {"type": "TargetProvider", "speed": 2.5, "count": 3, "flag": true, "label": "boat", "offset": [1, 0, 0],
+         "tint": "#ff000080", "kind": "big", "other": "Boat/Hull", "sound": ".", "prefab": "Fish",
+         "list": ["Boat", "./Hull", "Screen/Bar"], "event": "abcdefabcdefabcdefabcdefabcdefab",
+         "slider": "Screen/Bar"}],
+       "children": [{"name": "Hull", "active": false}]}
+    ],
+    "templates": [{"name": "Fish", "components": [{"type": "TagProvider", "value": 7}]}]
+  })");
+  EXPECT_EQ(scene.name, "main");
+  SceneObject* boat = f.graph.find("Boat");
+  ASSERT_NE(boat, nullptr);
+  auto* provider = boat->behaviour<Provider<TargetComponent>>();
+  ASSERT_NE(provider, nullptr);
+  TargetComponent& c = f.world.get<TargetComponent>(boat->entity());
+  EXPECT_FLOAT_EQ(c.speed, 2.5f);
+  EXPECT_EQ(c.count, 3);
+  EXPECT_TRUE(c.flag);
+  EXPECT_EQ(c.label, "boat");
+  EXPECT_EQ(c.kind, test::Kind::big);
+  EXPECT_NEAR(c.tint.a, 128.0f / 255.0f, 1e-6f);
+  EXPECT_EQ(c.transform, &boat->transform()) << "validation fills the own transform";
+  EXPECT_EQ(c.other, f.graph.find("Boat/Hull"));
+  EXPECT_EQ(c.sound, boat->part<SoundSource>());
+  EXPECT_EQ(c.prefab.root, f.graph.findTemplate("Fish"));
+  ASSERT_EQ(c.list.size(), 3u);
+  EXPECT_EQ(c.list[1], f.graph.find("Boat/Hull"));
+  EXPECT_EQ(c.event, f.world.globals().findByName("OnThing"));
+  ASSERT_NE(c.slider, nullptr);
+  EXPECT_FLOAT_EQ(c.slider->value(), 0.25f);
+  EXPECT_FALSE(f.graph.find("Boat/Hull")->activeInHierarchy());
+  EXPECT_NEAR(boat->transform().forward().x, 1.0f, 1e-5f);
+  // Templates are data: no entity, not in the live scene.
+  EXPECT_EQ(f.graph.find("Fish"), nullptr);
+  EXPECT_FALSE(f.world.isAlive(f.graph.findTemplate("Fish")->entity()));
+}
+
+TEST(SceneFile, AdditiveLoadsResolveAcrossFilesAndShareGlobals) {
+  Fixture f;
+  f.scenes.loadSceneFromText("boot.json", R"({"globals": [{"name": "Go", "id": "11111111111111111111111111111111",
+      "type": "event"}], "objects": [{"name": "Loader"}]})");
+  f.scenes.loadSceneFromText("main.json", R"({"globals": [{"name": "Go", "id": "11111111111111111111111111111111",
+      "type": "event"}], "objects": [{"name": "Main", "components": [
+      {"type": "TargetProvider", "other": "Loader", "event": "Go"}]}]})");
+  EXPECT_EQ(f.scenes.scenes().size(), 2u);
+  EXPECT_EQ(f.scenes.activeSceneName(), "boot");
+  const TargetComponent& c = f.world.get<TargetComponent>(f.graph.find("Main")->entity());
+  EXPECT_EQ(c.other, f.graph.find("Loader"));
+  EXPECT_EQ(c.event, f.world.globals().findByName("Go"));
+  EXPECT_EQ(f.world.globals().size(), 1u);
+  EXPECT_EQ(f.graph.find("Main")->sceneName(), "main");
+  // The same id as another kind is an error.
+  EXPECT_THROW(f.scenes.loadSceneFromText("x.json", R"({"globals": [{"name": "Go",
+      "id": "11111111111111111111111111111111", "type": "int"}]})"), SceneLoadError);
+}
+
+TEST(SceneFile, OneEntityPerObjectCarriesEveryProvidersComponent) {
+  Fixture f;
+  f.scenes.loadSceneFromText("a.json", R"({"objects": [{"name": "A", "components": [
+      {"type": "TagProvider", "value": 4}, {"type": "TargetProvider", "count": 9}]}]})");
+  ecs::Entity e = f.graph.find("A")->entity();
+  EXPECT_EQ(f.world.get<TagComponent>(e).value, 4);
+  EXPECT_EQ(f.world.get<TargetComponent>(e).count, 9);
+  EXPECT_EQ(f.world.entityCount(), 1u);
+}
+
+TEST(SceneFile, AsynchronousLoadRisesToNinetyPercentAndWaitsForActivation) {
+  Fixture f;
+  std::string objects;
+  for (int i = 0; i < 20; ++i)
+    objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) +
+               R"(", "components": [{"type": "TagProvider", "value": 1}]})";
+  auto dir = std::filesystem::temp_directory_path() / "dh_scene_async_test";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream out(dir / "big.json");
+    out << wrap(objects);
+  }
+  SceneManager scenes(f.graph, &f.world, dir);
+  scenes.setWorkPerFrame(8);
+  auto op = scenes.loadSceneAsync("big");
+  op->allowSceneActivation = false;
+  float last = -1.0f;
+  for (int frame = 0; frame < 30; ++frame) {
+    scenes.update();
+    EXPECT_GE(op->progress(), last);
+    EXPECT_LE(op->progress(), 0.9f);
+    last = op->progress();
+    EXPECT_EQ(f.graph.objectCount(), 0u) << "nothing is live before activation";
+  }
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+  EXPECT_FALSE(op->isDone());
+  op->allowSceneActivation = true;
+  scenes.update();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_FALSE(op->failed());
+  EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+  EXPECT_EQ(f.graph.objectCount(), 20u);
+  EXPECT_EQ(f.world.entityCount(), 20u);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SceneFile, FailedAsynchronousLoadIsDoneWithItsMessageAndNothingLoaded) {
+  Fixture f;
+  auto dir = std::filesystem::temp_directory_path() / "dh_scene_async_bad";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream out(dir / "bad.json");
+    out << wrap(R"({"name": "A", "components": [{"type": "TagProvider", "value": true}]})");
+  }
+  SceneManager scenes(f.graph, &f.world, dir);
+  auto op = scenes.loadSceneAsync("bad");
+  auto missing = scenes.loadSceneAsync("missing");
+  for (int i = 0; i < 5; ++i) scenes.update();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_TRUE(op->failed());
+  EXPECT_NE(op->error().find("field \"value\""), std::string::npos) << op->error();
+  EXPECT_TRUE(missing->failed());
+  EXPECT_NE(missing->error().find("cannot open"), std::string::npos) << missing->error();
+  EXPECT_EQ(f.graph.objectCount(), 0u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace dh
