@@ -282,6 +282,15 @@ void Renderer::drawTextureQuad(TextureId id, const glm::vec2 (&corners)[4], Rgba
   impl_->quad(t->texture, corners, uv, tint);
 }
 
+void Renderer::fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs,
+                               Rgba tint) {
+  const Impl::Texture* t = impl_->texture(id);
+  if (tint.a == 0 || points.size() < 3 || uvs.size() < points.size()) return;
+  const int base = impl_->reserve(t != nullptr ? t->texture : nullptr);
+  for (std::size_t i = 0; i < points.size(); ++i) impl_->vertex(points[i], tint, uvs[i]);
+  for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) impl_->triangle(base, base + i, base + i + 1);
+}
+
 void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float scale, Rgba tint) {
   const Impl::Texture* t = impl_->texture(id);
   if (t == nullptr || tint.a == 0 || dst.w <= 0 || dst.h <= 0) return;

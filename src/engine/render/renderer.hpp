@@ -83,6 +83,8 @@ class Renderer {
   void drawTextureQuad(TextureId id, const glm::vec2 (&corners)[4], Rgba tint);
   // A horizontally filled part of a picture (bars): the left `fraction` of both texture and rect.
   void drawTexturePart(TextureId id, const Rect& dst, Rect uv, Rgba tint);
+  // A star-shaped polygon fanned from points[0], textured by `uvs` (radial fills); `id` none: plain colour.
+  void fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs, Rgba tint);
   // Nine-slice: corners of `border` texture pixels keep their size (scaled by `scale`), edges stretch.
   void drawNineSlice(TextureId id, const Rect& dst, float border, float scale, Rgba tint);
 
