@@ -87,11 +87,13 @@ class TweenManager {
     glm::vec4 to{0.0f};     // end value; for RotateBy the Euler angles; for speed-based, until start
     float duration = 0.0f;  // of one loop (for speed-based: the speed until start)
     float delay = 0.0f;     // seconds still to wait
+    float delayTotal = 0.0f;  // as set, for rewinding
     float elapsed = 0.0f;   // seconds into the current loop
     float pathLength = 0.0f;
+    float speed = 0.0f;  // speed-based: units per second, taken from the duration argument
     int loops = 1;  // -1: forever
     int completedLoops = 0;
-    std::uint32_t generation = 1;  // odd while alive, even while free, so stale handles never match
+    std::uint32_t generation = 0;  // odd while alive, even once ended, so stale handles never match
     TargetId target;
     std::uint64_t id = 0;
     Kind kind = Kind::Call;
@@ -117,27 +119,37 @@ class TweenManager {
     float current = 0.0f;  // the number a Value tween reports
   };
 
-  Tween create(Record record);
+  struct Entry {
+    std::uint32_t slot;
+    std::uint32_t generation;
+  };
+  class Busy;
+
+  Tween create(Kind kind, void* value, glm::vec4 to, float duration);
   [[nodiscard]] Record* find(const Tween& t);
   [[nodiscard]] const Record* find(const Tween& t) const;
-  [[nodiscard]] Extra& extra(std::uint32_t slot);
-  void start(std::uint32_t slot);
+  [[nodiscard]] bool alive(std::uint32_t slot, std::uint32_t generation) const {
+    return records_[slot].generation == generation && (generation & 1u) != 0;
+  }
+  [[nodiscard]] bool start(std::uint32_t slot, bool callbacks);
   void apply(std::uint32_t slot, float progress);
   void advance(std::uint32_t slot, float dt);
-  void finish(std::uint32_t slot, bool callbacks);
-  void endTween(std::uint32_t slot, bool callbacks);
-  void jumpToEnd(std::uint32_t slot, bool callbacks);
+  void completeSlot(std::uint32_t slot, bool callbacks);
+  void endSlot(std::uint32_t slot, bool completed, bool callbacks);
   void rewindSlot(std::uint32_t slot);
-  void release();
+  template <class F>
+  int forTarget(TargetId target, F&& f);
+  void flush();
 
   // Hot, touched every frame: a dense vector of plain records indexed by slot.
   std::vector<Record> records_;
   // Cold: callbacks, curves and path samples; a deque so a running callback never moves.
   std::deque<Extra> extras_;
-  std::vector<std::uint32_t> order_;  // alive slots in creation order (the update order)
+  std::vector<Entry> order_;          // tweens in creation order (the update order); stale ones skipped
   std::vector<std::uint32_t> free_;   // slots ready for reuse
-  std::vector<std::uint32_t> ended_;  // slots ended during update(), freed at its end
-  bool updating_ = false;
+  std::vector<std::uint32_t> ended_;  // slots ended, freed once no callback can be running
+  int busy_ = 0;                      // nesting of calls that may run callbacks
+  std::size_t staleEntries_ = 0;
 };
 
 // The game's tween manager, advanced by the frame loop. Tests make their own.

@@ -1,2 +1,105 @@
 #include "engine/ui/canvas.hpp"
-#include "engine/ui/camera.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dh::ui {
+
+Canvas::Canvas(glm::vec2 screenSize, CanvasScaler scaler)
+    : root_(new Widget(this, nullptr, "Canvas")), screenSize_(screenSize), scaler_(scaler) {
+  updateScale();
+}
+
+Canvas::~Canvas() {
+  pressed_ = nullptr;
+  root_.reset();
+}
+
+void Canvas::setScreenSize(glm::vec2 pixels) {
+  screenSize_ = pixels;
+  updateScale();
+}
+
+void Canvas::setScaler(const CanvasScaler& scaler) {
+  scaler_ = scaler;
+  updateScale();
+}
+
+void Canvas::updateScale() {
+  if (!scaler_.scaleWithScreenSize) {
+    scaleFactor_ = scaler_.scaleFactor > 0.0f ? scaler_.scaleFactor : 1.0f;
+    return;
+  }
+  const glm::vec2 ref = scaler_.referenceResolution;
+  if (ref.x <= 0.0f || ref.y <= 0.0f || screenSize_.x <= 0.0f || screenSize_.y <= 0.0f) {
+    scaleFactor_ = 1.0f;
+    return;
+  }
+  // Blending in log space makes match 0.5 fit a screen twice as wide and half as high at scale 1.
+  const float m = std::clamp(scaler_.matchWidthOrHeight, 0.0f, 1.0f);
+  const float logW = std::log2(screenSize_.x / ref.x);
+  const float logH = std::log2(screenSize_.y / ref.y);
+  scaleFactor_ = std::exp2(logW + (logH - logW) * m);
+}
+
+Widget::Placement Canvas::rootPlacement() const {
+  return Widget::Placement{Rect{{0.0f, 0.0f}, screenSize_}, glm::vec2(scaleFactor_)};
+}
+
+Widget* Canvas::raycast(glm::vec2 screenPoint) const {
+  const Widget* hit = nullptr;
+  forEachInDrawOrder([&](const DrawItem& item) {
+    const Graphic* g = item.widget->graphic();
+    if (g && g->enabled && g->raycastTarget && item.screenRect.contains(screenPoint) &&
+        item.widget->groupsBlockRaycasts())
+      hit = item.widget;
+  });
+  return const_cast<Widget*>(hit);
+}
+
+namespace {
+
+Widget* clickable(Widget* w) {
+  for (; w; w = w->parent())
+    if (w->button() || w->toggle()) return w;
+  return nullptr;
+}
+
+void bubble(Widget* w, UiEvent<> Widget::*event) {
+  for (; w; w = w->parent()) (w->*event).invoke();
+}
+
+}  // namespace
+
+Widget* Canvas::pointerDown(glm::vec2 screenPoint) {
+  Widget* hit = raycast(screenPoint);
+  pressed_ = hit;
+  bubble(hit, &Widget::onPointerDown);
+  return hit;
+}
+
+Widget* Canvas::pointerUp(glm::vec2 screenPoint) {
+  Widget* pressed = pressed_;
+  pressed_ = nullptr;
+  if (!pressed) return nullptr;
+  bubble(pressed, &Widget::onPointerUp);
+  if (pressed_ != nullptr) return nullptr;  // a listener pressed something else meanwhile
+  Widget* target = clickable(raycast(screenPoint));
+  if (!target || target != clickable(pressed) || !target->groupsInteractable()) return nullptr;
+  if (Button* b = target->button()) {
+    if (!b->interactable) return nullptr;
+    b->onClick.invoke();
+    return target;
+  }
+  Toggle* t = target->toggle();
+  if (!t->interactable) return nullptr;
+  t->setIsOn(!t->isOn());
+  return target;
+}
+
+Widget* Canvas::click(glm::vec2 screenPoint) {
+  pointerDown(screenPoint);
+  return pointerUp(screenPoint);
+}
+
+}  // namespace dh::ui

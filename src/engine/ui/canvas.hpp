@@ -28,6 +28,7 @@ struct DrawItem {
 class Canvas {
  public:
   explicit Canvas(glm::vec2 screenSize = {1080.0f, 1920.0f}, CanvasScaler scaler = {});
+  ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
