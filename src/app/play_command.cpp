@@ -217,7 +217,15 @@ void addPlayCommand(CLI::App& app) {
   play->add_flag("--mute", options->mute, "start with the sound off");
   play->callback([options] {
     if (!options->screenshot.empty() && options->frames == 0) throw UsageError("--screenshot needs --frames N");
-    exitCode() = runPlay(*options);
+    int code = 1;
+    try {
+      code = runPlay(*options);
+    } catch (...) {
+      platform::shutdown();
+      throw;
+    }
+    platform::shutdown();
+    exitCode() = code;
   });
 }
 

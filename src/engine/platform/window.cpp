@@ -30,6 +30,11 @@ void releaseVideo() {
   if (videoUsers > 0 && --videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void shutdown() {
+  videoUsers = 0;
+  SDL_Quit();
+}
+
 bool displayAvailable(std::string* reason) {
   const char* error = nullptr;
   if (!acquireVideo(&error)) {

@@ -26,6 +26,10 @@ struct NoDisplayError : std::runtime_error {
 // True when a window could be opened here; `reason` receives the video driver's complaint otherwise.
 [[nodiscard]] bool displayAvailable(std::string* reason = nullptr);
 
+// Releases everything the platform layer holds process-wide (call after the last window, renderer,
+// audio device and input system are gone, before exit).
+void shutdown();
+
 class Window {
  public:
   explicit Window(const WindowOptions& options = {});

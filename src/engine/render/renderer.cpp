@@ -297,8 +297,12 @@ void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float 
   const float b = std::min({border * scale, dst.w * 0.5f, dst.h * 0.5f});
   const float u = border / static_cast<float>(t->w);
   const float v = border / static_cast<float>(t->h);
-  const float xs[4] = {dst.x, dst.x + b, dst.x + dst.w - b, dst.x + dst.w};
-  const float ys[4] = {dst.y, dst.y + b, dst.y + dst.h - b, dst.y + dst.h};
+  // Whole pixels: slices placed at fractions leave hairline gaps or overlaps between them.
+  const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+  const float x3 = std::round(dst.x + dst.w), y3 = std::round(dst.y + dst.h);
+  const float bb = std::round(b);
+  const float xs[4] = {x0, x0 + bb, x3 - bb, x3};
+  const float ys[4] = {y0, y0 + bb, y3 - bb, y3};
   const float us[4] = {0.0f, u, 1.0f - u, 1.0f};
   const float vs[4] = {0.0f, v, 1.0f - v, 1.0f};
   for (int row = 0; row < 3; ++row)
