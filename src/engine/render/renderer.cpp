@@ -104,6 +104,9 @@ Renderer::Renderer(platform::Window& window, const RendererOptions& options) : i
   if (driver.empty())
     if (const char* env = std::getenv("DEEPHAUL_RENDER_DRIVER"); env != nullptr) driver = env;
   if (!driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
+  // The software renderer presents its pixels straight to the window (X shared memory); letting
+  // SDL upload them through OpenGL costs more than the drawing on machines without a GPU.
+  if (driver == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   Uint32 flags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   impl_->renderer = SDL_CreateRenderer(platform::sdlWindow(window), -1, flags);
@@ -157,6 +160,16 @@ void Renderer::present() {
 void Renderer::fillRect(const Rect& r, Rgba c) {
   if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
   impl_->rect(nullptr, r, {}, c);
+}
+
+void Renderer::fillRectOpaque(const Rect& r, Rgba c) {
+  if (r.w <= 0 || r.h <= 0) return;
+  impl_->flush();
+  const SDL_FRect rect{r.x, r.y, r.w, r.h};
+  SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(impl_->renderer, c.r, c.g, c.b, 255);
+  SDL_RenderFillRectF(impl_->renderer, &rect);
+  SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::fillRectGradient(const Rect& r, Rgba top, Rgba bottom) {

@@ -63,6 +63,8 @@ class Renderer {
 
   // Shapes. Colours are straight alpha; everything blends.
   void fillRect(const Rect& r, Rgba c);
+  // Replaces the pixels (no blending): the cheapest full-screen fill, for backgrounds.
+  void fillRectOpaque(const Rect& r, Rgba c);
   void fillRectGradient(const Rect& r, Rgba top, Rgba bottom);
   void fillRoundedRect(const Rect& r, float radius, Rgba c);
   void strokeRoundedRect(const Rect& r, float radius, float thickness, Rgba c);

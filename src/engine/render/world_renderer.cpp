@@ -35,14 +35,14 @@ Outline makeOutline(Shape shape) {
       add(-0.30f, 0.28f);
       break;
     case Shape::Fish:
-      for (int i = 0; i < 14; ++i) {
-        const float a = 2.0f * pi * static_cast<float>(i) / 14.0f;
+      for (int i = 0; i < 10; ++i) {
+        const float a = 2.0f * pi * static_cast<float>(i) / 10.0f;
         add(0.32f * std::sin(a), 0.15f + 0.35f * std::cos(a));
       }
       break;
     case Shape::Circle:
-      for (int i = 0; i < 20; ++i) {
-        const float a = 2.0f * pi * static_cast<float>(i) / 20.0f;
+      for (int i = 0; i < 14; ++i) {
+        const float a = 2.0f * pi * static_cast<float>(i) / 14.0f;
         add(0.5f * std::sin(a), 0.5f * std::cos(a));
       }
       break;
@@ -124,7 +124,7 @@ void WorldRenderer::drawSea(float time) {
     const float t = static_cast<float>(i) / static_cast<float>(bands - 1);
     const float y0 = std::floor(size.y * static_cast<float>(i) / bands);
     const float y1 = std::floor(size.y * static_cast<float>(i + 1) / bands);
-    renderer_.fillRect({0.0f, y0, size.x, y1 - y0}, sea.deep.mix(sea.shallow, t));
+    renderer_.fillRectOpaque({0.0f, y0, size.x, y1 - y0}, sea.deep.mix(sea.shallow, t));
   }
   // The part of the sea in view: where the screen corners' rays meet y = 0.
   glm::vec2 lo{1e9f}, hi{-1e9f};
@@ -138,7 +138,7 @@ void WorldRenderer::drawSea(float time) {
     hi = glm::max(hi, glm::vec2(p.x, p.z));
   }
   float spacing = std::max(sea.glintSpacing, 0.5f);
-  while ((hi.x - lo.x) / spacing * (hi.y - lo.y) / spacing > 1600.0f) spacing *= 1.5f;
+  while ((hi.x - lo.x) / spacing * (hi.y - lo.y) / spacing > 700.0f) spacing *= 1.25f;
   const int x0 = static_cast<int>(std::floor(lo.x / spacing));
   const int x1 = static_cast<int>(std::ceil(hi.x / spacing));
   const int z0 = static_cast<int>(std::floor(lo.y / spacing));
@@ -161,7 +161,9 @@ void WorldRenderer::drawSea(float time) {
       const float ppu = pixelsPerUnit(depth);
       const float half = (0.5f + 0.6f * s) * spacing * 0.12f * ppu;
       const Rgba c = sea.glint.withAlpha((s - 0.15f) / 0.85f);
-      renderer_.drawLine({p.x - half, p.y}, {p.x + half, p.y}, std::max(1.0f, 0.12f * ppu), c);
+      const float thick = std::max(1.0f, 0.12f * ppu);
+      // Axis-aligned rectangles take the renderer's fast path; glints are flat dashes anyway.
+      renderer_.fillRect({std::round(p.x - half), std::round(p.y - thick * 0.5f), std::round(2.0f * half), std::ceil(thick)}, c);
     }
 }
 
@@ -213,6 +215,21 @@ void WorldRenderer::drawVisual(const VisualDraw& v) {
   }
   const Outline& o = outlineOf(v.shape);
   const float lift = std::max(v.size.x, v.size.y) * 0.12f;
+  // Small on screen: one flat shape, no shadow or shading (nobody sees them, the frame time does).
+  float depth = 0.0f;
+  glm::vec2 centreOnScreen;
+  if (!project(v.position, centreOnScreen, depth)) return;
+  const bool detailed = std::max(v.size.x, v.size.y) * pixelsPerUnit(depth) > 28.0f;
+  if (!detailed) {
+    points_.clear();
+    for (int i = 0; i < o.count; i += (o.count > 6 ? 2 : 1)) {
+      glm::vec2 p;
+      if (!place(o.points[static_cast<std::size_t>(i)], {}, p)) return;
+      points_.push_back(p);
+    }
+    renderer_.fillConvex(points_, v.color);
+    return;
+  }
   if (v.shadow) {
     points_.clear();
     for (int i = 0; i < o.count; ++i) {
