@@ -1,14 +1,231 @@
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
 
 #include "app/commands.hpp"
+#include "app/demo_scene.hpp"
+#include "engine/audio/audio_device.hpp"
+#include "engine/audio/clip_library.hpp"
+#include "engine/audio/mixer.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "engine/input/input_script.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/platform/frame_pacer.hpp"
+#include "engine/platform/quit_hooks.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/sprite_library.hpp"
+#include "engine/render/ui_renderer.hpp"
+#include "engine/render/world_renderer.hpp"
 
 namespace dh::app {
 
+namespace {
+
+struct PlayOptions {
+  bool portrait = false;
+  bool fullscreen = false;
+  std::int64_t frames = 0;  // 0: until closed
+  std::string screenshot;
+  std::string inputScript;
+  std::string renderer;
+  bool mute = false;
+};
+
+ui::Widget* findWidget(ui::Widget& root, const std::string& path) {
+  ui::Widget* w = &root;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!name.empty()) {
+      ui::Widget* next = w->findChild(name);
+      if (next == nullptr && w == &root && name == root.name) next = w;
+      if (next == nullptr) return nullptr;
+      w = next;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return w;
+}
+
+void drawJoystick(render::Renderer& r, const input::Joystick& j, float screenHeight) {
+  if (!j.enabled) return;
+  const glm::vec2 c{j.centre().x, screenHeight - j.centre().y};
+  const glm::vec2 k{j.knob().x, screenHeight - j.knob().y};
+  const float radius = j.radius();
+  const float a = j.held() ? 1.0f : 0.55f;
+  r.fillCircle(c, radius, render::Rgba{10, 30, 50, 70}.withAlpha(a));
+  r.fillCircle(c, radius * 0.94f, render::Rgba{255, 255, 255, 30}.withAlpha(a));
+  r.fillCircle(k, radius * 0.42f, render::Rgba{0, 0, 0, 50}.withAlpha(a));
+  r.fillCircle(k, radius * 0.38f, render::Rgba{245, 248, 252, 220}.withAlpha(a));
+}
+
+int runPlay(const PlayOptions& o) {
+  std::string why;
+  if (!platform::displayAvailable(&why)) {
+    std::fprintf(stderr, "deephaul: no display to open a window on (%s); try `deephaul sim` for a headless run\n",
+                 why.c_str());
+    return 1;
+  }
+  std::optional<input::InputScript> script;
+  if (!o.inputScript.empty()) {
+    try {
+      script = input::InputScript::load(o.inputScript);
+    } catch (const std::exception& e) {
+      throw UsageError(e.what());
+    }
+  }
+  platform::WindowOptions wo;
+  if (o.portrait) {
+    wo.width = 720;
+    wo.height = 1280;
+  }
+  wo.fullscreen = o.fullscreen;
+  platform::Window window(wo);
+  render::RendererOptions ro;
+  ro.driver = o.renderer;
+  render::Renderer renderer(window, ro);
+  const std::filesystem::path content = contentDirectory();
+  render::SpriteLibrary sprites(renderer, content / "sprites");
+  render::UiRenderer uiRenderer(renderer, sprites);
+  render::WorldRenderer worldRenderer(renderer, sprites);
+  render::WorldFrame frame;
+
+  // Scripted or counted runs are tests and demos: fixed steps, no sound device.
+  const bool fixedStep = script.has_value() || o.frames > 0;
+  audio::Mixer mixer;
+  audio::AudioDevice device(mixer, fixedStep);
+  mixer.setMuted(o.mute);
+  audio::ClipLibrary clips(content / "sounds");
+  const audio::SourceId engine = mixer.createSource();
+  mixer.setClip(engine, clips.get("engine_hum"));
+  mixer.setLoop(engine, true);
+  mixer.setVolume(engine, 0.0f);
+  mixer.play(engine);
+  const audio::SourceId ui = mixer.createSource();
+
+  glm::ivec2 size = renderer.size();
+  DemoScene scene{glm::vec2(size)};
+  scene.counterButton->button()->onClick.addListener([&] { mixer.playOneShot(ui, clips.get("coins")); });
+
+  input::InputSystem input(true);
+  ui::Canvas* canvases[] = {&scene.canvas};
+  input.ui().setCanvases(canvases);
+  platform::FramePacer pacer(window.refreshRate(), !renderer.vsync() && !fixedStep);
+  log::message("play: {}x{} renderer {}{}, {}", size.x, size.y, renderer.driverName(),
+               renderer.vsync() ? " (vsync)" : "", device.status());
+
+  float enginePitch = 0.6f;
+  float engineVolume = 0.0f;
+  std::int64_t frameNumber = 0;
+  bool quit = false;
+  while (!quit) {
+    size = renderer.size();
+    scene.canvas.setScreenSize(glm::vec2(size));
+    input.setScreenSize(glm::vec2(size));
+    input::UiPointer::layoutScrollViews(scene.canvas);
+    input.beginFrame();
+    std::string shotThisFrame;
+    if (script) {
+      for (const input::ScriptAction& a : script->due(frameNumber)) {
+        const glm::vec2 p{a.point.x, static_cast<float>(size.y) - a.point.y};
+        using K = input::ScriptAction::Kind;
+        switch (a.kind) {
+          case K::ClickWidget: {
+            ui::Widget* w = findWidget(scene.canvas.root(), a.text);
+            if (w == nullptr) throw UsageError(o.inputScript + ":" + std::to_string(a.line) + ": no widget '" + a.text + "'");
+            const glm::vec2 c = w->screenRect().center();
+            input.injectPointerDown(c);
+            input.injectPointerUp(c);
+            break;
+          }
+          case K::ClickPoint:
+            input.injectPointerDown(p);
+            input.injectPointerUp(p);
+            break;
+          case K::Axes: input.setScriptedAxes(a.point, true); break;
+          case K::AxesOff: input.setScriptedAxes({0, 0}, false); break;
+          case K::Down: input.injectPointerDown(p); break;
+          case K::Move: input.injectPointerMove(p); break;
+          case K::Up: input.injectPointerUp(p); break;
+          case K::KeyPress:
+            input.injectKey(a.key, true);
+            input.injectKey(a.key, false);
+            break;
+          case K::Type: input.injectText(a.text); break;
+          case K::Screenshot: shotThisFrame = a.text; break;
+          case K::Quit: quit = true; break;
+        }
+      }
+    }
+    const input::InputState& state = input.state();
+    if (state.quitRequested) quit = true;
+    if (state.wasPressed(input::Key::F11)) window.setFullscreen(!window.fullscreen());
+
+    const double dt = fixedStep ? 1.0 / 60.0 : pacer.lastRealSeconds() > 0 ? std::min(pacer.lastRealSeconds(), 0.1) : 1.0 / 60.0;
+    time().advance(dt);
+    scene.update(static_cast<float>(dt), input.joystick().axes());
+    // The engine note rises with speed and fades when the boat stops.
+    enginePitch = enginePitch * 0.93f + (scene.boatSpeed * 0.03f + 0.6f) * 0.07f;
+    engineVolume = engineVolume * 0.93f + (scene.boatSpeed > 0.0f ? 0.65f : 0.0f) * 0.07f;
+    mixer.setPitch(engine, enginePitch);
+    mixer.setVolume(engine, engineVolume);
+
+    renderer.beginFrame(worldRenderer.sea.deep);
+    scene.fill(frame);
+    worldRenderer.draw(scene.camera(glm::vec2(size)), frame, static_cast<float>(time().time));
+    drawJoystick(renderer, input.joystick(), static_cast<float>(size.y));
+    render::UiInteraction looks{input.ui().pressed(), input.ui().hovered(), input.ui().focused(),
+                                static_cast<int>(time().unscaledTime * 2.0) % 2 == 0};
+    uiRenderer.draw(scene.canvas, looks);
+
+    ++frameNumber;
+    const bool last = o.frames > 0 && frameNumber >= o.frames;
+    if (state.wasPressed(input::Key::F12)) {
+      const std::filesystem::path file = dataDirectory() / "screenshots" / ("deephaul-" + std::to_string(frameNumber) + ".png");
+      renderer.saveScreenshot(file);
+      log::message("screenshot saved to {}", file.string());
+    }
+    if (!shotThisFrame.empty()) renderer.saveScreenshot(shotThisFrame);
+    if (last && !o.screenshot.empty()) renderer.saveScreenshot(o.screenshot);
+    renderer.present();
+    if (last) quit = true;
+    (void)pacer.endFrame();
+  }
+  platform::quitHooks().run();
+  return 0;
+}
+
+}  // namespace
+
 void addPlayCommand(CLI::App& app) {
+  auto options = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand("play", "play the game in a window (the default)");
-  play->callback([] {
-    std::fprintf(stderr, "deephaul: the window is not part of this build yet; try `deephaul sim`\n");
-    exitCode() = 1;
+  play->add_flag("--portrait", options->portrait, "a 720 x 1280 window, as on a phone");
+  play->add_flag("--fullscreen", options->fullscreen, "fill the screen (F11 switches while playing)");
+  play->add_option("--frames", options->frames, "stop after this many frames (fixed 1/60 s steps)")
+      ->check(CLI::PositiveNumber);
+  play->add_option("--screenshot", options->screenshot, "save the last frame as a PNG (with --frames)")
+      ->type_name("FILE");
+  play->add_option("--input", options->inputScript, "run an input script (see docs/desktop.md)")
+      ->type_name("FILE");
+  play->add_option("--renderer", options->renderer, "SDL render driver, e.g. software")->type_name("NAME");
+  play->add_flag("--mute", options->mute, "start with the sound off");
+  play->callback([options] {
+    if (!options->screenshot.empty() && options->frames == 0) throw UsageError("--screenshot needs --frames N");
+    int code = 1;
+    try {
+      code = runPlay(*options);
+    } catch (...) {
+      platform::shutdown();
+      throw;
+    }
+    platform::shutdown();
+    exitCode() = code;
   });
 }
 

@@ -1,0 +1,146 @@
+#include "engine/input/ui_pointer.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+
+namespace dh::input {
+
+namespace {
+
+template <class F>
+void forEachWidget(ui::Widget& w, F& f) {
+  f(w);
+  for (std::size_t i = 0; i < w.childCount(); ++i) forEachWidget(w.child(i), f);
+}
+
+// A point no widget covers: releasing there raises the pointer-up listeners without a click.
+constexpr glm::vec2 nowhere{-1.0e7f, -1.0e7f};
+
+}  // namespace
+
+ui::Canvas* UiPointer::canvasAt(glm::vec2 p, ui::Widget** hit) const {
+  for (ui::Canvas* c : canvases_) {
+    if (ui::Widget* w = c->raycast(p)) {
+      *hit = w;
+      return c;
+    }
+  }
+  *hit = nullptr;
+  return nullptr;
+}
+
+bool UiPointer::pointerDown(glm::vec2 p) {
+  ui::Widget* hit = nullptr;
+  canvas_ = canvasAt(p, &hit);
+  if (focused_ != nullptr && (hit == nullptr || hit->inputField() != focused_)) {
+    focused_->endEdit();
+    focused_ = nullptr;
+  }
+  if (canvas_ == nullptr) return false;
+  pressed_ = canvas_->pointerDown(p);
+  downAt_ = last_ = p;
+  dragging_ = false;
+  scroll_ = nullptr;
+  slider_ = nullptr;
+  for (ui::Widget* w = pressed_; w != nullptr; w = w->parent()) {
+    if (slider_ == nullptr && w->slider() != nullptr && w->slider()->interactable && w->groupsInteractable()) {
+      slider_ = w->slider();
+      sliderWidget_ = w;
+    }
+    if (scroll_ == nullptr && w->scrollRect() != nullptr) scroll_ = w->scrollRect();
+  }
+  if (slider_ != nullptr) pointerMove(p);
+  return true;
+}
+
+void UiPointer::pointerMove(glm::vec2 p) {
+  if (pressed_ == nullptr) {
+    ui::Widget* hit = nullptr;
+    canvasAt(p, &hit);
+    hovered_ = hit;
+    return;
+  }
+  if (slider_ != nullptr) {
+    const ui::Rect r = sliderWidget_->screenRect();
+    const float w = r.max.x - r.min.x;
+    if (w > 0.0f) slider_->setNormalizedValue((p.x - r.min.x) / w);
+  } else if (scroll_ != nullptr) {
+    if (!dragging_ && glm::length(p - downAt_) > dragThreshold) {
+      dragging_ = true;
+      scroll_->beginDrag();
+    }
+    if (dragging_) scroll_->drag((p - last_) / canvas_->scaleFactor());
+  }
+  last_ = p;
+}
+
+ui::Widget* UiPointer::pointerUp(glm::vec2 p) {
+  if (canvas_ == nullptr || pressed_ == nullptr) {
+    pressed_ = nullptr;
+    return nullptr;
+  }
+  ui::Widget* pressed = pressed_;
+  pressed_ = nullptr;
+  ui::Widget* clicked = nullptr;
+  if (dragging_ || slider_ != nullptr) {
+    (void)canvas_->pointerUp(nowhere);
+    if (scroll_ != nullptr) scroll_->endDrag();
+  } else {
+    clicked = canvas_->pointerUp(p);
+    ui::Widget* hit = canvas_->raycast(p);
+    if (hit == pressed && hit->inputField() != nullptr && hit->inputField()->interactable &&
+        hit->groupsInteractable()) {
+      focused_ = hit->inputField();
+      focused_->setCaretPosition(focused_->text().size());
+    }
+  }
+  dragging_ = false;
+  scroll_ = nullptr;
+  slider_ = nullptr;
+  sliderWidget_ = nullptr;
+  return clicked;
+}
+
+void UiPointer::typed(std::string_view text) {
+  if (focused_ != nullptr && !text.empty()) focused_->insert(text);
+}
+
+void UiPointer::backspace() {
+  if (focused_ != nullptr) focused_->backspace();
+}
+
+void UiPointer::enter() {
+  if (focused_ == nullptr) return;
+  focused_->endEdit();
+  focused_ = nullptr;
+}
+
+void UiPointer::reset() {
+  pressed_ = hovered_ = sliderWidget_ = nullptr;
+  focused_ = nullptr;
+  scroll_ = nullptr;
+  slider_ = nullptr;
+  canvas_ = nullptr;
+  dragging_ = false;
+}
+
+void UiPointer::layoutScrollViews(ui::Canvas& canvas) {
+  const float scale = canvas.scaleFactor();
+  auto place = [scale](ui::Widget& w) {
+    ui::ScrollRect* s = w.scrollRect();
+    if (s == nullptr || w.childCount() == 0) return;
+    ui::Widget* content = w.findChild("Content");
+    if (content == nullptr) content = &w.child(0);
+    s->viewportSize = w.screenRect().size() / scale;
+    if (s->contentSize == glm::vec2(0.0f)) s->contentSize = content->rect.sizeDelta;
+    content->rect.anchorMin = content->rect.anchorMax = content->rect.pivot = glm::vec2(0.0f);
+    content->rect.sizeDelta = s->contentSize;
+    // The offset is the content's bottom-left relative to the view's: 0 shows the bottom, the most
+    // negative value shows the top.
+    content->rect.anchoredPosition = s->contentOffset();
+  };
+  forEachWidget(canvas.root(), place);
+}
+
+}  // namespace dh::input

@@ -1,0 +1,59 @@
+#pragma once
+// The pointer on the screens: presses and clicks through the canvas hit test (so canvas groups that
+// let raycasts through are respected), dragging of scroll views and sliders, hover for the looks,
+// and the focused input field that receives typed text. A press that the screens do not take goes
+// to the joystick.
+#include <glm/vec2.hpp>
+
+#include <span>
+#include <string_view>
+
+#include "engine/ui/canvas.hpp"
+
+namespace dh::input {
+
+class UiPointer {
+ public:
+  // Canvases, topmost first (the caller sorts by sortOrder).
+  void setCanvases(std::span<ui::Canvas* const> canvases) { canvases_ = canvases; }
+
+  // Returns true when a widget took the press.
+  bool pointerDown(glm::vec2 screenPoint);
+  void pointerMove(glm::vec2 screenPoint);
+  // Returns the widget that took the click (a button or toggle), or nullptr.
+  ui::Widget* pointerUp(glm::vec2 screenPoint);
+
+  void typed(std::string_view text);
+  void backspace();
+  void enter();
+
+  [[nodiscard]] const ui::Widget* pressed() const { return pressed_; }
+  [[nodiscard]] const ui::Widget* hovered() const { return hovered_; }
+  [[nodiscard]] ui::InputField* focused() const { return focused_; }
+  // Forget widgets about to be destroyed.
+  void reset();
+
+  // Places every scroll view's content (its child named "Content", else its first child) at the
+  // view's scroll position, and sets its viewport size. Called once per frame before drawing and
+  // hit testing, so both see the same content position.
+  static void layoutScrollViews(ui::Canvas& canvas);
+
+  static constexpr float dragThreshold = 8.0f;  // pixels before a press becomes a scroll drag
+
+ private:
+  ui::Canvas* canvasAt(glm::vec2 p, ui::Widget** hit) const;
+
+  std::span<ui::Canvas* const> canvases_;
+  ui::Canvas* canvas_ = nullptr;  // the canvas of the press
+  ui::Widget* pressed_ = nullptr;
+  ui::Widget* hovered_ = nullptr;
+  ui::InputField* focused_ = nullptr;
+  ui::ScrollRect* scroll_ = nullptr;
+  ui::Slider* slider_ = nullptr;
+  ui::Widget* sliderWidget_ = nullptr;
+  glm::vec2 downAt_{0.0f};
+  glm::vec2 last_{0.0f};
+  bool dragging_ = false;
+};
+
+}  // namespace dh::input

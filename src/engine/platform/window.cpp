@@ -1,0 +1,95 @@
+#include "engine/platform/window.hpp"
+
+#include <SDL2/SDL.h>
+
+#include "engine/platform/sdl_video.hpp"
+#include "engine/platform/sdl_window.hpp"
+
+namespace dh::platform {
+
+namespace {
+int videoUsers = 0;
+}
+
+bool acquireVideo(const char** error) {
+  if (videoUsers == 0) {
+    // Keep the compositor on: a game window that switches it off flickers other windows.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      if (error != nullptr) *error = SDL_GetError();
+      return false;
+    }
+  }
+  ++videoUsers;
+  return true;
+}
+
+void releaseVideo() {
+  if (videoUsers > 0 && --videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void shutdown() {
+  videoUsers = 0;
+  SDL_Quit();
+}
+
+bool displayAvailable(std::string* reason) {
+  const char* error = nullptr;
+  if (!acquireVideo(&error)) {
+    if (reason != nullptr) *reason = error != nullptr ? error : "no video driver";
+    return false;
+  }
+  const bool any = SDL_GetNumVideoDisplays() > 0;
+  if (!any && reason != nullptr) *reason = "the video driver reports no display";
+  releaseVideo();
+  return any;
+}
+
+Window::Window(const WindowOptions& options) : native_(std::make_unique<Native>()) {
+  const char* error = nullptr;
+  if (!acquireVideo(&error)) throw NoDisplayError(error != nullptr ? error : "no video driver");
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  native_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+  if (native_->window == nullptr) {
+    const std::string why = SDL_GetError();
+    releaseVideo();
+    throw NoDisplayError(why);
+  }
+  fullscreen_ = options.fullscreen;
+  SDL_SetWindowMinimumSize(native_->window, 320, 240);
+}
+
+Window::~Window() {
+  if (native_->window != nullptr) SDL_DestroyWindow(native_->window);
+  releaseVideo();
+}
+
+glm::ivec2 Window::pixelSize() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSizeInPixels(native_->window, &w, &h);
+  return {w, h};
+}
+
+void Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(native_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(native_->window, title.c_str()); }
+
+int Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(native_->window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60;
+}
+
+}  // namespace dh::platform

@@ -1,0 +1,414 @@
+#include "engine/render/renderer.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <stdexcept>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/sdl_window.hpp"
+#include "engine/render/sdl_text_cache.hpp"
+
+namespace dh::render {
+
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+
+SDL_Color toSdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+
+int clampPx(float size) { return std::clamp(static_cast<int>(std::lround(size)), 4, 256); }
+
+int segmentsFor(float radius) { return std::clamp(static_cast<int>(radius * 0.7f), 8, 64); }
+
+}  // namespace
+
+struct Renderer::Impl {
+  SDL_Renderer* renderer = nullptr;
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    int w = 0;
+    int h = 0;
+  };
+  std::vector<Texture> textures;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  SDL_Texture* batchTexture = nullptr;
+  std::vector<SDL_Rect> clips;
+  std::unique_ptr<TextCache> text;
+  std::size_t batches = 0;
+
+  void flush() {
+    if (!indices.empty()) {
+      SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                         static_cast<int>(indices.size()));
+      ++batches;
+    }
+    vertices.clear();
+    indices.clear();
+  }
+
+  // Starts (or continues) a batch with `texture` and returns the index of its first new vertex.
+  int reserve(SDL_Texture* texture) {
+    if (texture != batchTexture) {
+      flush();
+      batchTexture = texture;
+    }
+    // Keep index values and buffers bounded; a very large frame just flushes more often.
+    if (vertices.size() > 60000) flush();
+    return static_cast<int>(vertices.size());
+  }
+
+  void vertex(glm::vec2 p, Rgba c, glm::vec2 uv = {0.0f, 0.0f}) {
+    vertices.push_back(SDL_Vertex{{p.x, p.y}, toSdl(c), {uv.x, uv.y}});
+  }
+  void triangle(int a, int b, int c) {
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+  }
+  void quad(SDL_Texture* texture, const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], Rgba c) {
+    const int base = reserve(texture);
+    for (int i = 0; i < 4; ++i) vertex(p[i], c, uv[i]);
+    triangle(base, base + 1, base + 2);
+    triangle(base, base + 2, base + 3);
+  }
+  void rect(SDL_Texture* texture, const Rect& r, Rect uv, Rgba c) {
+    const glm::vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    const glm::vec2 t[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
+    quad(texture, p, t, c);
+  }
+  // A fan of `segments` triangles around `centre` between two angles.
+  void arc(glm::vec2 centre, float radius, float from, float to, int segments, Rgba c) {
+    const int base = reserve(nullptr);
+    vertex(centre, c);
+    for (int i = 0; i <= segments; ++i) {
+      const float a = from + (to - from) * static_cast<float>(i) / static_cast<float>(segments);
+      vertex(centre + radius * glm::vec2(std::cos(a), std::sin(a)), c);
+      if (i > 0) triangle(base, base + i, base + i + 1);
+    }
+  }
+  const Texture* texture(TextureId id) const {
+    const auto i = static_cast<std::size_t>(id);
+    return id != TextureId::none && i < textures.size() ? &textures[i] : nullptr;
+  }
+};
+
+Renderer::Renderer(platform::Window& window, const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
+  std::string driver = options.driver;
+  if (driver.empty())
+    if (const char* env = std::getenv("DEEPHAUL_RENDER_DRIVER"); env != nullptr) driver = env;
+  if (!driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
+  // The software renderer presents its pixels straight to the window (X shared memory); letting
+  // SDL upload them through OpenGL costs more than the drawing on machines without a GPU.
+  if (driver == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  Uint32 flags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  impl_->renderer = SDL_CreateRenderer(platform::sdlWindow(window), -1, flags);
+  if (impl_->renderer == nullptr && !driver.empty()) {
+    log::warning("renderer: driver '{}' failed ({}), using SDL's default", driver, SDL_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    impl_->renderer = SDL_CreateRenderer(platform::sdlWindow(window), -1, flags);
+  }
+  if (impl_->renderer == nullptr) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(impl_->renderer, &info);
+  driverName_ = info.name != nullptr ? info.name : "?";
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+  impl_->text = std::make_unique<TextCache>(impl_->renderer, 1024);
+  impl_->vertices.reserve(8192);
+  impl_->indices.reserve(16384);
+}
+
+Renderer::~Renderer() {
+  impl_->text.reset();
+  for (auto& t : impl_->textures) SDL_DestroyTexture(t.texture);
+  SDL_DestroyRenderer(impl_->renderer);
+}
+
+glm::ivec2 Renderer::size() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+  return {w, h};
+}
+
+void Renderer::beginFrame(Rgba clear) {
+  stats_.batches = 0;
+  impl_->batches = 0;
+  impl_->text->rasterised = 0;
+  impl_->clips.clear();
+  SDL_RenderSetClipRect(impl_->renderer, nullptr);
+  SDL_SetRenderDrawColor(impl_->renderer, clear.r, clear.g, clear.b, 255);
+  SDL_RenderClear(impl_->renderer);
+}
+
+void Renderer::present() {
+  impl_->flush();
+  stats_.batches = impl_->batches;
+  stats_.textTextures = impl_->text->size();
+  stats_.textRasterised = impl_->text->rasterised;
+  SDL_RenderPresent(impl_->renderer);
+}
+
+void Renderer::fillRect(const Rect& r, Rgba c) {
+  if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
+  impl_->rect(nullptr, r, {}, c);
+}
+
+void Renderer::fillRectOpaque(const Rect& r, Rgba c) {
+  if (r.w <= 0 || r.h <= 0) return;
+  impl_->flush();
+  const SDL_FRect rect{r.x, r.y, r.w, r.h};
+  SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(impl_->renderer, c.r, c.g, c.b, 255);
+  SDL_RenderFillRectF(impl_->renderer, &rect);
+  SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::fillRectGradient(const Rect& r, Rgba top, Rgba bottom) {
+  const int base = impl_->reserve(nullptr);
+  impl_->vertex({r.x, r.y}, top);
+  impl_->vertex({r.x + r.w, r.y}, top);
+  impl_->vertex({r.x + r.w, r.y + r.h}, bottom);
+  impl_->vertex({r.x, r.y + r.h}, bottom);
+  impl_->triangle(base, base + 1, base + 2);
+  impl_->triangle(base, base + 2, base + 3);
+}
+
+void Renderer::fillRoundedRect(const Rect& r, float radius, Rgba c) {
+  if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
+  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+  if (radius < 1.0f) return fillRect(r, c);
+  // Three rectangles and four quarter fans: no overlap, so translucent panels blend evenly.
+  impl_->rect(nullptr, {r.x + radius, r.y, r.w - 2 * radius, r.h}, {}, c);
+  impl_->rect(nullptr, {r.x, r.y + radius, radius, r.h - 2 * radius}, {}, c);
+  impl_->rect(nullptr, {r.x + r.w - radius, r.y + radius, radius, r.h - 2 * radius}, {}, c);
+  const int n = std::max(3, segmentsFor(radius) / 4);
+  impl_->arc({r.x + radius, r.y + radius}, radius, pi, 1.5f * pi, n, c);
+  impl_->arc({r.x + r.w - radius, r.y + radius}, radius, 1.5f * pi, 2.0f * pi, n, c);
+  impl_->arc({r.x + r.w - radius, r.y + r.h - radius}, radius, 0.0f, 0.5f * pi, n, c);
+  impl_->arc({r.x + radius, r.y + r.h - radius}, radius, 0.5f * pi, pi, n, c);
+}
+
+void Renderer::strokeRoundedRect(const Rect& r, float radius, float thickness, Rgba c) {
+  if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
+  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+  const int n = std::max(2, segmentsFor(radius) / 4);
+  glm::vec2 pts[4 * 17];
+  int count = 0;
+  const glm::vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
+                                {r.x + r.w - radius, r.y + r.h - radius},
+                                {r.x + radius, r.y + r.h - radius},
+                                {r.x + radius, r.y + radius}};
+  for (int corner = 0; corner < 4; ++corner) {
+    const float start = -0.5f * pi + corner * 0.5f * pi;
+    for (int i = 0; i <= std::min(n, 16); ++i) {
+      const float a = start + 0.5f * pi * static_cast<float>(i) / static_cast<float>(std::min(n, 16));
+      pts[count++] = centres[corner] + radius * glm::vec2(std::cos(a), std::sin(a));
+    }
+  }
+  drawPolyline({pts, static_cast<std::size_t>(count)}, true, thickness, c);
+}
+
+void Renderer::fillCircle(glm::vec2 centre, float radius, Rgba c) {
+  if (c.a == 0 || radius <= 0.0f) return;
+  impl_->arc(centre, radius, 0.0f, 2.0f * pi, segmentsFor(radius), c);
+}
+
+void Renderer::fillConvex(std::span<const glm::vec2> points, Rgba c) {
+  if (c.a == 0 || points.size() < 3) return;
+  const int base = impl_->reserve(nullptr);
+  for (glm::vec2 p : points) impl_->vertex(p, c);
+  for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) impl_->triangle(base, base + i, base + i + 1);
+}
+
+void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const int> indices, Rgba c) {
+  if (c.a == 0 || indices.size() < 3) return;
+  const int base = impl_->reserve(nullptr);
+  for (glm::vec2 p : points) impl_->vertex(p, c);
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+    impl_->triangle(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
+}
+
+void Renderer::drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c) {
+  const glm::vec2 d = b - a;
+  const float len = glm::length(d);
+  if (c.a == 0 || len < 1e-4f) return;
+  const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (std::max(thickness, 1.0f) * 0.5f);
+  const glm::vec2 p[4] = {a + n, b + n, b - n, a - n};
+  const glm::vec2 uv[4] = {};
+  impl_->quad(nullptr, p, uv, c);
+}
+
+void Renderer::drawPolyline(std::span<const glm::vec2> points, bool closed, float thickness, Rgba c) {
+  const std::size_t n = points.size();
+  if (n < 2 || c.a == 0) return;
+  const std::size_t segments = closed ? n : n - 1;
+  for (std::size_t i = 0; i < segments; ++i) drawLine(points[i], points[(i + 1) % n], thickness, c);
+}
+
+TextureId Renderer::loadTexture(const std::filesystem::path& png) { return createTexture(readPng(png)); }
+
+TextureId Renderer::createTexture(const Image& image) {
+  if (image.empty()) return TextureId::none;
+  SDL_Texture* t =
+      SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (t == nullptr) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
+  SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  impl_->textures.push_back({t, image.width, image.height});
+  return static_cast<TextureId>(impl_->textures.size() - 1);
+}
+
+glm::ivec2 Renderer::textureSize(TextureId id) const {
+  const Impl::Texture* t = impl_->texture(id);
+  return t != nullptr ? glm::ivec2{t->w, t->h} : glm::ivec2{0, 0};
+}
+
+void Renderer::drawTexture(TextureId id, const Rect& dst, Rgba tint) { drawTexturePart(id, dst, {0, 0, 1, 1}, tint); }
+
+void Renderer::drawTexturePart(TextureId id, const Rect& dst, Rect uv, Rgba tint) {
+  const Impl::Texture* t = impl_->texture(id);
+  if (t == nullptr || tint.a == 0 || dst.w <= 0 || dst.h <= 0) return;
+  impl_->rect(t->texture, dst, uv, tint);
+}
+
+void Renderer::drawTextureRotated(TextureId id, glm::vec2 centre, glm::vec2 size, float radians, Rgba tint) {
+  const glm::vec2 ax = glm::vec2(std::cos(radians), std::sin(radians)) * (size.x * 0.5f);
+  const glm::vec2 ay = glm::vec2(-std::sin(radians), std::cos(radians)) * (size.y * 0.5f);
+  const glm::vec2 corners[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay, centre - ax + ay};
+  drawTextureQuad(id, corners, tint);
+}
+
+void Renderer::drawTextureQuad(TextureId id, const glm::vec2 (&corners)[4], Rgba tint) {
+  const Impl::Texture* t = impl_->texture(id);
+  if (t == nullptr || tint.a == 0) return;
+  static constexpr glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  impl_->quad(t->texture, corners, uv, tint);
+}
+
+void Renderer::fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs,
+                               Rgba tint) {
+  const Impl::Texture* t = impl_->texture(id);
+  if (tint.a == 0 || points.size() < 3 || uvs.size() < points.size()) return;
+  const int base = impl_->reserve(t != nullptr ? t->texture : nullptr);
+  for (std::size_t i = 0; i < points.size(); ++i) impl_->vertex(points[i], tint, uvs[i]);
+  for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) impl_->triangle(base, base + i, base + i + 1);
+}
+
+void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float scale, Rgba tint) {
+  const Impl::Texture* t = impl_->texture(id);
+  if (t == nullptr || tint.a == 0 || dst.w <= 0 || dst.h <= 0) return;
+  const float b = std::min({border * scale, dst.w * 0.5f, dst.h * 0.5f});
+  const float u = border / static_cast<float>(t->w);
+  const float v = border / static_cast<float>(t->h);
+  // Whole pixels: slices placed at fractions leave hairline gaps or overlaps between them.
+  const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+  const float x3 = std::round(dst.x + dst.w), y3 = std::round(dst.y + dst.h);
+  const float bb = std::round(b);
+  const float xs[4] = {x0, x0 + bb, x3 - bb, x3};
+  const float ys[4] = {y0, y0 + bb, y3 - bb, y3};
+  const float us[4] = {0.0f, u, 1.0f - u, 1.0f};
+  const float vs[4] = {0.0f, v, 1.0f - v, 1.0f};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const Rect r{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
+      if (r.w <= 0 || r.h <= 0) continue;
+      impl_->rect(t->texture, r, {us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]}, tint);
+    }
+}
+
+float Renderer::lineHeight(const TextStyle& style) {
+  return static_cast<float>(impl_->text->lineSkip(style.bold, clampPx(style.size)));
+}
+
+glm::vec2 Renderer::measureText(std::string_view text, const TextStyle& style) {
+  const int px = clampPx(style.size);
+  const float skip = lineHeight(style);
+  glm::vec2 size{0.0f, 0.0f};
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    size.x = std::max(size.x, static_cast<float>(impl_->text->measure(line, style.bold, px).x));
+    size.y += skip;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return size;
+}
+
+void Renderer::drawText(std::string_view text, const TextStyle& style, glm::vec2 topLeft, Rgba colour) {
+  if (text.empty() || colour.a == 0) return;
+  const int px = clampPx(style.size);
+  const int outline = style.outline > 0.0f ? std::max(1, static_cast<int>(std::lround(style.outline))) : 0;
+  const float skip = lineHeight(style);
+  std::size_t start = 0;
+  float y = topLeft.y;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    const float x = std::round(topLeft.x);
+    const float yy = std::round(y);
+    if (outline > 0 && style.outlineColor.a > 0) {
+      if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, outline)) {
+        const Rgba oc = style.outlineColor.withAlpha(colour.a / 255.0f);
+        impl_->rect(e->texture, {x - outline, yy - outline, float(e->w), float(e->h)}, {0, 0, 1, 1}, oc);
+      }
+    }
+    if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, 0))
+      impl_->rect(e->texture, {x, yy, float(e->w), float(e->h)}, {0, 0, 1, 1}, colour);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    y += skip;
+  }
+}
+
+void Renderer::pushClip(const Rect& r) {
+  impl_->flush();
+  SDL_Rect rect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))};
+  if (!impl_->clips.empty()) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&rect, &impl_->clips.back(), &out)) out = {rect.x, rect.y, 0, 0};
+    rect = out;
+  }
+  impl_->clips.push_back(rect);
+  // An empty clip rectangle means "no clipping" to SDL, so clip to a pixel outside the window.
+  if (rect.w <= 0 || rect.h <= 0) rect = {-10, -10, 1, 1};
+  SDL_RenderSetClipRect(impl_->renderer, &rect);
+}
+
+void Renderer::popClip() {
+  impl_->flush();
+  if (!impl_->clips.empty()) impl_->clips.pop_back();
+  if (impl_->clips.empty()) {
+    SDL_RenderSetClipRect(impl_->renderer, nullptr);
+  } else {
+    SDL_Rect rect = impl_->clips.back();
+    if (rect.w <= 0 || rect.h <= 0) rect = {-10, -10, 1, 1};
+    SDL_RenderSetClipRect(impl_->renderer, &rect);
+  }
+}
+
+Image Renderer::readPixels() {
+  impl_->flush();
+  const glm::ivec2 s = size();
+  Image image(s.x, s.y);
+  if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), s.x * 4) != 0)
+    throw std::runtime_error(std::string("cannot read the frame: ") + SDL_GetError());
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
+}
+
+void Renderer::saveScreenshot(const std::filesystem::path& png) { writePng(png, readPixels()); }
+
+}  // namespace dh::render

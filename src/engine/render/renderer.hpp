@@ -1,0 +1,125 @@
+#pragma once
+// The 2D drawing layer over SDL's renderer: batched coloured and textured triangles, cached text,
+// clipping, screenshots. Everything the world and the screens show goes through here, in pixels of
+// the window's drawable area (origin top left, y down).
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/image.hpp"
+#include "engine/render/rgba.hpp"
+
+namespace dh::platform {
+class Window;
+}
+
+namespace dh::render {
+
+struct Rect {
+  float x = 0.0f;
+  float y = 0.0f;
+  float w = 0.0f;
+  float h = 0.0f;
+
+  [[nodiscard]] bool contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  [[nodiscard]] Rect inset(float d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
+};
+
+struct RendererOptions {
+  bool vsync = true;
+  // SDL render driver name ("software", "opengl", ...); empty: $DEEPHAUL_RENDER_DRIVER, else SDL's choice.
+  std::string driver;
+};
+
+struct TextStyle {
+  float size = 20.0f;  // pixel height of the font
+  bool bold = false;
+  float outline = 0.0f;  // outline thickness in pixels, 0 = none
+  Rgba outlineColor{0, 0, 0, 255};
+};
+
+enum class TextureId : std::int32_t { none = -1 };
+
+class Renderer {
+ public:
+  explicit Renderer(platform::Window& window, const RendererOptions& options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  [[nodiscard]] glm::ivec2 size() const;
+  [[nodiscard]] bool vsync() const { return vsync_; }
+  [[nodiscard]] const std::string& driverName() const { return driverName_; }
+
+  void beginFrame(Rgba clear);
+  void present();
+
+  // Shapes. Colours are straight alpha; everything blends.
+  void fillRect(const Rect& r, Rgba c);
+  // Replaces the pixels (no blending): the cheapest full-screen fill, for backgrounds.
+  void fillRectOpaque(const Rect& r, Rgba c);
+  void fillRectGradient(const Rect& r, Rgba top, Rgba bottom);
+  void fillRoundedRect(const Rect& r, float radius, Rgba c);
+  void strokeRoundedRect(const Rect& r, float radius, float thickness, Rgba c);
+  void fillCircle(glm::vec2 centre, float radius, Rgba c);
+  void fillConvex(std::span<const glm::vec2> points, Rgba c);
+  // Triangles given by index triples into `points` (see triangulate()).
+  void fillTriangles(std::span<const glm::vec2> points, std::span<const int> indices, Rgba c);
+  void drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c);
+  void drawPolyline(std::span<const glm::vec2> points, bool closed, float thickness, Rgba c);
+
+  // Pictures. `corners` are the destination of the texture's top-left, top-right, bottom-right and
+  // bottom-left corners, so sprites lying on the sea keep their perspective.
+  [[nodiscard]] TextureId loadTexture(const std::filesystem::path& png);
+  [[nodiscard]] TextureId createTexture(const Image& image);
+  [[nodiscard]] glm::ivec2 textureSize(TextureId id) const;
+  void drawTexture(TextureId id, const Rect& dst, Rgba tint = {255, 255, 255, 255});
+  void drawTextureRotated(TextureId id, glm::vec2 centre, glm::vec2 size, float radians, Rgba tint);
+  void drawTextureQuad(TextureId id, const glm::vec2 (&corners)[4], Rgba tint);
+  // A horizontally filled part of a picture (bars): the left `fraction` of both texture and rect.
+  void drawTexturePart(TextureId id, const Rect& dst, Rect uv, Rgba tint);
+  // A star-shaped polygon fanned from points[0], textured by `uvs` (radial fills); `id` none: plain colour.
+  void fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs, Rgba tint);
+  // Nine-slice: corners of `border` texture pixels keep their size (scaled by `scale`), edges stretch.
+  void drawNineSlice(TextureId id, const Rect& dst, float border, float scale, Rgba tint);
+
+  // Text in one style and colour at a top-left position; texts are rasterised once and cached.
+  void drawText(std::string_view text, const TextStyle& style, glm::vec2 topLeft, Rgba colour);
+  [[nodiscard]] glm::vec2 measureText(std::string_view text, const TextStyle& style);
+  [[nodiscard]] float lineHeight(const TextStyle& style);
+
+  // Clip rectangles nest; drawing outside the innermost one is discarded.
+  void pushClip(const Rect& r);
+  void popClip();
+
+  [[nodiscard]] Image readPixels();
+  void saveScreenshot(const std::filesystem::path& png);
+
+  struct Stats {
+    std::size_t batches = 0;  // geometry submissions in the last frame
+    std::size_t textTextures = 0;  // live cached text textures
+    std::size_t textRasterised = 0;  // texts rasterised in the last frame (0 in a steady state)
+  };
+  [[nodiscard]] const Stats& stats() const { return stats_; }
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  bool vsync_ = false;
+  std::string driverName_;
+  Stats stats_;
+};
+
+// Ear-clipping triangulation of a simple polygon (either winding): index triples into `polygon`.
+// Shores and obstacles are triangulated once in world space and projected every frame.
+[[nodiscard]] std::vector<int> triangulate(std::span<const glm::vec2> polygon);
+
+}  // namespace dh::render

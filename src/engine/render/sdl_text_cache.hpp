@@ -1,0 +1,55 @@
+#pragma once
+// Engine-internal: rasterised texts as SDL textures, least recently used first out. Texts are
+// rendered white and tinted when drawn, so one texture serves every colour of the same string.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace dh::render {
+
+class TextCache {
+ public:
+  struct Entry {
+    std::uint64_t key = 0;
+    std::string text;
+    int px = 0;
+    int outline = 0;
+    bool bold = false;
+    SDL_Texture* texture = nullptr;
+    int w = 0;
+    int h = 0;
+  };
+
+  TextCache(SDL_Renderer* renderer, std::size_t capacity);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The texture of a single line (no line breaks); nullptr for an empty text or a missing font.
+  const Entry* get(std::string_view text, bool bold, int px, int outline);
+  [[nodiscard]] glm::ivec2 measure(std::string_view text, bool bold, int px);
+  [[nodiscard]] int lineSkip(bool bold, int px);
+
+  [[nodiscard]] std::size_t size() const { return lru_.size(); }
+  std::size_t rasterised = 0;  // counter the renderer reads and resets per frame
+
+ private:
+  TTF_Font* font(bool bold, int px, int outline);
+
+  SDL_Renderer* renderer_;
+  std::size_t capacity_;
+  std::list<Entry> lru_;  // most recently used first
+  std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index_;
+  std::unordered_map<std::uint64_t, glm::ivec2> measures_;
+  std::unordered_map<std::uint32_t, TTF_Font*> fonts_;
+  bool ttfStarted_ = false;
+};
+
+}  // namespace dh::render

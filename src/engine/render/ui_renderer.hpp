@@ -1,0 +1,81 @@
+#pragma once
+// Draws a widget canvas: images (plain, sliced, filled), plain and rich text with outlines and word
+// wrap, sliders, buttons with their pressed, hovered and disabled looks, toggles, canvas-group
+// transparency, scroll views clipped to their viewport and input fields with a caret.
+//
+// Conventions the screens rely on:
+// - a slider is drawn as its widget's image (the track; a dark rounded bar when it has none), a fill
+//   over the left part in the colour of a child named "Fill" (that child is not drawn by itself),
+//   and a round handle while it is interactable;
+// - a toggle without children or image is drawn as a switch; otherwise its children show its state
+//   (the game swaps their sprites);
+// - an input field shows its own text in the style of the widget's Text part, or a hint in faded
+//   colour (the Text part's text) while empty.
+#include <string_view>
+#include <vector>
+
+#include "engine/render/renderer.hpp"
+#include "engine/render/sprite_library.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rich_text.hpp"
+
+namespace dh::render {
+
+// Pointer state the looks depend on (the input layer owns it).
+struct UiInteraction {
+  const ui::Widget* pressed = nullptr;
+  const ui::Widget* hovered = nullptr;
+  const ui::InputField* focused = nullptr;
+  bool caretVisible = true;
+};
+
+class UiRenderer {
+ public:
+  UiRenderer(Renderer& renderer, SpriteLibrary& sprites);
+
+  void draw(const ui::Canvas& canvas, const UiInteraction& interaction = {});
+
+  // Text inside a rectangle (y down), wrapped at its width and aligned; runs without colour take
+  // `colour`. Exposed for the world's labels.
+  void drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui::TextAlignment alignment,
+                const TextStyle& style, Rgba colour, float alpha);
+
+ private:
+  void drawItem(const ui::DrawItem& item, const UiInteraction& interaction, float screenHeight);
+  void drawImage(const ui::Image& image, const Rect& r, Rgba colour, float scale);
+  void drawSlider(const ui::Widget& w, const ui::Slider& slider, const Rect& r, float alpha, float scale);
+  void drawText(const ui::Text& text, std::span<const ui::TextRun> runs, const Rect& r, float alpha, float scale);
+  void drawInputField(const ui::Widget& w, const ui::InputField& field, const Rect& r, float alpha, float scale,
+                      bool focused, bool caret);
+
+  Renderer& renderer_;
+  SpriteLibrary& sprites_;
+
+  struct Piece {
+    std::string_view text;
+    int run = 0;
+    float width = 0.0f;
+    bool lineBreak = false;  // an explicit line break follows
+  };
+  struct Line {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    float width = 0.0f;
+  };
+  struct Clip {
+    int depth = 0;
+  };
+  std::vector<Piece> pieces_;
+  std::vector<Line> lines_;
+  std::vector<Clip> clips_;
+  std::vector<glm::vec2> fan_;
+  std::vector<glm::vec2> fanUv_;
+  ui::TextRun plainRun_;
+};
+
+// The model's colour (0..1 floats) times an alpha, as the renderer stores it.
+[[nodiscard]] Rgba toRgba(const ui::Color& c, float alpha = 1.0f);
+// A widget rectangle (pixels, y up) as the renderer's rectangle (y down).
+[[nodiscard]] Rect toScreen(const ui::Rect& r, float screenHeight);
+
+}  // namespace dh::render

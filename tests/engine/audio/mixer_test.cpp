@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/mixer.hpp"
+#include "engine/audio/sound_synth.hpp"
+
+namespace dh::audio {
+namespace {
+
+// A clip of `frames` samples that all hold `value` (easy to see in the mix).
+ClipPtr constant(std::size_t frames, float value, int rate = 1000) {
+  auto c = std::make_shared<AudioClip>();
+  c->sampleRate = rate;
+  c->samples.assign(frames, value);
+  return c;
+}
+
+// Frames (stereo pairs) until the left channel falls silent for good.
+std::size_t audibleFrames(const std::vector<float>& out) {
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < out.size() / 2; ++i)
+    if (std::abs(out[i * 2]) > 1e-6f) last = i + 1;
+  return last;
+}
+
+std::vector<float> render(Mixer& m, std::size_t frames) {
+  std::vector<float> out(frames * 2);
+  m.mix(out);
+  return out;
+}
+
+TEST(Mixer, AClipAtPitchTwoLastsHalfAsLong) {
+  for (float pitch : {1.0f, 2.0f, 0.5f}) {
+    Mixer m(1000);
+    const SourceId s = m.createSource();
+    m.setClip(s, constant(400, 0.5f));
+    m.setPitch(s, pitch);
+    m.play(s);
+    const auto out = render(m, 2000);
+    EXPECT_NEAR(static_cast<double>(audibleFrames(out)), 400.0 / pitch, 1.0) << "pitch " << pitch;
+    EXPECT_FALSE(m.isPlaying(s));
+  }
+}
+
+TEST(Mixer, ClipsAreResampledToTheOutputRate) {
+  Mixer m(2000);
+  const SourceId s = m.createSource();
+  m.setClip(s, constant(100, 0.5f, 1000));  // 0.1 s
+  m.play(s);
+  EXPECT_NEAR(static_cast<double>(audibleFrames(render(m, 1000))), 200.0, 1.0);
+}
+
+TEST(Mixer, VolumeScalesSamplesAndMuteSilences) {
+  Mixer m(1000);
+  const SourceId s = m.createSource();
+  m.setClip(s, constant(1000, 0.5f));
+  m.setVolume(s, 0.4f);
+  m.play(s);
+  auto out = render(m, 100);
+  EXPECT_NEAR(out[10], 0.2f, 1e-5f);
+  EXPECT_NEAR(out[11], 0.2f, 1e-5f);
+  m.setMasterVolume(0.5f);
+  out = render(m, 100);
+  EXPECT_NEAR(out[out.size() - 2], 0.1f, 1e-5f);
+  m.setMuted(true);
+  out = render(m, 100);
+  for (float x : out) ASSERT_EQ(x, 0.0f);
+  EXPECT_TRUE(m.isPlaying(s)) << "muting keeps sources playing";
+}
+
+TEST(Mixer, AVolumeChangeRampsOverOneBufferInsteadOfClicking) {
+  Mixer m(1000);
+  const SourceId s = m.createSource();
+  m.setClip(s, constant(1000, 1.0f));
+  m.setLoop(s, true);
+  m.play(s);
+  (void)render(m, 10);
+  m.setVolume(s, 0.0f);
+  const auto out = render(m, 100);
+  EXPECT_GT(out[0], 0.9f);
+  EXPECT_LT(out[out.size() - 2], 0.02f);
+  for (std::size_t i = 2; i < out.size(); i += 2) ASSERT_LE(out[i], out[i - 2] + 1e-6f);
+}
+
+TEST(Mixer, LoopingWrapsAroundTheClip) {
+  Mixer m(1000);
+  auto ramp = std::make_shared<AudioClip>();
+  ramp->sampleRate = 1000;
+  for (int i = 0; i < 10; ++i) ramp->samples.push_back(static_cast<float>(i) / 10.0f);
+  const SourceId s = m.createSource();
+  m.setClip(s, ramp);
+  m.setLoop(s, true);
+  m.play(s);
+  const auto out = render(m, 35);
+  for (int i = 0; i < 35; ++i) ASSERT_NEAR(out[static_cast<std::size_t>(i) * 2], (i % 10) / 10.0f, 1e-5f) << i;
+  EXPECT_TRUE(m.isPlaying(s));
+}
+
+TEST(Mixer, DisabledSourcesAreSilentAndIgnorePlay) {
+  Mixer m(1000);
+  const SourceId s = m.createSource();
+  m.setClip(s, constant(100, 0.5f));
+  m.play(s);
+  m.setEnabled(s, false);
+  EXPECT_FALSE(m.isPlaying(s));
+  m.play(s);
+  m.playOneShot(s, constant(100, 0.5f));
+  EXPECT_EQ(audibleFrames(render(m, 200)), 0u);
+  m.setEnabled(s, true);
+  m.play(s);
+  EXPECT_EQ(audibleFrames(render(m, 200)), 100u);
+}
+
+TEST(Mixer, OneShotsMixOverTheSourceAndStaleHandlesAreIgnored) {
+  Mixer m(1000);
+  const SourceId s = m.createSource();
+  m.setClip(s, constant(100, 0.25f));
+  m.setVolume(s, 0.5f);
+  m.play(s);
+  m.playOneShot(s, constant(50, 0.5f), 2.0f);
+  auto out = render(m, 200);
+  EXPECT_NEAR(out[0], 0.25f * 0.5f + 0.5f * 1.0f, 1e-5f);
+  EXPECT_NEAR(out[2 * 80], 0.125f, 1e-5f);
+  m.destroySource(s);
+  const SourceId again = m.createSource();
+  EXPECT_NE(again, s);
+  m.setVolume(s, 0.9f);  // stale: must not touch the new source
+  EXPECT_FLOAT_EQ(m.volume(again), 1.0f);
+}
+
+TEST(Wav, GeneratedSoundsSurviveAWriteAndReadAndTheEngineLoopIsSeamless) {
+  const auto dir = std::filesystem::temp_directory_path() / "deephaul_sounds_test";
+  const auto files = writeGameSounds(dir, 22050);
+  ASSERT_EQ(files.size(), gameSounds().size());
+  for (const SoundRecipe& r : gameSounds()) {
+    const AudioClip made = r.make(22050);
+    const AudioClip read = readWav(dir / (std::string(r.name) + ".wav"));
+    ASSERT_EQ(read.frames(), made.frames()) << r.name;
+    ASSERT_GT(made.frames(), 0u);
+    for (std::size_t i = 0; i < made.samples.size(); i += 97)
+      ASSERT_NEAR(read.samples[i], made.samples[i], 1.0f / 16000.0f) << r.name;
+  }
+  const AudioClip hum = readWav(dir / "engine_hum.wav");
+  // The jump from the last sample back to the first is no larger than an ordinary step.
+  float step = 0.0f;
+  for (std::size_t i = 1; i < hum.samples.size(); ++i) step = std::max(step, std::abs(hum.samples[i] - hum.samples[i - 1]));
+  EXPECT_LE(std::abs(hum.samples.front() - hum.samples.back()), step * 1.01f);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Wav, ABrokenFileNamesItself) {
+  const auto file = std::filesystem::temp_directory_path() / "deephaul_not_a.wav";
+  { std::ofstream(file) << "hello"; }
+  try {
+    (void)readWav(file);
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("deephaul_not_a.wav"), std::string::npos);
+  }
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace dh::audio

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/input/input_script.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/input/joystick.hpp"
+#include "engine/ui/canvas.hpp"
+
+namespace dh::input {
+namespace {
+
+TEST(Joystick, ADragInTheLowerPartSteersWithinTheRadius) {
+  Joystick j;
+  j.setScreenSize({1000.0f, 500.0f});
+  const float r = j.radius();
+  EXPECT_FALSE(j.pointerDown({500.0f, 400.0f})) << "upper part of the screen";
+  ASSERT_TRUE(j.pointerDown({500.0f, 100.0f}));
+  j.pointerMove({500.0f + r * 0.5f, 100.0f});
+  EXPECT_NEAR(j.horizontal(), 0.5f, 1e-5f) << "half deflection, half speed";
+  EXPECT_NEAR(j.vertical(), 0.0f, 1e-5f);
+  j.pointerMove({500.0f, 100.0f + 3.0f * r});
+  EXPECT_NEAR(j.vertical(), 1.0f, 1e-5f) << "clamped to the rim";
+  j.pointerMove({500.0f + r * 0.02f, 100.0f});
+  EXPECT_EQ(j.axes(), glm::vec2(0.0f)) << "dead zone";
+  j.pointerUp();
+  j.setExternalAxes({-1.0f, 0.0f});
+  EXPECT_FLOAT_EQ(j.horizontal(), -1.0f);
+  j.enabled = false;
+  EXPECT_EQ(j.axes(), glm::vec2(0.0f));
+}
+
+TEST(InputSystem, KeysSteerDiagonallyNormalisedAndTextFieldsTakeTheTyping) {
+  InputSystem in(false);
+  in.injectKey(Key::W, true);
+  in.injectKey(Key::D, true);
+  EXPECT_NEAR(in.joystick().horizontal(), 0.70710677f, 1e-5f);
+  EXPECT_NEAR(in.joystick().vertical(), 0.70710677f, 1e-5f);
+  in.injectKey(Key::W, false);
+  in.injectKey(Key::D, false);
+  EXPECT_EQ(in.joystick().axes(), glm::vec2(0.0f));
+  in.injectKey(Key::Escape, true);
+  EXPECT_TRUE(in.state().quitRequested);
+}
+
+// A canvas of 1000 x 1000 pixels with a button at the centre under a hidden panel.
+struct Screen {
+  ui::Canvas canvas{{1000.0f, 1000.0f}, ui::CanvasScaler{false, {1000.0f, 1000.0f}, 0.0f, 1.0f}};
+  ui::Widget& panel = canvas.root().addChild("Panel");
+  ui::Widget& button = panel.addChild("Button");
+  ui::Widget& field;
+  int clicks = 0;
+  Screen() : field(canvas.root().addChild("Field")) {
+    panel.rect.anchorMin = {0.0f, 0.0f};
+    panel.rect.anchorMax = {1.0f, 1.0f};
+    panel.rect.sizeDelta = {0.0f, 0.0f};
+    button.rect.sizeDelta = {200.0f, 100.0f};
+    button.addImage();
+    button.addButton().onClick = [this] { ++clicks; };
+    field.rect.anchoredPosition = {0.0f, 300.0f};
+    field.rect.sizeDelta = {300.0f, 80.0f};
+    field.addImage();
+    field.addInputField();
+  }
+};
+
+TEST(UiPointer, ClicksRespectCanvasGroupsAndPressesOffWidgetsGoToTheJoystick) {
+  Screen s;
+  InputSystem in(false);
+  in.setScreenSize({1000.0f, 1000.0f});
+  ui::Canvas* canvases[] = {&s.canvas};
+  in.ui().setCanvases(canvases);
+  in.injectPointerDown({500.0f, 500.0f});
+  in.injectPointerUp({500.0f, 500.0f});
+  EXPECT_EQ(s.clicks, 1);
+
+  ui::CanvasGroup& group = s.panel.addCanvasGroup();
+  group.blocksRaycasts = false;  // a hidden window lets the pointer through
+  in.injectPointerDown({500.0f, 500.0f});
+  in.injectPointerUp({500.0f, 500.0f});
+  EXPECT_EQ(s.clicks, 1);
+
+  group.blocksRaycasts = true;
+  group.interactable = false;  // seen but not pressable: the press is taken, nothing is clicked
+  in.injectPointerDown({500.0f, 500.0f});
+  EXPECT_FALSE(in.joystick().held());
+  in.injectPointerUp({500.0f, 500.0f});
+  EXPECT_EQ(s.clicks, 1);
+
+  in.injectPointerDown({100.0f, 100.0f});  // open sea, lower part: the joystick
+  EXPECT_TRUE(in.joystick().held());
+  in.injectPointerUp({100.0f, 100.0f});
+}
+
+TEST(UiPointer, AClickFocusesAnInputFieldThatThenTakesTypedText) {
+  Screen s;
+  InputSystem in(false);
+  ui::Canvas* canvases[] = {&s.canvas};
+  in.ui().setCanvases(canvases);
+  in.injectPointerDown({500.0f, 800.0f});
+  in.injectPointerUp({500.0f, 800.0f});
+  ASSERT_EQ(in.ui().focused(), s.field.inputField());
+  in.injectText("Ahoy");
+  in.injectKey(Key::Backspace, true);
+  in.injectKey(Key::Backspace, false);
+  in.injectKey(Key::W, true);
+  EXPECT_EQ(in.joystick().axes(), glm::vec2(0.0f)) << "typing does not steer";
+  in.injectKey(Key::Enter, true);
+  EXPECT_EQ(s.field.inputField()->text(), "Aho");
+  EXPECT_EQ(in.ui().focused(), nullptr);
+}
+
+TEST(UiPointer, DraggingAScrollViewScrollsItWithoutClickingTheRowUnderThePointer) {
+  ui::Canvas canvas{{1000.0f, 1000.0f}, ui::CanvasScaler{false, {1000.0f, 1000.0f}, 0.0f, 1.0f}};
+  ui::Widget& view = canvas.root().addChild("View");
+  view.rect.sizeDelta = {400.0f, 400.0f};
+  view.addImage();
+  ui::ScrollRect& scroll = view.addScrollRect();
+  scroll.horizontal = false;
+  scroll.contentSize = {400.0f, 1200.0f};
+  ui::Widget& content = view.addChild("Content");
+  ui::Widget& row = content.addChild("Row");
+  row.rect.anchorMin = {0.0f, 0.0f};
+  row.rect.anchorMax = {1.0f, 1.0f};
+  row.rect.sizeDelta = {0.0f, 0.0f};
+  row.addImage();
+  int clicks = 0;
+  row.addButton().onClick = [&] { ++clicks; };
+  UiPointer::layoutScrollViews(canvas);
+  EXPECT_FLOAT_EQ(content.screenRect().max.y, view.screenRect().max.y) << "starts at the top";
+  UiPointer p;
+  ui::Canvas* canvases[] = {&canvas};
+  p.setCanvases(canvases);
+  ASSERT_TRUE(p.pointerDown({500.0f, 500.0f}));
+  p.pointerMove({500.0f, 600.0f});
+  p.pointerMove({500.0f, 700.0f});
+  EXPECT_EQ(p.pointerUp({500.0f, 700.0f}), nullptr);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_NEAR(scroll.verticalNormalizedPosition(), 1.0f - 200.0f / 800.0f, 1e-4f);
+  UiPointer::layoutScrollViews(canvas);
+  EXPECT_FLOAT_EQ(content.screenRect().max.y, view.screenRect().max.y + 200.0f);
+}
+
+TEST(InputScript, ReadsEveryCommandInFrameOrder) {
+  InputScript s = InputScript::parse(R"(# demo
+at 20 axes 1 -0.5
+at 10 click Counter/Button   # a widget
+at 10 click 640 360
+at 1.5s key space
+at 30 type "hello there"
+at 31 down 1 2
+at 31 move 3 4
+at 32 up 5 6
+at 33 axes off
+at 40 screenshot out.png
+at 50 quit
+)");
+  using K = ScriptAction::Kind;
+  ASSERT_EQ(s.actions().size(), 11u);
+  auto at10 = s.due(10);
+  ASSERT_EQ(at10.size(), 2u);
+  EXPECT_EQ(at10[0].kind, K::ClickWidget);
+  EXPECT_EQ(at10[0].text, "Counter/Button");
+  EXPECT_EQ(at10[1].kind, K::ClickPoint);
+  EXPECT_EQ(at10[1].point, glm::vec2(640.0f, 360.0f));
+  auto at20 = s.due(20);
+  ASSERT_EQ(at20.size(), 1u);
+  EXPECT_EQ(at20[0].point, glm::vec2(1.0f, -0.5f));
+  auto at30 = s.due(30);
+  ASSERT_EQ(at30.size(), 1u);
+  EXPECT_EQ(at30[0].text, "hello there");
+  EXPECT_EQ(s.due(31).size(), 2u);
+  EXPECT_EQ(s.lastFrame(), 90) << "1.5 s is frame 90";
+}
+
+TEST(InputScript, ABadLineNamesTheFileAndLine) {
+  const char* bad[] = {"at x click 1 2", "click 1 2", "at 3 fly", "at 3 axes 2 0", "at 3 key hyper", "at 3 down 1"};
+  for (const char* line : bad) {
+    try {
+      (void)InputScript::parse(std::string("# ok\n") + line, "demo.txt");
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("demo.txt:2: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dh::input
