@@ -146,7 +146,7 @@ void SceneTypes::readFields(const SceneType& type, void* object, const nlohmann:
     const FieldInfo* f = type.field(key);
     ctx.pushField(key);
     if (f == nullptr) ctx.fail("unknown field of " + type.name);
-    f->read(target, value, ctx);
+    f->read(f->onOwner ? object : target, value, ctx);
     ctx.popField();
   }
 }
@@ -155,7 +155,7 @@ void SceneTypes::remap(const SceneType& type, void* object, const RefMap& map) c
   if (!type.remapsReferences) return;
   void* target = type.target(object);
   for (const FieldInfo& f : type.fields)
-    if (f.remap) f.remap(target, map);
+    if (f.remap) f.remap(f.onOwner ? object : target, map);
 }
 
 void SceneTypes::globalType(std::string name, std::type_index type, GlobalFactory factory) {

@@ -23,6 +23,8 @@ struct FieldInfo {
   std::string name;
   std::function<void(void* target, const nlohmann::json&, ReadContext&)> read;
   std::function<void(void* target, const RefMap&)> remap;  // empty: the field holds no reference
+  // Read into the registered object itself rather than its target (a provider's own settings).
+  bool onOwner = false;
 };
 
 struct SceneType {
@@ -90,6 +92,28 @@ class TypeBuilder {
   template <class T, class Base>
   TypeBuilder& field(std::string name, T Base::*member) {
     addField<Target>(type_->fields, type_->remapsReferences, std::move(name), member);
+    return *this;
+  }
+
+  // A field of the registered type itself where the fields live in a provider's component: settings
+  // that only the provider reads (generation inputs, say) and that its entity does not carry.
+  template <class T, class Base>
+    requires std::is_base_of_v<Behaviour, Owner>
+  TypeBuilder& ownField(std::string name, T Base::*member) {
+    static_assert(std::is_base_of_v<Base, Owner>);
+    // The loader hands over the behaviour itself (as a Behaviour*) for these fields.
+    auto self = [](void* object) { return static_cast<Owner*>(static_cast<Behaviour*>(object)); };
+    FieldInfo f;
+    f.name = std::move(name);
+    f.onOwner = true;
+    f.read = [member, self](void* object, const nlohmann::json& j, ReadContext& ctx) {
+      readValue(j, self(object)->*member, ctx);
+    };
+    if constexpr (holdsReferences<T>()) {
+      f.remap = [member, self](void* object, const RefMap& map) { remapValue(self(object)->*member, map); };
+      type_->remapsReferences = true;
+    }
+    type_->fields.push_back(std::move(f));
     return *this;
   }
 

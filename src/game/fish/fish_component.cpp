@@ -1,6 +1,12 @@
 #include "game/fish/fish_component.hpp"
 
+#include <algorithm>
 #include <array>
+
+#include "engine/scene/animator.hpp"
+#include "engine/scene/material.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/fish/stick_man_color_changer.hpp"
 
 namespace dh::game {
 
@@ -26,6 +32,60 @@ std::optional<FishMomementClasses> parseFishMomementClass(std::string_view name)
 std::string_view fishBehaviorTypeName(FishBehaviorType value) {
   auto i = static_cast<std::size_t>(value);
   return i < behaviorNames.size() ? behaviorNames[i] : std::string_view{};
+}
+
+}  // namespace dh::game
+
+namespace dh::game {
+
+namespace {
+constexpr std::string_view ctrlName = "Stickman_heads_sphere_1";
+constexpr std::string_view modelName = "StickMan";
+
+// The model's renderer may sit on the model object or below it.
+Material* modelMaterial(const SceneObject* model) {
+  return model != nullptr ? model->partInChildren<Material>() : nullptr;
+}
+}  // namespace
+
+void FishComponent::FishCtrlInit() {
+  Transform* ctrl = transform != nullptr ? transform->findDescendant(ctrlName) : nullptr;
+  _goCtrlFish = ctrl != nullptr ? &ctrl->object() : nullptr;
+  Transform* model = ctrl != nullptr ? ctrl->find(modelName) : nullptr;
+  _goModel = model != nullptr ? &model->object() : nullptr;
+}
+
+void FishComponent::ChangeModelColor(const Color& color) {
+  if (Material* m = modelMaterial(_goModel)) m->setColor("_Color", color);
+}
+
+void FishComponent::InitStartColor() {
+  if (const Material* m = modelMaterial(_goModel)) FishAliveColor = m->getColor("_Color");
+}
+
+void FishComponent::GetColorFromSpawner() {
+  Transform* parent = transform != nullptr ? transform->parent() : nullptr;
+  if (const auto* changer = parent != nullptr ? parent->object().behaviour<StickManColorChanger>() : nullptr) {
+    _clrFishColor = changer->_clrStickMan;
+    FishClass = changer->_fmcStickmanType;
+    behaviorType = changer->_fbtStickType;
+    health = changer->_fHealth;
+    damage = changer->_fDamage;
+    detectionRadius = changer->_fDetectionRadius;
+  }
+  ChangeModelColor(_clrFishColor);
+}
+
+void FishComponent::AnimControll() {
+  FishCtrlInit();
+  Animator* animator = _goCtrlFish != nullptr ? _goCtrlFish->part<Animator>() : nullptr;
+  if (animator == nullptr) return;
+  animator->setBool("isMoving", fFishSpeed > 0.0f);
+  const bool active = activeStateTimer.isActive();
+  const float reference = (active ? activeState.speed : normalState.speed) + attackTimer * additionalSpeedPerSec;
+  // A still fish with no reference speed (a template nobody generated) is at rest, not NaN.
+  const float ratio = fFishSpeed == 0.0f && reference == 0.0f ? 0.0f : fFishSpeed / reference;
+  animator->setFloat("Speed", std::clamp(ratio + (active ? 1.0f : 0.0f), 0.0f, 2.0f));
 }
 
 }  // namespace dh::game

@@ -9,10 +9,19 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/scene/field_reader.hpp"
 #include "game/fish/timer_action.hpp"
 #include "game/state/currency.hpp"
 
+namespace dh {
+class ParticleEmitter;
+class SceneObject;
+class Transform;
+}  // namespace dh
+
 namespace dh::game {
+
+class FishProvider;
 
 // The numbers of these enumerations are stored in the saved cargo: never renumber.
 struct FishMomentClass {
@@ -40,13 +49,6 @@ struct FishMovementConfig {
   friend bool operator==(const FishMovementConfig&, const FishMovementConfig&) = default;
 };
 
-// A reference to a scene object, template, particle emitter or sprite, by the scene's instance id
-// (0: none). The scene layer resolves it; a saved cargo entry keeps it only for completeness.
-struct SceneRef {
-  std::int32_t instanceID = 0;
-  friend bool operator==(const SceneRef&, const SceneRef&) = default;
-};
-
 // An entity reference as the cargo carries it (0: none).
 struct EntityRef {
   std::int64_t id = 0;
@@ -56,13 +58,14 @@ struct EntityRef {
 // Colours are RGBA in 0..1.
 using Color = glm::vec4;
 
+// Scene references point into the running scene; a cargo entry read back from the store has none.
 struct FishComponent {
-  SceneRef transform;
-  SceneRef entityProvider;
-  SceneRef infoBlockPrefab;
-  SceneRef goldGlow;
-  SceneRef catchedEffect;
-  SceneRef deathVFX;
+  Transform* transform = nullptr;  // the fish's scene object
+  FishProvider* entityProvider = nullptr;  // validation: the object's own provider
+  Template infoBlockPrefab;
+  SceneObject* goldGlow = nullptr;  // shown while a coin bait has raised the value
+  Template catchedEffect;
+  ParticleEmitter* deathVFX = nullptr;
   float health = 0.0f;  // full health: the catching effort
   FishMovementConfig normalState;
   FishMovementConfig activeState;
@@ -80,7 +83,7 @@ struct FishComponent {
   Color FishDeadColor{1.0f};
   Color FishAliveColor{1.0f};
   FishMomementClasses FishClass = FishMomementClasses::normalSlow;
-  SceneRef picture;
+  std::string picture;  // the icon's sprite name
   FishType type = FishType::shrimp;
   FishBehaviorType behaviorType = FishBehaviorType::normal;
   bool addInCollection = false;
@@ -107,8 +110,20 @@ struct FishComponent {
   FishSeason season = FishSeason::summer;
   std::int32_t moveIdx = 0;  // 1 + slot in the last movement batch; 0 when none
   bool doubleExp = false;
-  SceneRef _goModel;     // not saved
-  SceneRef _goCtrlFish;  // not saved
+  SceneObject* _goModel = nullptr;     // "StickMan" under the control object; not saved
+  SceneObject* _goCtrlFish = nullptr;  // "Stickman_heads_sphere_1", holds the animator; not saved
+
+  // Looks up the control object and the model below the fish's transform (none when absent).
+  void FishCtrlInit();
+  // Paints the model's material ("_Color"); nothing without a model or material.
+  void ChangeModelColor(const Color& color);
+  // Keeps the model's current colour as the living fish's colour.
+  void InitStartColor();
+  // Takes the colour, class, behaviour and stats from a StickManColorChanger parent (when there is
+  // one), then paints the model with the colour.
+  void GetColorFromSpawner();
+  // Drives the control object's animator from the current speed: "isMoving" and "Speed".
+  void AnimControll();
 };
 
 [[nodiscard]] std::string_view fishMomementClassName(FishMomementClasses value);

@@ -1,5 +1,7 @@
 #include "game/fish/fish_provider.hpp"
 
+#include "engine/core/log.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "game/economy/mathf.hpp"
 
 namespace dh::game {
@@ -118,9 +120,17 @@ void FishProvider::Generate() {
   f.minTimeCatching = 0.4f;
 }
 
-}  // namespace dh::game
+void FishProvider::start() {
+  FishComponent& fish = live();
+  fish.FishCtrlInit();
+  // Every fish object needs its model; without one it keeps its colours and plays no animation.
+  if (fish._goModel == nullptr)
+    log::warning("fish \"{}\" has no model \"Stickman_heads_sphere_1/StickMan\" below its transform",
+                 object().path());
+  fish.InitStartColor();
+}
 
-namespace dh::game {
+void FishProvider::update() { live().AnimControll(); }
 
 std::optional<FishProvider::FishSizeClasses> parseFishSizeClass(std::string_view name) {
   if (name == "normal") return FishProvider::FishSizeClasses::normal;

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "engine/scene/particle_emitter.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/fish/fish_provider.hpp"
+
 namespace dh::game {
 
 namespace {
@@ -67,7 +71,15 @@ Json toJson(bool v) { return v; }
 Json toJson(const std::string& v) { return v; }
 Json toJson(const glm::vec3& v) { return sj::fromVec3(v); }
 Json toJson(const Color& v) { return sj::fromColor(v); }
-Json toJson(const SceneRef& r) { return Json{{"instanceID", r.instanceID}}; }
+// Scene references are written as the object's number in this run (0: none); nothing reads them back.
+Json reference(const SceneObject* o) {
+  return Json{{"instanceID", o != nullptr ? static_cast<std::int32_t>(o->id().index) + 1 : 0}};
+}
+Json toJson(const SceneObject* o) { return reference(o); }
+Json toJson(const Transform* t) { return reference(t != nullptr ? &t->object() : nullptr); }
+Json toJson(const FishProvider* p) { return reference(p != nullptr ? &p->object() : nullptr); }
+Json toJson(const ParticleEmitter* e) { return reference(e != nullptr ? &e->object() : nullptr); }
+Json toJson(const Template& t) { return reference(t.root); }
 Json toJson(const EntityRef& r) { return Json{{"id", r.id}}; }
 Json toJson(const FishMovementConfig& c) {
   Json j = Json::object();
@@ -105,8 +117,18 @@ void fromJson(const Json& j, const std::string& at, bool& v) { v = sj::toBool(j,
 void fromJson(const Json& j, const std::string& at, std::string& v) { v = sj::toString(j, at); }
 void fromJson(const Json& j, const std::string& at, glm::vec3& v) { v = sj::toVec3(j, at); }
 void fromJson(const Json& j, const std::string& at, Color& v) { v = sj::toColor(j, at); }
-void fromJson(const Json& j, const std::string& at, SceneRef& r) {
-  r.instanceID = sj::toInt(sj::member(j, "instanceID"), at + ".instanceID");
+// A reference from an earlier run means nothing in this one: checked for its form, read back empty.
+void checkReference(const Json& j, const std::string& at) {
+  static_cast<void>(sj::toInt(sj::member(j, "instanceID"), at + ".instanceID"));
+}
+template <class P>
+void fromJson(const Json& j, const std::string& at, P*& p) {
+  checkReference(j, at);
+  p = nullptr;
+}
+void fromJson(const Json& j, const std::string& at, Template& t) {
+  checkReference(j, at);
+  t = {};
 }
 void fromJson(const Json& j, const std::string& at, EntityRef& r) { r.id = sj::toInt64(sj::member(j, "id"), at + ".id"); }
 void fromJson(const Json& j, const std::string& at, FishMovementConfig& c) {
