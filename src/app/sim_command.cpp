@@ -11,6 +11,7 @@
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/store/device_store.hpp"
+#include "game/fish/fish_types.hpp"
 #include "game/state/boot_loader.hpp"
 
 namespace dh::app {
@@ -24,6 +25,22 @@ struct SimOptions {
   std::string content;
   bool noSave = false;
 };
+
+// The first scene load a boot loader started that failed, if any.
+const SceneLoadOperation* failedLoad(const SceneObject& object) {
+  if (const auto* boot = object.behaviour<game::BootLoader>())
+    for (const auto& op : boot->operations)
+      if (op != nullptr && op->failed()) return op.get();
+  for (const Transform* child : object.transform().children())
+    if (const SceneLoadOperation* op = failedLoad(child->object())) return op;
+  return nullptr;
+}
+
+const SceneLoadOperation* failedLoad(const SceneGraph& graph) {
+  for (const Transform* root : graph.roots())
+    if (const SceneLoadOperation* op = failedLoad(root->object())) return op;
+  return nullptr;
+}
 
 void runSim(const SimOptions& o) {
   if (o.frames < 0) throw UsageError("--frames must be 0 or more");
@@ -49,6 +66,7 @@ void runSim(const SimOptions& o) {
   static bool registered = false;
   if (!registered) {
     game::registerStartupTypes(SceneTypes::shared());
+    game::registerFishTypes(SceneTypes::shared());
     registerDrift(SceneTypes::shared());
     registered = true;
   }
@@ -72,14 +90,24 @@ void runSim(const SimOptions& o) {
   std::optional<long> loadedAt;
   bool sawLoad = false;
   auto* onLoad = runtime.world().globals().findByName("OnLoadMainScene");
-  for (long i = 0; i < frames; ++i) {
+  const SceneLoadOperation* failed = nullptr;
+  for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
     if (!sawLoad && onLoad != nullptr && onLoad->isPublished()) {
       sawLoad = true;
       loadedAt = i + 1;
     }
+    failed = failedLoad(runtime.graph());
   }
   runtime.quit();
+  // A scene that did not load is a broken game, whatever the loading screen made of it.
+  if (failed != nullptr) {
+    // The loader's message starts with the file's path.
+    std::fprintf(stderr, "deephaul: scene \"%s\" did not load: %s\n", failed->scenePath().c_str(),
+                 failed->error().c_str());
+    exitCode() = 1;
+    return;
+  }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::printf("frames        %lld\n", static_cast<long long>(time().frameCount));

@@ -1,0 +1,101 @@
+// `deephaul sim` on content folders made for the test: a broken main scene fails the run.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dh::test::ProcessResult;
+using dh::test::runDeephaul;
+
+// A content folder with the game's boot scene and the given main scene, removed afterwards.
+class ContentFolder {
+ public:
+  explicit ContentFolder(const std::string& mainScene) {
+    std::string pattern = (fs::temp_directory_path() / "deephaul-sim-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    dir_ = pattern;
+    fs::copy_file(fs::path(DEEPHAUL_CONTENT_DIR) / "boot.json", dir_ / "boot.json");
+    std::ofstream(dir_ / "main.json") << mainScene;
+  }
+  ContentFolder(const ContentFolder&) = delete;
+  ContentFolder& operator=(const ContentFolder&) = delete;
+  ~ContentFolder() { fs::remove_all(dir_); }
+  [[nodiscard]] std::string path() const { return dir_.string(); }
+  [[nodiscard]] std::string mainFile() const { return (dir_ / "main.json").string(); }
+
+ private:
+  fs::path dir_;
+};
+
+// The last line of a text (without its newline).
+std::string lastLine(const std::string& text) {
+  std::string t = text;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  const std::size_t at = t.rfind('\n');
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+TEST(Sim, AMainSceneThatFailsToLoadFailsTheRunNamingTheFile) {
+  const ContentFolder content(R"({"scene": "main", "objects": [
+    {"name": "Fish", "components": [{"type": "NoSuchProvider"}]}]})");
+  const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "300", "--no-save"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string line = lastLine(run.err);
+  EXPECT_EQ(line.rfind("deephaul: scene \"main\" did not load: ", 0), 0u) << run.err;
+  EXPECT_NE(line.find(content.mainFile()), std::string::npos) << line;
+  EXPECT_NE(line.find("unknown component type \"NoSuchProvider\""), std::string::npos) << line;
+  EXPECT_EQ(run.out.find("main scene    loaded"), std::string::npos) << "a failed run must not report the load";
+}
+
+TEST(Sim, AMissingOrUnreadableMainSceneFailsTheRunToo) {
+  const ContentFolder content(R"({"scene": "main", "objects": [)");
+  const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(lastLine(run.err).find(content.mainFile() + ": not valid JSON"), std::string::npos) << run.err;
+
+  fs::remove(content.mainFile());
+  const ProcessResult missing = runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_NE(lastLine(missing.err).find(content.mainFile()), std::string::npos) << missing.err;
+}
+
+TEST(Sim, AMissingContentFolderIsAUsageError) {
+  const ProcessResult run = runDeephaul({"sim", "--content", "/nonexistent/deephaul-content", "--no-save"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("no content folder at /nonexistent/deephaul-content"), std::string::npos) << run.err;
+}
+
+TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {
+  const ProcessResult run = runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"frames        120\n", "game seconds  2.000\n", "scenes        2\n", "objects       ",
+                           "entities      ", "main scene    loaded at frame ", "wall time     "})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
+}
+
+// The fish's scene types are known to sim: a fish under its colour changer loads and runs.
+TEST(Sim, AMainSceneWithFishLoads) {
+  const ContentFolder content(R"({"scene": "main", "objects": [
+    {"name": "Spawner", "components": [{"type": "StickManColorChanger", "_clrStickMan": "#ff0000",
+                                        "_fmcStickmanType": "attackerFast", "_fHealth": 12}],
+     "children": [{"name": "Fish", "components": [{"type": "FishProvider", "transform": ".", "FishLvl": 3}],
+                   "children": [{"name": "Stickman_heads_sphere_1", "components": [{"type": "Animator"}],
+                                 "children": [{"name": "StickMan", "components": [
+                                   {"type": "Material", "colors": [{"name": "_Color", "color": "#00ff00"}]},
+                                   {"type": "FootCloudSpawner"}]}]}]}]},
+    {"name": "FishCanvas", "components": [{"type": "FishCanvasProvider"}]}]})");
+  const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("main scene    loaded at frame "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("[warning]"), std::string::npos) << run.err;
+}
+
+}  // namespace
