@@ -51,7 +51,8 @@ TEST(Sim, AMainSceneThatFailsToLoadFailsTheRunNamingTheFile) {
   EXPECT_EQ(line.rfind("deephaul: scene \"main\" did not load: ", 0), 0u) << run.err;
   EXPECT_NE(line.find(content.mainFile()), std::string::npos) << line;
   EXPECT_NE(line.find("unknown component type \"NoSuchProvider\""), std::string::npos) << line;
-  EXPECT_EQ(run.out.find("main scene    loaded"), std::string::npos) << "a failed run must not report the load";
+  EXPECT_EQ(run.out.find("main scene    loaded"), std::string::npos)
+      << "a failed run must not report the load";
 }
 
 TEST(Sim, AMissingOrUnreadableMainSceneFailsTheRunToo) {
@@ -61,7 +62,8 @@ TEST(Sim, AMissingOrUnreadableMainSceneFailsTheRunToo) {
   EXPECT_NE(lastLine(run.err).find(content.mainFile() + ": not valid JSON"), std::string::npos) << run.err;
 
   fs::remove(content.mainFile());
-  const ProcessResult missing = runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
+  const ProcessResult missing =
+      runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
   EXPECT_EQ(missing.status, 1) << missing.err;
   EXPECT_NE(lastLine(missing.err).find(content.mainFile()), std::string::npos) << missing.err;
 }
@@ -73,10 +75,12 @@ TEST(Sim, AMissingContentFolderIsAUsageError) {
 }
 
 TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {
-  const ProcessResult run = runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
+  const ProcessResult run =
+      runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
   EXPECT_EQ(run.status, 0) << run.err;
-  for (const char* line : {"frames        120\n", "game seconds  2.000\n", "scenes        2\n", "objects       ",
-                           "entities      ", "main scene    loaded at frame ", "wall time     "})
+  for (const char* line :
+       {"frames        120\n", "game seconds  2.000\n", "scenes        2\n", "objects       ",
+        "entities      ", "main scene    loaded at frame ", "wall time     "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
 }
 

@@ -29,7 +29,9 @@ class FishProvider : public Provider<FishComponent> {
   // template's values.
   void Generate();
 
-  [[nodiscard]] std::unique_ptr<Behaviour> clone() const override { return std::make_unique<FishProvider>(*this); }
+  [[nodiscard]] std::unique_ptr<Behaviour> clone() const override {
+    return std::make_unique<FishProvider>(*this);
+  }
   // Finds the model and keeps its colour as the living colour.
   void start() override;
   // Animates the fish from its entity's record.

@@ -23,10 +23,13 @@ void registerEnumerations(SceneTypes& types) {
                                                {"easyFish", C::easyFish},
                                                {"attackerAcceleration", C::attackerAcceleration}});
   using B = FishBehaviorType;
-  types.enumeration<B>("FishBehaviorType", {{"normal", B::normal}, {"attacker", B::attacker}, {"escaper", B::escaper}});
+  types.enumeration<B>("FishBehaviorType",
+                       {{"normal", B::normal}, {"attacker", B::attacker}, {"escaper", B::escaper}});
   types.enumeration<FishType>(
-      "FishType", {{"shrimp", FishType::shrimp}, {"fishSmall", FishType::fishSmall}, {"fishBig", FishType::fishBig}});
-  types.enumeration<FishSeason>("FishSeason", {{"summer", FishSeason::summer}, {"winter", FishSeason::winter}});
+      "FishType",
+      {{"shrimp", FishType::shrimp}, {"fishSmall", FishType::fishSmall}, {"fishBig", FishType::fishBig}});
+  types.enumeration<FishSeason>("FishSeason",
+                                {{"summer", FishSeason::summer}, {"winter", FishSeason::winter}});
   using S = FishProvider::FishSizeClasses;
   types.enumeration<S>("FishSizeClasses", {{"normal", S::normal}, {"small", S::small}, {"big", S::big}});
   std::vector<std::pair<std::string, Currency::Type>> currencies;
@@ -97,7 +100,9 @@ void registerFishProvider(SceneTypes& types) {
       .ownField("countCaviar", &FishProvider::countCaviar)
       .ownField("plateMoneyKoef", &FishProvider::plateMoneyKoef)
       .ownField("plateHPKoef", &FishProvider::plateHPKoef)
-      .validate([](FishComponent& fish, SceneObject& self) { fish.entityProvider = self.behaviour<FishProvider>(); });
+      .validate([](FishComponent& fish, SceneObject& self) {
+        fish.entityProvider = self.behaviour<FishProvider>();
+      });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/scene/scene_types.hpp"
 #include "game/fish/fish_canvas_component.hpp"
 #include "game/fish/fish_provider.hpp"
+#include "game/fish/fish_saved_form.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fish/foot_cloud_spawner.hpp"
 #include "game/fish/stick_man_color_changer.hpp"
@@ -100,7 +101,8 @@ TEST_F(FishScene, TheEntityCarriesTheTemplateValuesAndItsOwnProvider) {
   EXPECT_EQ(f.cost, (std::vector<Cost>{{Currency::Type::Money, 4}}));
   EXPECT_EQ(f.normalState, (FishMovementConfig{7, 7}));
   EXPECT_EQ(f.transform, &object("Spawner/Fish").transform());
-  EXPECT_EQ(f.entityProvider, object("Spawner/Fish").behaviour<FishProvider>()) << "validation sets the own provider";
+  EXPECT_EQ(f.entityProvider, object("Spawner/Fish").behaviour<FishProvider>())
+      << "validation sets the own provider";
 }
 
 TEST_F(FishScene, GenerationInputsAreReadOntoTheProvider) {
@@ -217,7 +219,8 @@ TEST_F(FishScene, TheControlObjectIsLookedUpAgainEachFrame) {
   ctrl.setName("Renamed");
   graph.updateBehaviours(1.0f / 60.0f);
   EXPECT_EQ(f._goCtrlFish, nullptr);
-  EXPECT_FALSE(ctrl.part<Animator>()->getBool("isMoving")) << "a fish without its control object animates nothing";
+  EXPECT_FALSE(ctrl.part<Animator>()->getBool("isMoving"))
+      << "a fish without its control object animates nothing";
   ctrl.setName("Stickman_heads_sphere_1");
   graph.updateBehaviours(1.0f / 60.0f);
   EXPECT_EQ(f._goCtrlFish, &ctrl);
@@ -225,7 +228,8 @@ TEST_F(FishScene, TheControlObjectIsLookedUpAgainEachFrame) {
 }
 
 TEST_F(FishScene, ACopyOfTheTemplateRefersToItsOwnProviderAndKeepsTheInputs) {
-  SceneObject& copy = graph.instantiate(*graph.findTemplate("FishTemplate"), {1, 0, 2}, glm::quat(1, 0, 0, 0));
+  SceneObject& copy =
+      graph.instantiate(*graph.findTemplate("FishTemplate"), {1, 0, 2}, glm::quat(1, 0, 0, 0));
   auto* provider = copy.behaviour<FishProvider>();
   ASSERT_NE(provider, nullptr);
   EXPECT_EQ(provider->FishLvl, 1);
@@ -256,13 +260,26 @@ TEST_F(FishScene, FootCloudsPlayTheEmitterThatIsSet) {
   EXPECT_TRUE(left->isPlaying());
 }
 
+TEST_F(FishScene, ACargoEntryWritesSceneReferencesAndReadsThemBackAsNone) {
+  graph.updateBehaviours(1.0f / 60.0f);
+  const saved_json::Json j = fishToJson(fish("Spawner/Fish"));
+  EXPECT_NE(j["transform"]["instanceID"].get<int>(), 0);
+  EXPECT_EQ(j["transform"], j["entityProvider"]) << "both name the fish's own object";
+  EXPECT_EQ(j["deathVFX"]["instanceID"].get<int>(), 0);
+  const FishComponent back = fishFromJson(j, "cargo[0]");
+  EXPECT_EQ(back.transform, nullptr);
+  EXPECT_EQ(back.entityProvider, nullptr);
+  EXPECT_EQ(back.health, 50.0f);
+}
+
 TEST(FishSceneTypes, AWrongFieldValueNamesTheField) {
   ecs::World world;
   SceneGraph graph{&world, &fishTypes()};
   SceneManager scenes{graph, &world};
   try {
     static_cast<void>(scenes.loadSceneFromText(
-        "bad.json", R"({"objects": [{"name": "F", "components": [{"type": "FishProvider", "FishLvl": "high"}]}]})"));
+        "bad.json",
+        R"({"objects": [{"name": "F", "components": [{"type": "FishProvider", "FishLvl": "high"}]}]})"));
     FAIL() << "a text level must not load";
   } catch (const SceneLoadError& e) {
     const std::string m = e.what();
