@@ -466,7 +466,7 @@ int PhysicsWorld::step(float dt) {
     impl_->accumulator -= kFixedStep;
     ++steps;
   }
-  if (impl_->accumulator + kSlack >= kFixedStep) impl_->accumulator = std::fmod(impl_->accumulator, kFixedStep);
+  if (impl_->accumulator + kSlack >= kFixedStep) impl_->accumulator = 0.0;
   return steps;
 }
 
@@ -529,8 +529,9 @@ RayHit PhysicsWorld::circleCast(const CircleCastCommand& command) const {
       input.proxyA.Set(fixture->GetShape(), 0);
       input.transformA = fixture->GetBody()->GetTransform();
       b2ShapeCastOutput output;
-      // A collider that the circle overlaps at its start is not hit (b2ShapeCast reports no hit).
-      if (b2ShapeCast(&output, &input) && (output.lambda < lambda || (output.lambda == lambda && index < best))) {
+      // A collider that the circle overlaps at its start is not hit; Box2D reports it at fraction 0.
+      if (b2ShapeCast(&output, &input) && output.lambda > 0.0f &&
+          (output.lambda < lambda || (output.lambda == lambda && index < best))) {
         best = index;
         lambda = output.lambda;
         point = output.point;
