@@ -30,13 +30,11 @@ struct BuildScratch {
   rcCompactHeightfield* compact = rcAllocCompactHeightfield();
   rcContourSet* contours = rcAllocContourSet();
   rcPolyMesh* polys = rcAllocPolyMesh();
-  rcPolyMeshDetail* detail = rcAllocPolyMeshDetail();
   ~BuildScratch() {
     rcFreeHeightField(solid);
     rcFreeCompactHeightfield(compact);
     rcFreeContourSet(contours);
     rcFreePolyMesh(polys);
-    rcFreePolyMeshDetail(detail);
   }
 };
 
@@ -170,8 +168,6 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   cfg.minRegionArea = static_cast<int>(std::ceil(settings.minIslandArea / (cfg.cs * cfg.cs)));
   cfg.mergeRegionArea = static_cast<int>(std::ceil(400.0f / (cfg.cs * cfg.cs)));
   cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = 0.0f;  // the sea is flat: no height detail to sample
-  cfg.detailSampleMaxError = 1.0f;
   float y = input.height;
   cfg.bmin[0] = input.min.x;
   cfg.bmin[1] = y - 1.0f;
@@ -200,10 +196,6 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   if (!rcBuildRegions(&ctx, *b.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) fail("regions");
   if (!rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) fail("contours");
   if (!rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.polys)) fail("polygons");
-  if (!rcBuildPolyMeshDetail(&ctx, *b.polys, *b.compact, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                             *b.detail)) {
-    fail("detail mesh");
-  }
   if (b.polys->npolys == 0) fail("finding water (no polygon)");
   for (int i = 0; i < b.polys->npolys; ++i) b.polys->flags[i] = kWaterFlag;
 
@@ -215,11 +207,7 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   params.polyFlags = b.polys->flags;
   params.polyCount = b.polys->npolys;
   params.nvp = b.polys->nvp;
-  params.detailMeshes = b.detail->meshes;
-  params.detailVerts = b.detail->verts;
-  params.detailVertsCount = b.detail->nverts;
-  params.detailTris = b.detail->tris;
-  params.detailTriCount = b.detail->ntris;
+  // No height detail: the sea is flat, and Detour then triangulates the polygons themselves.
   params.walkableHeight = 2.0f;
   params.walkableRadius = settings.agentRadius;
   params.walkableClimb = 0.5f;
