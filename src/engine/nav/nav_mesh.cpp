@@ -6,11 +6,12 @@
 #include <Recast.h>
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
+#include <exception>
 #include <stdexcept>
 
 namespace dh::nav {
@@ -153,29 +154,26 @@ void NavMesh::Impl::findPath(const glm::vec3& from, const glm::vec3& to, NavPath
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
-void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
-  checkInput(input, settings);
+namespace {
+
+constexpr int kTileCells = 128;
+
+// One tile of the mesh: Recast data of its cells plus a border wide enough that erosion and regions
+// see the obstacles of the neighbouring tiles. Returns Detour tile data (owned by the caller), or
+// nullptr for a tile without water.
+unsigned char* buildTile(const SeaInput& input, const rcConfig& base, int tx, int tz, int& dataSize) {
   rcContext ctx(false);
-  rcConfig cfg{};
-  cfg.cs = settings.cellSize;
-  cfg.ch = kCellHeight;
-  cfg.walkableSlopeAngle = 45.0f;
-  cfg.walkableHeight = static_cast<int>(std::ceil(2.0f / cfg.ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(0.5f / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(40.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = static_cast<int>(std::ceil(settings.minIslandArea / (cfg.cs * cfg.cs)));
-  cfg.mergeRegionArea = static_cast<int>(std::ceil(400.0f / (cfg.cs * cfg.cs)));
-  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  rcConfig cfg = base;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.tileSize = kTileCells;
+  cfg.width = cfg.tileSize + cfg.borderSize * 2;
+  cfg.height = cfg.tileSize + cfg.borderSize * 2;
+  float tileWidth = static_cast<float>(kTileCells) * cfg.cs;
+  cfg.bmin[0] = base.bmin[0] + static_cast<float>(tx) * tileWidth - static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmin[2] = base.bmin[2] + static_cast<float>(tz) * tileWidth - static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmax[0] = base.bmin[0] + static_cast<float>(tx + 1) * tileWidth + static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmax[2] = base.bmin[2] + static_cast<float>(tz + 1) * tileWidth + static_cast<float>(cfg.borderSize) * cfg.cs;
   float y = input.height;
-  cfg.bmin[0] = input.min.x;
-  cfg.bmin[1] = y - 1.0f;
-  cfg.bmin[2] = input.min.y;
-  cfg.bmax[0] = input.max.x;
-  cfg.bmax[1] = y + 1.0f;
-  cfg.bmax[2] = input.max.y;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   BuildScratch b;
   if (!rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
@@ -189,14 +187,15 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.compact)) {
     fail("compacting");
   }
+  if (b.compact->spanCount == 0) return nullptr;
   for (const Obstacle& obstacle : input.obstacles) markObstacle(ctx, obstacle, y, *b.compact);
   // Erosion treats the marked obstacles and the edge of the sea as walls.
   if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.compact)) fail("erosion");
   if (!rcBuildDistanceField(&ctx, *b.compact)) fail("distance field");
-  if (!rcBuildRegions(&ctx, *b.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) fail("regions");
+  if (!rcBuildRegions(&ctx, *b.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) fail("regions");
   if (!rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) fail("contours");
   if (!rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.polys)) fail("polygons");
-  if (b.polys->npolys == 0) fail("finding water (no polygon)");
+  if (b.polys->npolys == 0) return nullptr;
   for (int i = 0; i < b.polys->npolys; ++i) b.polys->flags[i] = kWaterFlag;
 
   dtNavMeshCreateParams params{};
@@ -209,21 +208,106 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   params.nvp = b.polys->nvp;
   // No height detail: the sea is flat, and Detour then triangulates the polygons themselves.
   params.walkableHeight = 2.0f;
-  params.walkableRadius = settings.agentRadius;
+  params.walkableRadius = static_cast<float>(cfg.walkableRadius) * cfg.cs;
   params.walkableClimb = 0.5f;
+  params.tileX = tx;
+  params.tileY = tz;
   rcVcopy(params.bmin, b.polys->bmin);
   rcVcopy(params.bmax, b.polys->bmax);
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
   unsigned char* data = nullptr;
-  int dataSize = 0;
   if (!dtCreateNavMeshData(&params, &data, &dataSize)) fail("mesh data");
+  return data;
+}
+
+int bitsFor(int count) {
+  int bits = 0;
+  while ((1 << bits) < count) ++bits;
+  return bits;
+}
+
+}  // namespace
+
+void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
+  checkInput(input, settings);
+  rcConfig cfg{};
+  cfg.cs = settings.cellSize;
+  cfg.ch = kCellHeight;
+  cfg.walkableSlopeAngle = 45.0f;
+  cfg.walkableHeight = static_cast<int>(std::ceil(2.0f / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(0.5f / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(40.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = static_cast<int>(std::ceil(settings.minIslandArea / (cfg.cs * cfg.cs)));
+  cfg.mergeRegionArea = static_cast<int>(std::ceil(400.0f / (cfg.cs * cfg.cs)));
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.bmin[0] = input.min.x;
+  cfg.bmin[1] = input.height - 1.0f;
+  cfg.bmin[2] = input.min.y;
+  cfg.bmax[0] = input.max.x;
+  cfg.bmax[1] = input.height + 1.0f;
+  cfg.bmax[2] = input.max.y;
+  int width = 0, height = 0;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &width, &height);
+  int tilesX = (width + kTileCells - 1) / kTileCells;
+  int tilesZ = (height + kTileCells - 1) / kTileCells;
+  int tileCount = tilesX * tilesZ;
+  int tileBits = bitsFor(tileCount);
+  // 32-bit polygon references leave 22 bits for tiles and polygons together.
+  if (tileBits > 12) throw std::invalid_argument("navigation mesh: the sea is too large for the cell size");
+
+  // Tiles are independent: build them on all cores, then join them on this thread.
+  struct Tile {
+    unsigned char* data = nullptr;
+    int size = 0;
+    std::exception_ptr error;
+  };
+  std::vector<Tile> tiles(static_cast<std::size_t>(tileCount));
+  tbb::parallel_for(0, tileCount, [&](int i) {
+    Tile& t = tiles[static_cast<std::size_t>(i)];
+    try {
+      t.data = buildTile(input, cfg, i % tilesX, i / tilesX, t.size);
+    } catch (...) {
+      t.error = std::current_exception();
+    }
+  });
+  auto freeTiles = [&] {
+    for (Tile& t : tiles) dtFree(t.data);
+  };
+  for (const Tile& t : tiles) {
+    if (t.error) {
+      freeTiles();
+      std::rethrow_exception(t.error);
+    }
+  }
+  if (std::all_of(tiles.begin(), tiles.end(), [](const Tile& t) { return t.data == nullptr; })) {
+    fail("finding water (no polygon)");
+  }
+  dtNavMeshParams params{};
+  rcVcopy(params.orig, cfg.bmin);
+  params.tileWidth = static_cast<float>(kTileCells) * cfg.cs;
+  params.tileHeight = params.tileWidth;
+  params.maxTiles = 1 << tileBits;
+  params.maxPolys = 1 << (22 - tileBits);
   dtNavMesh* mesh = dtAllocNavMesh();
-  if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-    dtFree(data);
+  if (!mesh || dtStatusFailed(mesh->init(&params))) {
+    freeTiles();
     dtFreeNavMesh(mesh);
     fail("mesh");
+  }
+  int polygons = 0;
+  for (Tile& t : tiles) {
+    if (!t.data) continue;
+    polygons += reinterpret_cast<const dtMeshHeader*>(t.data)->polyCount;
+    if (dtStatusFailed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      freeTiles();
+      dtFreeNavMesh(mesh);
+      fail("adding a tile");
+    }
+    t.data = nullptr;  // the mesh owns it now
   }
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   if (!query || dtStatusFailed(query->init(mesh, kQueryNodes))) {
@@ -237,7 +321,7 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   impl_->reset();
   impl_->mesh = mesh;
   impl_->query = query;
-  impl_->polygons = b.polys->npolys;
+  impl_->polygons = polygons;
   ++impl_->version;
 }
 
