@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.hpp"
 
+#include "engine/physics/cast_grid.hpp"
+
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 #include <fmt/format.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -141,6 +144,44 @@ struct PhysicsWorld::Impl : b2ContactFilter {
   std::vector<TriggerEvent> events;
   double accumulator = 0.0;
   mutable std::atomic<int> batchesRunning{0};
+  // Casts look up static colliders in the grid and test the few moving ones one by one. Both are
+  // rebuilt lazily, under the mutex, by the first query after a change.
+  mutable CastGrid grid;
+  mutable std::vector<std::uint32_t> moving;
+  mutable std::mutex gridMutex;
+  mutable std::atomic<bool> gridDirty{true};
+
+  void markDirty() { gridDirty.store(true, std::memory_order_release); }
+
+  void ensureGrid() const {
+    if (!gridDirty.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(gridMutex);
+    if (!gridDirty.load(std::memory_order_relaxed)) return;
+    grid.clear();
+    moving.clear();
+    for (std::uint32_t i = 0; i < slots.size(); ++i) {
+      const Slot& s = slots[i];
+      if (!s.alive || !s.enabled) continue;
+      if (s.kind != BodyKind::staticBody) {
+        moving.push_back(i);
+        continue;
+      }
+      for (b2Fixture* f = s.body->GetFixtureList(); f; f = f->GetNext()) grid.add(f, i);
+    }
+    grid.finish();
+    gridDirty.store(false, std::memory_order_release);
+  }
+
+  // Calls visit(fixture, slot, box) for every moving fixture whose box passes `keep`.
+  template <class Keep, class Visit>
+  void forMoving(Keep&& keep, Visit&& visit) const {
+    for (std::uint32_t index : moving) {
+      for (b2Fixture* f = slots[index].body->GetFixtureList(); f; f = f->GetNext()) {
+        const b2AABB& box = f->GetAABB(0);
+        if (keep(box)) visit(f, index, box);
+      }
+    }
+  }
 
   Impl() {
     collides.fill(kAllLayers);
@@ -366,6 +407,7 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc) {
     throw;
   }
   if (reused) impl_->freeSlots.pop_back();
+  impl_->markDirty();
   ++impl_->liveCount;
   return impl_->idOf(index);
 }
@@ -380,6 +422,7 @@ void PhysicsWorld::destroy(ColliderId id) {
   s.generation = id.generation + 1;
   impl_->freeSlots.push_back(id.index);
   --impl_->liveCount;
+  impl_->markDirty();
 }
 
 bool PhysicsWorld::contains(ColliderId id) const { return impl_->isLive(id); }
@@ -392,6 +435,7 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   if (!enabled) impl_->leaveAll(id.index);
   s.enabled = enabled;
   s.body->SetEnabled(enabled);
+  impl_->markDirty();
 }
 
 bool PhysicsWorld::enabled(ColliderId id) const { return impl_->slot(id).enabled; }
@@ -400,6 +444,7 @@ void PhysicsWorld::setTransform(ColliderId id, glm::vec2 position, float angle) 
   Impl::Slot& s = impl_->slot(id);
   impl_->checkUnchanging();
   s.body->SetTransform(toB2(position), angle);
+  if (s.kind == BodyKind::staticBody) impl_->markDirty();
 }
 
 glm::vec2 PhysicsWorld::position(ColliderId id) const { return toGlm(impl_->slot(id).body->GetPosition()); }
@@ -432,6 +477,7 @@ void PhysicsWorld::setShape(ColliderId id, const Shape& shape) {
   impl_->world.DestroyBody(probe);
   while (b2Fixture* f = s.body->GetFixtureList()) s.body->DestroyFixture(f);
   addFixtures(s.body, shape, s.trigger, id.index);
+  impl_->markDirty();
 }
 
 void PhysicsWorld::setLayer(ColliderId id, int layer) {
@@ -473,37 +519,56 @@ int PhysicsWorld::step(float dt) {
 std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->events; }
 void PhysicsWorld::clearTriggerEvents() { impl_->events.clear(); }
 
+namespace {
+
+bool contains(const b2AABB& box, const b2Vec2& p) {
+  return box.lowerBound.x <= p.x && p.x <= box.upperBound.x && box.lowerBound.y <= p.y && p.y <= box.upperBound.y;
+}
+
+// Whether the segment of `ray` starts in or crosses the box.
+bool reaches(const b2AABB& box, const b2RayCastInput& ray) {
+  b2RayCastOutput crossing;
+  return contains(box, ray.p1) || box.RayCast(&crossing, ray);
+}
+
+// The nearest hit so far; equal distances go to the lower id, whatever order candidates come in.
+struct Nearest {
+  float fraction = 2.0f;
+  std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
+  b2Vec2 point{0.0f, 0.0f};
+  b2Vec2 normal{0.0f, 0.0f};
+  bool improves(float f, std::uint32_t i) const { return f < fraction || (f == fraction && i < index); }
+};
+
+}  // namespace
+
 RayHit PhysicsWorld::rayCast(const RayCastCommand& command) const {
   float length = glm::length(command.direction);
   if (!(length > 0.0f) || !(command.maxDistance > 0.0f)) return {};
   glm::vec2 unit = command.direction / length;
   float distance = std::min(command.maxDistance, kMaxCastDistance);
-  struct Callback : b2RayCastCallback {
-    const Impl* impl;
-    LayerMask mask;
-    TriggerQuery triggers;
-    std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-    float fraction = 2.0f;
-    b2Vec2 point, normal;
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float f) override {
-      std::uint32_t index = slotOf(fixture);
-      if (!impl->accepts(index, mask, triggers)) return -1.0f;
-      // Equal distances go to the lower id, whatever order the tree visits them in.
-      if (f < fraction || (f == fraction && index < best)) {
-        best = index;
-        fraction = f;
-        point = p;
-        normal = n;
-      }
-      return f;
+  const Impl& impl = *impl_;
+  impl.ensureGrid();
+  b2RayCastInput ray;
+  ray.p1 = toB2(command.origin);
+  ray.p2 = toB2(command.origin + unit * distance);
+  ray.maxFraction = 1.0f;
+  Nearest best;
+  auto consider = [&](b2Fixture* fixture, std::uint32_t index) {
+    if (!impl.accepts(index, command.mask, command.triggers)) return;
+    b2RayCastInput clipped = ray;
+    clipped.maxFraction = std::min(best.fraction, 1.0f);
+    b2RayCastOutput out;
+    if (fixture->RayCast(&out, clipped, 0) && best.improves(out.fraction, index)) {
+      best = {out.fraction, index, ray.p1 + out.fraction * (ray.p2 - ray.p1), out.normal};
     }
-  } callback;
-  callback.impl = impl_.get();
-  callback.mask = command.mask;
-  callback.triggers = command.triggers;
-  impl_->world.RayCast(&callback, toB2(command.origin), toB2(command.origin + unit * distance));
-  if (callback.fraction > 1.0f) return {};
-  return impl_->hitOf(callback.best, callback.fraction * distance, toGlm(callback.point), toGlm(callback.normal));
+  };
+  impl.forMoving([&](const b2AABB& box) { return reaches(box, ray); },
+                 [&](b2Fixture* f, std::uint32_t index, const b2AABB&) { consider(f, index); });
+  impl.grid.walkSegment(ray.p1, ray.p2, &best.fraction,
+                        [&](const CastGrid::Item& item) { consider(item.fixture, item.slot); });
+  if (best.fraction > 1.0f) return {};
+  return impl.hitOf(best.index, best.fraction * distance, toGlm(best.point), toGlm(best.normal));
 }
 
 RayHit PhysicsWorld::lineCast(glm::vec2 from, glm::vec2 to, LayerMask mask, TriggerQuery triggers) const {
@@ -516,77 +581,69 @@ RayHit PhysicsWorld::circleCast(const CircleCastCommand& command) const {
   glm::vec2 unit = command.direction / length;
   float distance = std::min(command.maxDistance, kMaxCastDistance);
   glm::vec2 end = command.origin + unit * distance;
-  struct Callback : b2QueryCallback {
-    const Impl* impl;
-    const CircleCastCommand* command;
-    b2ShapeCastInput input;
-    std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-    float lambda = 2.0f;
-    b2Vec2 point, normal;
-    bool ReportFixture(b2Fixture* fixture) override {
-      std::uint32_t index = slotOf(fixture);
-      if (!impl->accepts(index, command->mask, command->triggers)) return true;
-      input.proxyA.Set(fixture->GetShape(), 0);
-      input.transformA = fixture->GetBody()->GetTransform();
-      b2ShapeCastOutput output;
-      // A collider that the circle overlaps at its start is not hit; Box2D reports it at fraction 0.
-      if (b2ShapeCast(&output, &input) && output.lambda > 0.0f &&
-          (output.lambda < lambda || (output.lambda == lambda && index < best))) {
-        best = index;
-        lambda = output.lambda;
-        point = output.point;
-        normal = output.normal;
-      }
-      return true;
-    }
-  } callback;
+  const Impl& impl = *impl_;
+  impl.ensureGrid();
   b2CircleShape circle;
   circle.m_radius = command.radius;
-  callback.impl = impl_.get();
-  callback.command = &command;
-  callback.input.proxyB.Set(&circle, 0);
-  callback.input.transformB.Set(toB2(command.origin), 0.0f);
-  callback.input.translationB = toB2(end - command.origin);
-  b2AABB box;
-  box.lowerBound = toB2(glm::min(command.origin, end) - glm::vec2(command.radius));
-  box.upperBound = toB2(glm::max(command.origin, end) + glm::vec2(command.radius));
-  impl_->world.QueryAABB(&callback, box);
-  if (callback.lambda > 1.0f) return {};
-  return impl_->hitOf(callback.best, callback.lambda * distance, toGlm(callback.point), toGlm(callback.normal));
+  b2ShapeCastInput input;
+  input.proxyB.Set(&circle, 0);
+  input.transformB.Set(toB2(command.origin), 0.0f);
+  input.translationB = toB2(end - command.origin);
+  b2RayCastInput centre;
+  centre.p1 = toB2(command.origin);
+  centre.p2 = toB2(end);
+  centre.maxFraction = 1.0f;
+  b2Vec2 grow(command.radius, command.radius);
+  Nearest best;
+  auto consider = [&](b2Fixture* fixture, std::uint32_t index, const b2AABB& box) {
+    if (!impl.accepts(index, command.mask, command.triggers)) return;
+    // Only shapes whose box, grown by the radius, lies across the centre's path need the exact cast.
+    b2AABB grown;
+    grown.lowerBound = box.lowerBound - grow;
+    grown.upperBound = box.upperBound + grow;
+    if (!reaches(grown, centre)) return;
+    input.proxyA.Set(fixture->GetShape(), 0);
+    input.transformA = fixture->GetBody()->GetTransform();
+    b2ShapeCastOutput out;
+    // A collider that the circle overlaps at its start is not hit; Box2D reports it at fraction 0.
+    if (b2ShapeCast(&out, &input) && out.lambda > 0.0f && best.improves(out.lambda, index)) {
+      best = {out.lambda, index, out.point, out.normal};
+    }
+  };
+  b2AABB swept;
+  swept.lowerBound = toB2(glm::min(command.origin, end)) - grow;
+  swept.upperBound = toB2(glm::max(command.origin, end)) + grow;
+  impl.forMoving([&](const b2AABB& box) { return b2TestOverlap(box, swept); }, consider);
+  impl.grid.walkBox(swept, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+  if (best.fraction > 1.0f) return {};
+  return impl.hitOf(best.index, best.fraction * distance, toGlm(best.point), toGlm(best.normal));
 }
 
 std::size_t PhysicsWorld::overlapCircle(glm::vec2 center, float radius, LayerMask mask, TriggerQuery triggers,
                                         std::vector<ColliderId>& out) const {
   out.clear();
   if (!(radius > 0.0f)) return 0;
-  struct Callback : b2QueryCallback {
-    const Impl* impl;
-    LayerMask mask;
-    TriggerQuery triggers;
-    b2CircleShape circle;
-    b2Transform at;
-    std::vector<std::uint32_t> found;
-    bool ReportFixture(b2Fixture* fixture) override {
-      std::uint32_t index = slotOf(fixture);
-      if (impl->accepts(index, mask, triggers) &&
-          b2TestOverlap(&circle, 0, fixture->GetShape(), 0, at, fixture->GetBody()->GetTransform())) {
-        found.push_back(index);
-      }
-      return true;
-    }
-  } callback;
-  callback.impl = impl_.get();
-  callback.mask = mask;
-  callback.triggers = triggers;
-  callback.circle.m_radius = radius;
-  callback.at.Set(toB2(center), 0.0f);
+  const Impl& impl = *impl_;
+  impl.ensureGrid();
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  b2Transform at;
+  at.Set(toB2(center), 0.0f);
   b2AABB box;
   box.lowerBound = toB2(center - glm::vec2(radius));
   box.upperBound = toB2(center + glm::vec2(radius));
-  impl_->world.QueryAABB(&callback, box);
-  std::sort(callback.found.begin(), callback.found.end());
-  callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
-  for (std::uint32_t index : callback.found) out.push_back(impl_->idOf(index));
+  std::vector<std::uint32_t> found;
+  auto consider = [&](b2Fixture* fixture, std::uint32_t index, const b2AABB&) {
+    if (impl.accepts(index, mask, triggers) &&
+        b2TestOverlap(&circle, 0, fixture->GetShape(), 0, at, fixture->GetBody()->GetTransform())) {
+      found.push_back(index);
+    }
+  };
+  impl.forMoving([&](const b2AABB& b) { return b2TestOverlap(b, box); }, consider);
+  impl.grid.walkBox(box, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (std::uint32_t index : found) out.push_back(impl.idOf(index));
   return out.size();
 }
 
@@ -617,6 +674,7 @@ void checkSizes(std::span<const Command> commands, std::span<RayHit> results) {
 void PhysicsWorld::rayCastBatch(jobs::JobSystem& jobs, std::span<const RayCastCommand> commands,
                                 std::span<RayHit> results, int chunkSize) const {
   checkSizes(commands, results);
+  impl_->ensureGrid();
   BatchGuard guard(impl_->batchesRunning);
   jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
     for (int i = begin; i < end; ++i) results[i] = rayCast(commands[i]);
@@ -626,6 +684,7 @@ void PhysicsWorld::rayCastBatch(jobs::JobSystem& jobs, std::span<const RayCastCo
 void PhysicsWorld::circleCastBatch(jobs::JobSystem& jobs, std::span<const CircleCastCommand> commands,
                                    std::span<RayHit> results, int chunkSize) const {
   checkSizes(commands, results);
+  impl_->ensureGrid();
   BatchGuard guard(impl_->batchesRunning);
   jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
     for (int i = begin; i < end; ++i) results[i] = circleCast(commands[i]);
@@ -636,6 +695,7 @@ jobs::JobHandle PhysicsWorld::scheduleRayCasts(jobs::JobSystem& jobs, std::span<
                                                std::span<RayHit> results, int chunkSize,
                                                std::span<const jobs::JobHandle> dependsOn) const {
   checkSizes(commands, results);
+  impl_->ensureGrid();
   // Counted from now until the job lets go of its body, which it does even when a job it depends on
   // failed and this one never runs.
   auto guard = std::make_shared<BatchGuard>(impl_->batchesRunning);
@@ -653,6 +713,7 @@ jobs::JobHandle PhysicsWorld::scheduleCircleCasts(jobs::JobSystem& jobs,
                                                   std::span<RayHit> results, int chunkSize,
                                                   std::span<const jobs::JobHandle> dependsOn) const {
   checkSizes(commands, results);
+  impl_->ensureGrid();
   auto guard = std::make_shared<BatchGuard>(impl_->batchesRunning);
   return jobs.schedule(
       [this, &jobs, commands, results, chunkSize, guard] {

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -400,6 +401,37 @@ TEST_F(BatchScene, BatchedCastsGiveExactlyTheSerialResults) {
     for (std::size_t i = 0; i < rays.size(); ++i) expectSame(serialRays[i], chainRays[i], i);
     for (std::size_t i = 0; i < circles.size(); ++i) expectSame(serialCircles[i], chainCircles[i], i);
     world.setTransform(dh::physics::ColliderId{0, 0}, world.position({0, 0}), 0);  // free again
+  }
+}
+
+TEST_F(BatchScene, RayHitsAreTheNearestAndMissesCrossNothing) {
+  std::vector<ColliderId> found;
+  for (const RayCastCommand& c : rays) {
+    RayHit hit = world.rayCast(c);
+    vec2 unit = glm::normalize(c.direction);
+    if (hit.hit()) {
+      RayCastCommand shorter = c;
+      shorter.maxDistance = hit.distance - 0.05f;
+      EXPECT_FALSE(world.rayCast(shorter).hit());
+      continue;
+    }
+    // Walk the missed ray in small steps: no collider of the mask may lie well across it (a point
+    // and its neighbours 0.05 to either side inside one collider). A ray starting inside a collider
+    // does not hit it, so such rays are left out.
+    std::vector<ColliderId> atStart, left, right;
+    if (world.overlapCircle(c.origin, 0.001f, c.mask, c.triggers, atStart) > 0) continue;
+    vec2 side(-unit.y, unit.x);
+    for (float t = 0.25f; t < c.maxDistance - 0.25f; t += 0.25f) {
+      vec2 p = c.origin + unit * t;
+      world.overlapCircle(p, 0.001f, c.mask, c.triggers, found);
+      world.overlapCircle(p + side * 0.05f, 0.001f, c.mask, c.triggers, left);
+      world.overlapCircle(p - side * 0.05f, 0.001f, c.mask, c.triggers, right);
+      for (ColliderId id : found) {
+        bool across = std::find(left.begin(), left.end(), id) != left.end() &&
+                      std::find(right.begin(), right.end(), id) != right.end();
+        EXPECT_FALSE(across) << "collider " << id.index << " lies across a missed ray at " << t;
+      }
+    }
   }
 }
 
