@@ -1,6 +1,6 @@
 #include "engine/nav/nav_crowd.hpp"
 
-#include "engine/nav/nav_mesh_internal.hpp"
+#include "engine/nav/detail/nav_mesh_impl.hpp"
 
 #include <DetourCrowd.h>
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "engine/nav/nav_mesh.hpp"
 
-#include "engine/nav/nav_mesh_internal.hpp"
+#include "engine/nav/detail/nav_mesh_impl.hpp"
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>

@@ -1,6 +1,6 @@
 #include "engine/physics/physics_world.hpp"
 
-#include "engine/physics/cast_grid.hpp"
+#include "engine/physics/detail/cast_grid.hpp"
 
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>

@@ -1,4 +1,4 @@
-#include "engine/physics/cast_grid.hpp"
+#include "engine/physics/detail/cast_grid.hpp"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_shape.h>
