@@ -111,6 +111,27 @@ void addFixtures(b2Body* body, const Shape& shape, bool isTrigger, std::uint32_t
   }
 }
 
+// Keeps the world's "batch running" count up for as long as a batch may read the world.
+class BatchGuard {
+ public:
+  explicit BatchGuard(std::atomic<int>& count) : count_(&count) {
+    count_->fetch_add(1, std::memory_order_acq_rel);
+  }
+  ~BatchGuard() { count_->fetch_sub(1, std::memory_order_acq_rel); }
+  BatchGuard(const BatchGuard&) = delete;
+  BatchGuard& operator=(const BatchGuard&) = delete;
+
+ private:
+  std::atomic<int>* count_;
+};
+
+template <class Command>
+void checkSizes(std::span<const Command> commands, std::span<RayHit> results) {
+  if (results.size() < commands.size()) {
+    throw std::invalid_argument(
+        fmt::format("physics: {} cast commands but room for {} results", commands.size(), results.size()));
+  }
+}
 }  // namespace
 
 struct PhysicsWorld::Impl : b2ContactFilter {
@@ -315,6 +336,24 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     const Slot& s = slots[index];
     if (!((mask >> s.layer) & 1u)) return false;
     return !(s.trigger && triggers == TriggerQuery::ignore);
+  }
+
+  // Casts commands[i] into results[i] on the workers after dependsOn. The world counts as being read
+  // from now until the job lets go of its body, which it does even when a job it depends on failed
+  // and this one never runs.
+  template <class Command, class Cast>
+  jobs::JobHandle scheduleCasts(jobs::JobSystem& jobs, std::span<const Command> commands, std::span<RayHit> results,
+                                int chunkSize, std::span<const jobs::JobHandle> dependsOn, Cast cast) const {
+    checkSizes(commands, results);
+    ensureGrid();
+    auto guard = std::make_shared<BatchGuard>(batchesRunning);
+    return jobs.schedule(
+        [&jobs, commands, results, chunkSize, guard, cast] {
+          jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) results[i] = cast(commands[i]);
+          });
+        },
+        dependsOn);
   }
 
   RayHit hitOf(std::uint32_t index, float distance, glm::vec2 point, glm::vec2 normal) const {
@@ -647,81 +686,29 @@ std::size_t PhysicsWorld::overlapCircle(glm::vec2 center, float radius, LayerMas
   return out.size();
 }
 
-namespace {
-// Keeps the world's "batch running" count up for as long as a batch may read the world.
-class BatchGuard {
- public:
-  explicit BatchGuard(std::atomic<int>& count) : count_(&count) {
-    count_->fetch_add(1, std::memory_order_acq_rel);
-  }
-  ~BatchGuard() { count_->fetch_sub(1, std::memory_order_acq_rel); }
-  BatchGuard(const BatchGuard&) = delete;
-  BatchGuard& operator=(const BatchGuard&) = delete;
-
- private:
-  std::atomic<int>* count_;
-};
-
-template <class Command>
-void checkSizes(std::span<const Command> commands, std::span<RayHit> results) {
-  if (results.size() < commands.size()) {
-    throw std::invalid_argument(
-        fmt::format("physics: {} cast commands but room for {} results", commands.size(), results.size()));
-  }
-}
-}  // namespace
-
 void PhysicsWorld::rayCastBatch(jobs::JobSystem& jobs, std::span<const RayCastCommand> commands,
                                 std::span<RayHit> results, int chunkSize) const {
-  checkSizes(commands, results);
-  impl_->ensureGrid();
-  BatchGuard guard(impl_->batchesRunning);
-  jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
-    for (int i = begin; i < end; ++i) results[i] = rayCast(commands[i]);
-  });
+  jobs.wait(scheduleRayCasts(jobs, commands, results, chunkSize));
 }
 
 void PhysicsWorld::circleCastBatch(jobs::JobSystem& jobs, std::span<const CircleCastCommand> commands,
                                    std::span<RayHit> results, int chunkSize) const {
-  checkSizes(commands, results);
-  impl_->ensureGrid();
-  BatchGuard guard(impl_->batchesRunning);
-  jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
-    for (int i = begin; i < end; ++i) results[i] = circleCast(commands[i]);
-  });
+  jobs.wait(scheduleCircleCasts(jobs, commands, results, chunkSize));
 }
 
 jobs::JobHandle PhysicsWorld::scheduleRayCasts(jobs::JobSystem& jobs, std::span<const RayCastCommand> commands,
                                                std::span<RayHit> results, int chunkSize,
                                                std::span<const jobs::JobHandle> dependsOn) const {
-  checkSizes(commands, results);
-  impl_->ensureGrid();
-  // Counted from now until the job lets go of its body, which it does even when a job it depends on
-  // failed and this one never runs.
-  auto guard = std::make_shared<BatchGuard>(impl_->batchesRunning);
-  return jobs.schedule(
-      [this, &jobs, commands, results, chunkSize, guard] {
-        jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
-          for (int i = begin; i < end; ++i) results[i] = rayCast(commands[i]);
-        });
-      },
-      dependsOn);
+  return impl_->scheduleCasts(jobs, commands, results, chunkSize, dependsOn,
+                              [this](const RayCastCommand& c) { return rayCast(c); });
 }
 
 jobs::JobHandle PhysicsWorld::scheduleCircleCasts(jobs::JobSystem& jobs,
                                                   std::span<const CircleCastCommand> commands,
                                                   std::span<RayHit> results, int chunkSize,
                                                   std::span<const jobs::JobHandle> dependsOn) const {
-  checkSizes(commands, results);
-  impl_->ensureGrid();
-  auto guard = std::make_shared<BatchGuard>(impl_->batchesRunning);
-  return jobs.schedule(
-      [this, &jobs, commands, results, chunkSize, guard] {
-        jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
-          for (int i = begin; i < end; ++i) results[i] = circleCast(commands[i]);
-        });
-      },
-      dependsOn);
+  return impl_->scheduleCasts(jobs, commands, results, chunkSize, dependsOn,
+                              [this](const CircleCastCommand& c) { return circleCast(c); });
 }
 
 }  // namespace dh::physics
