@@ -1,10 +1,10 @@
 // The cost of the fish movement's chain of work without the work: three parallel jobs over 512 items
 // and two dependent single jobs, scheduled and collected once per frame.
-#include "engine/jobs/job_system.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <array>
+
+#include "engine/jobs/job_system.hpp"
 
 namespace {
 

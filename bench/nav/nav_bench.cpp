@@ -1,11 +1,11 @@
 // The navigation mesh of a 1,200 x 1,200 sea with 200 obstacles, and path queries across it.
-#include "engine/nav/nav_mesh.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include "engine/nav/nav_mesh.hpp"
 
 namespace {
 
@@ -21,8 +21,12 @@ SeaInput bigSea() {
     glm::vec2 c{at(rng), at(rng)};
     float s = size(rng);
     switch (i % 3) {
-      case 0: sea.obstacles.push_back(CircleObstacle{c, s}); break;
-      case 1: sea.obstacles.push_back(BoxObstacle{c, {s, s * 0.4f}, turn(rng)}); break;
+      case 0:
+        sea.obstacles.push_back(CircleObstacle{c, s});
+        break;
+      case 1:
+        sea.obstacles.push_back(BoxObstacle{c, {s, s * 0.4f}, turn(rng)});
+        break;
       default: {
         PolygonObstacle p;
         for (int k = 0; k < 6; ++k) {

@@ -1,14 +1,14 @@
 // Cast batches of the fish movement: 512 rays from the boat to the fish and 512 circle casts from the
 // fish towards their targets, over a sea of 1,000 colliders.
-#include "engine/jobs/job_system.hpp"
-#include "engine/physics/physics_world.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include "engine/jobs/job_system.hpp"
+#include "engine/physics/physics_world.hpp"
 
 namespace {
 
@@ -30,12 +30,17 @@ struct CastSea {
       d.angle = turn(rng);
       d.layer = 10;
       switch (i % 4) {
-        case 0: d.shape = CircleShape{size(rng)}; break;
+        case 0:
+          d.shape = CircleShape{size(rng)};
+          break;
         case 1:
-        case 2: d.shape = BoxShape{{size(rng), size(rng)}}; break;
+        case 2:
+          d.shape = BoxShape{{size(rng), size(rng)}};
+          break;
         default: {
           float r = size(rng);
-          d.shape = PolygonShape{{{-r, -r}, {r, -r * 0.5f}, {r * 0.8f, r}, {-r * 0.6f, r * 0.9f}, {-r * 1.1f, 0}}};
+          d.shape =
+              PolygonShape{{{-r, -r}, {r, -r * 0.5f}, {r * 0.8f, r}, {-r * 0.6f, r * 0.9f}, {-r * 1.1f, 0}}};
         }
       }
       if (i % 25 == 0) {  // a few trigger zones (bases, structures) that the casts must skip
@@ -85,7 +90,8 @@ void castBatch(benchmark::State& state, int workers) {
     auto start = std::chrono::steady_clock::now();
     constexpr int kRounds = 300;
     for (int i = 0; i < kRounds; ++i) s.run(one);
-    double oneWorker = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    double oneWorker =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRounds; ++i) s.run(jobs);
     double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
@@ -94,6 +100,8 @@ void castBatch(benchmark::State& state, int workers) {
 }
 
 BENCHMARK_CAPTURE(castBatch, one, 1)->Name("physics/cast_batch_512")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(castBatch, all, 0)->Name("physics/cast_batch_512_all_workers")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(castBatch, all, 0)
+    ->Name("physics/cast_batch_512_all_workers")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,7 +32,9 @@ struct JobNode {
 
 using detail::JobNode;
 
-bool JobHandle::isDone() const { return !node_ || node_->done.load(std::memory_order_acquire); }
+bool JobHandle::isDone() const {
+  return !node_ || node_->done.load(std::memory_order_acquire);
+}
 
 struct JobSystem::Impl {
   int workers;
@@ -90,7 +92,9 @@ JobSystem::~JobSystem() {
   impl_->arena.execute([&] { impl_->group.wait(); });
 }
 
-int JobSystem::workerCount() const { return impl_->workers; }
+int JobSystem::workerCount() const {
+  return impl_->workers;
+}
 
 JobHandle JobSystem::schedule(std::function<void()> work, std::span<const JobHandle> dependsOn) {
   if (!work) throw std::invalid_argument("job system: empty job");
@@ -118,9 +122,8 @@ JobHandle JobSystem::schedule(std::function<void()> work, std::initializer_list<
 JobHandle JobSystem::scheduleParallelFor(int count, int chunkSize, RangeBody body,
                                          std::span<const JobHandle> dependsOn) {
   if (!body) throw std::invalid_argument("job system: empty parallel body");
-  return schedule(
-      [this, count, chunkSize, body = std::move(body)] { parallelFor(count, chunkSize, body); },
-      dependsOn);
+  return schedule([this, count, chunkSize, body = std::move(body)] { parallelFor(count, chunkSize, body); },
+                  dependsOn);
 }
 
 JobHandle JobSystem::scheduleParallelFor(int count, int chunkSize, RangeBody body,
@@ -143,7 +146,9 @@ void JobSystem::wait(const JobHandle& handle) {
   if (handle.node_->error) std::rethrow_exception(handle.node_->error);
 }
 
-void JobSystem::waitAll() { impl_->arena.execute([&] { impl_->group.wait(); }); }
+void JobSystem::waitAll() {
+  impl_->arena.execute([&] { impl_->group.wait(); });
+}
 
 void JobSystem::parallelFor(int count, int chunkSize, const RangeBody& body) {
   if (count <= 0) return;

@@ -1,13 +1,13 @@
 #include "engine/nav/nav_crowd.hpp"
 
-#include "engine/nav/detail/nav_mesh_impl.hpp"
-
 #include <DetourCrowd.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/nav/detail/nav_mesh_impl.hpp"
 
 namespace dh::nav {
 
@@ -116,7 +116,8 @@ AgentId NavCrowd::addAgent(const glm::vec3& position, const AgentParams& params)
     throw std::runtime_error(
         fmt::format("navigation agents: no water near ({}, {}, {})", position.x, position.y, position.z));
   }
-  auto free = std::find_if(impl_->agents.begin(), impl_->agents.end(), [](const auto& a) { return !a.alive; });
+  auto free =
+      std::find_if(impl_->agents.begin(), impl_->agents.end(), [](const auto& a) { return !a.alive; });
   std::uint32_t index = static_cast<std::uint32_t>(free - impl_->agents.begin());
   if (free == impl_->agents.end()) impl_->agents.emplace_back();
   dtCrowdAgentParams crowdParams = Impl::crowdParams(params);
@@ -153,7 +154,9 @@ bool NavCrowd::setDestination(AgentId id, const glm::vec3& target) {
   return impl_->requestTarget(impl_->agent(id), target);
 }
 
-glm::vec3 NavCrowd::destination(AgentId id) const { return impl_->agent(id).destination; }
+glm::vec3 NavCrowd::destination(AgentId id) const {
+  return impl_->agent(id).destination;
+}
 
 bool NavCrowd::pathPending(AgentId id) const {
   const Impl::Agent& a = impl_->agent(id);
@@ -183,7 +186,9 @@ void NavCrowd::setSpeed(AgentId id, float speed) {
   impl_->crowd->updateAgentParameters(a.crowdIndex, &p);
 }
 
-float NavCrowd::speed(AgentId id) const { return impl_->agent(id).params.speed; }
+float NavCrowd::speed(AgentId id) const {
+  return impl_->agent(id).params.speed;
+}
 
 glm::vec3 NavCrowd::position(AgentId id) const {
   const float* p = impl_->crowdAgent(impl_->agent(id))->npos;

@@ -2,13 +2,12 @@
 // Agents that sail on a navigation mesh (the bots). update(dt) moves them; the scene reads their
 // positions back every frame. A rebuilt mesh is picked up by the agents at their next use: each keeps
 // its position and destination. Main thread only.
-#include "engine/nav/nav_mesh.hpp"
-
-#include <glm/vec3.hpp>
-
 #include <compare>
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <memory>
+
+#include "engine/nav/nav_mesh.hpp"
 
 namespace dh::nav {
 

@@ -1,18 +1,18 @@
 #include "engine/nav/nav_mesh.hpp"
 
-#include "engine/nav/detail/nav_mesh_impl.hpp"
-
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 #include <fmt/format.h>
-#include <glm/geometric.hpp>
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+#include <glm/geometric.hpp>
 #include <stdexcept>
+
+#include "engine/nav/detail/nav_mesh_impl.hpp"
 
 namespace dh::nav {
 
@@ -39,25 +39,32 @@ struct BuildScratch {
   }
 };
 
-void fail(const char* stage) { throw std::runtime_error(fmt::format("navigation mesh: {} failed", stage)); }
+void fail(const char* stage) {
+  throw std::runtime_error(fmt::format("navigation mesh: {} failed", stage));
+}
 
 void checkInput(const SeaInput& input, const NavSettings& settings) {
   if (!(input.max.x > input.min.x && input.max.y > input.min.y)) {
     throw std::invalid_argument("navigation mesh: the sea rectangle is empty");
   }
-  if (!(settings.agentRadius >= 0.0f)) throw std::invalid_argument("navigation mesh: agent radius is negative");
+  if (!(settings.agentRadius >= 0.0f))
+    throw std::invalid_argument("navigation mesh: agent radius is negative");
   if (!(settings.cellSize > 0.0f)) throw std::invalid_argument("navigation mesh: cell size must be positive");
   float cells = std::max(input.max.x - input.min.x, input.max.y - input.min.y) / settings.cellSize;
   // Polygon vertices are stored as 16-bit cell coordinates.
-  if (cells > 60000.0f) throw std::invalid_argument("navigation mesh: the sea is too large for the cell size");
+  if (cells > 60000.0f)
+    throw std::invalid_argument("navigation mesh: the sea is too large for the cell size");
   for (std::size_t i = 0; i < input.obstacles.size(); ++i) {
     const Obstacle& o = input.obstacles[i];
     bool ok = std::visit(
         [](const auto& shape) {
           using T = std::decay_t<decltype(shape)>;
-          if constexpr (std::is_same_v<T, CircleObstacle>) return shape.radius > 0.0f;
-          else if constexpr (std::is_same_v<T, BoxObstacle>) return shape.halfExtents.x > 0.0f && shape.halfExtents.y > 0.0f;
-          else return shape.points.size() >= 3;
+          if constexpr (std::is_same_v<T, CircleObstacle>)
+            return shape.radius > 0.0f;
+          else if constexpr (std::is_same_v<T, BoxObstacle>)
+            return shape.halfExtents.x > 0.0f && shape.halfExtents.y > 0.0f;
+          else
+            return shape.points.size() >= 3;
         },
         o);
     if (!ok) throw std::invalid_argument(fmt::format("navigation mesh: obstacle {} has no area", i));
@@ -81,7 +88,8 @@ void markObstacle(rcContext& ctx, const Obstacle& obstacle, float height, rcComp
     glm::vec2 ax(std::cos(box->angle), std::sin(box->angle));
     glm::vec2 ay(-ax.y, ax.x);
     glm::vec2 hx = ax * box->halfExtents.x, hy = ay * box->halfExtents.y;
-    markPolygon(ctx, {box->center - hx - hy, box->center + hx - hy, box->center + hx + hy, box->center - hx + hy},
+    markPolygon(ctx,
+                {box->center - hx - hy, box->center + hx - hy, box->center + hx + hy, box->center - hx + hy},
                 height, chf);
   } else {
     markPolygon(ctx, std::get<PolygonObstacle>(obstacle).points, height, chf);
@@ -96,7 +104,9 @@ float NavPath::length() const {
   return sum;
 }
 
-NavMesh::Impl::~Impl() { reset(); }
+NavMesh::Impl::~Impl() {
+  reset();
+}
 
 void NavMesh::Impl::reset() {
   dtFreeNavMeshQuery(query);
@@ -106,7 +116,9 @@ void NavMesh::Impl::reset() {
   polygons = 0;
 }
 
-float NavMesh::Impl::searchRadius() const { return settings.agentRadius * 2.0f + settings.cellSize * 2.0f + 1.0f; }
+float NavMesh::Impl::searchRadius() const {
+  return settings.agentRadius * 2.0f + settings.cellSize * 2.0f + 1.0f;
+}
 
 bool NavMesh::Impl::nearest(const glm::vec3& point, dtPolyRef& ref, glm::vec3& onMesh) const {
   ref = 0;
@@ -127,8 +139,8 @@ void NavMesh::Impl::findPath(const glm::vec3& from, const glm::vec3& to, NavPath
   if (!nearest(from, startRef, start) || !nearest(to, endRef, end)) return;
   std::array<dtPolyRef, kMaxPathPolys> polys;
   int polyCount = 0;
-  dtStatus status = query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &polyCount,
-                                    kMaxPathPolys);
+  dtStatus status =
+      query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &polyCount, kMaxPathPolys);
   if (dtStatusFailed(status) || polyCount == 0) return;
   bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[polyCount - 1] != endRef;
   if (partial) {
@@ -139,12 +151,13 @@ void NavMesh::Impl::findPath(const glm::vec3& from, const glm::vec3& to, NavPath
   }
   std::array<float, kMaxCorners * 3> corners;
   int cornerCount = 0;
-  if (dtStatusFailed(query->findStraightPath(&start.x, &end.x, polys.data(), polyCount, corners.data(), nullptr,
-                                             nullptr, &cornerCount, kMaxCorners))) {
+  if (dtStatusFailed(query->findStraightPath(&start.x, &end.x, polys.data(), polyCount, corners.data(),
+                                             nullptr, nullptr, &cornerCount, kMaxCorners))) {
     return;
   }
   out.corners.reserve(static_cast<std::size_t>(cornerCount));
-  for (int i = 0; i < cornerCount; ++i) out.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+  for (int i = 0; i < cornerCount; ++i)
+    out.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
   // A goal snapped far onto the mesh (inside an island, beyond the coast) is not reached.
   glm::vec2 miss(to.x - end.x, to.z - end.z);
   bool reachesGoal = glm::length(miss) <= settings.agentRadius + settings.cellSize * 1.5f;
@@ -169,10 +182,14 @@ unsigned char* buildTile(const SeaInput& input, const rcConfig& base, int tx, in
   cfg.width = cfg.tileSize + cfg.borderSize * 2;
   cfg.height = cfg.tileSize + cfg.borderSize * 2;
   float tileWidth = static_cast<float>(kTileCells) * cfg.cs;
-  cfg.bmin[0] = base.bmin[0] + static_cast<float>(tx) * tileWidth - static_cast<float>(cfg.borderSize) * cfg.cs;
-  cfg.bmin[2] = base.bmin[2] + static_cast<float>(tz) * tileWidth - static_cast<float>(cfg.borderSize) * cfg.cs;
-  cfg.bmax[0] = base.bmin[0] + static_cast<float>(tx + 1) * tileWidth + static_cast<float>(cfg.borderSize) * cfg.cs;
-  cfg.bmax[2] = base.bmin[2] + static_cast<float>(tz + 1) * tileWidth + static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmin[0] =
+      base.bmin[0] + static_cast<float>(tx) * tileWidth - static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmin[2] =
+      base.bmin[2] + static_cast<float>(tz) * tileWidth - static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmax[0] =
+      base.bmin[0] + static_cast<float>(tx + 1) * tileWidth + static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmax[2] =
+      base.bmin[2] + static_cast<float>(tz + 1) * tileWidth + static_cast<float>(cfg.borderSize) * cfg.cs;
   float y = input.height;
 
   BuildScratch b;
@@ -183,7 +200,8 @@ unsigned char* buildTile(const SeaInput& input, const rcConfig& base, int tx, in
                              input.max.x, y, input.max.y, input.max.x, y, input.min.y};
   const int triangles[6] = {0, 1, 2, 0, 2, 3};
   const unsigned char areas[2] = {RC_WALKABLE_AREA, RC_WALKABLE_AREA};
-  if (!rcRasterizeTriangles(&ctx, surface, 4, triangles, areas, 2, *b.solid, cfg.walkableClimb)) fail("rasterising");
+  if (!rcRasterizeTriangles(&ctx, surface, 4, triangles, areas, 2, *b.solid, cfg.walkableClimb))
+    fail("rasterising");
   if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.compact)) {
     fail("compacting");
   }
@@ -192,8 +210,10 @@ unsigned char* buildTile(const SeaInput& input, const rcConfig& base, int tx, in
   // Erosion treats the marked obstacles and the edge of the sea as walls.
   if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.compact)) fail("erosion");
   if (!rcBuildDistanceField(&ctx, *b.compact)) fail("distance field");
-  if (!rcBuildRegions(&ctx, *b.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) fail("regions");
-  if (!rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours)) fail("contours");
+  if (!rcBuildRegions(&ctx, *b.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+    fail("regions");
+  if (!rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours))
+    fail("contours");
   if (!rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.polys)) fail("polygons");
   if (b.polys->npolys == 0) return nullptr;
   for (int i = 0; i < b.polys->npolys; ++i) b.polys->flags[i] = kWaterFlag;
@@ -330,11 +350,21 @@ void NavMesh::rebuild() {
   build(impl_->input, impl_->settings);
 }
 
-bool NavMesh::built() const { return impl_->mesh != nullptr; }
-std::uint32_t NavMesh::version() const { return impl_->version; }
-const NavSettings& NavMesh::settings() const { return impl_->settings; }
-int NavMesh::polygonCount() const { return impl_->polygons; }
-float NavMesh::searchRadius() const { return impl_->searchRadius(); }
+bool NavMesh::built() const {
+  return impl_->mesh != nullptr;
+}
+std::uint32_t NavMesh::version() const {
+  return impl_->version;
+}
+const NavSettings& NavMesh::settings() const {
+  return impl_->settings;
+}
+int NavMesh::polygonCount() const {
+  return impl_->polygons;
+}
+float NavMesh::searchRadius() const {
+  return impl_->searchRadius();
+}
 
 NavPath NavMesh::findPath(const glm::vec3& from, const glm::vec3& to) const {
   NavPath path;

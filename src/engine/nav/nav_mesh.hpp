@@ -2,10 +2,9 @@
 // The navigation mesh of the sea's water and path queries over it. The input is plain: a rectangle of
 // sea surface and obstacles on it, in plane coordinates (x, z); an agent radius keeps paths that far
 // from every obstacle and from the edge of the sea. Main thread only.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>

@@ -2,10 +2,9 @@
 // What the game describes a collider with. The sea is a plane: a plane point (x, y) is the world
 // point (x, *, z); heights stay with the scene. Angles are radians, counter-clockwise from +x towards
 // +z as seen on the plane.
-#include <glm/vec2.hpp>
-
 #include <compare>
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <string>
 #include <variant>
 #include <vector>
@@ -63,9 +62,9 @@ struct ColliderDesc {
   bool isTrigger = false;  // reports contacts, stops nothing
   bool enabled = true;
   int layer = 0;
-  std::string tag;              // e.g. "Player", "Building"; empty for none
-  std::uint64_t userHandle = 0; // the scene's own reference to its object; physics never reads it
-  bool fixedRotation = true;    // velocity-driven bodies only; the game turns the boat itself
+  std::string tag;               // e.g. "Player", "Building"; empty for none
+  std::uint64_t userHandle = 0;  // the scene's own reference to its object; physics never reads it
+  bool fixedRotation = true;     // velocity-driven bodies only; the game turns the boat itself
 };
 
 }  // namespace dh::physics

@@ -1,8 +1,7 @@
 #include "engine/physics/physics_query.hpp"
 
-#include <glm/geometric.hpp>
-
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <stdexcept>
 
 namespace dh::physics {
@@ -28,8 +27,8 @@ CircleCastCommand capsuleOnPlane(const glm::vec3& point1, const glm::vec3& point
   if (glm::length(toPlane(point2 - point1)) > 1e-3f) {
     throw std::invalid_argument("capsule cast: only upright capsules have a circle as their shadow");
   }
-  return CircleCastCommand{toPlane(point1), radius, toPlane(direction), planeLength(direction, maxDistance),
-                           mask, triggers};
+  return CircleCastCommand{
+      toPlane(point1), radius, toPlane(direction), planeLength(direction, maxDistance), mask, triggers};
 }
 
 }  // namespace dh::physics

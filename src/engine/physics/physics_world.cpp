@@ -1,22 +1,22 @@
 #include "engine/physics/physics_world.hpp"
 
-#include "engine/physics/detail/cast_grid.hpp"
-
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 #include <fmt/format.h>
-#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <glm/geometric.hpp>
 #include <limits>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+
+#include "engine/physics/detail/cast_grid.hpp"
 
 namespace dh::physics {
 
@@ -28,8 +28,12 @@ constexpr float kMaxCastDistance = 1.0e6f;
 constexpr float kSafeTranslation = 0.75f * b2_maxTranslation;
 constexpr int kMaxSolverSplits = 16;
 
-b2Vec2 toB2(glm::vec2 v) { return {v.x, v.y}; }
-glm::vec2 toGlm(const b2Vec2& v) { return {v.x, v.y}; }
+b2Vec2 toB2(glm::vec2 v) {
+  return {v.x, v.y};
+}
+glm::vec2 toGlm(const b2Vec2& v) {
+  return {v.x, v.y};
+}
 
 std::uint32_t slotOf(const b2Fixture* fixture) {
   return static_cast<std::uint32_t>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
@@ -37,14 +41,19 @@ std::uint32_t slotOf(const b2Fixture* fixture) {
 
 b2BodyType bodyType(BodyKind kind) {
   switch (kind) {
-    case BodyKind::staticBody: return b2_staticBody;
-    case BodyKind::kinematic: return b2_kinematicBody;
-    case BodyKind::velocityDriven: return b2_dynamicBody;
+    case BodyKind::staticBody:
+      return b2_staticBody;
+    case BodyKind::kinematic:
+      return b2_kinematicBody;
+    case BodyKind::velocityDriven:
+      return b2_dynamicBody;
   }
   throw std::invalid_argument("physics: unknown body kind");
 }
 
-float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross(glm::vec2 a, glm::vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
 
 void checkConvex(const std::vector<glm::vec2>& v) {
   if (v.size() < 3 || v.size() > static_cast<std::size_t>(b2_maxPolygonVertices)) {
@@ -54,7 +63,8 @@ void checkConvex(const std::vector<glm::vec2>& v) {
   float sign = 0.0f;
   for (std::size_t i = 0; i < v.size(); ++i) {
     glm::vec2 a = v[i], b = v[(i + 1) % v.size()], c = v[(i + 2) % v.size()];
-    if (glm::length(b - a) <= b2_linearSlop) throw std::invalid_argument("physics: polygon has repeated vertices");
+    if (glm::length(b - a) <= b2_linearSlop)
+      throw std::invalid_argument("physics: polygon has repeated vertices");
     float turn = cross(b - a, c - b);
     if (std::abs(turn) <= 1e-6f) throw std::invalid_argument("physics: polygon has collinear vertices");
     if (sign == 0.0f) sign = turn;
@@ -102,7 +112,8 @@ void addFixtures(b2Body* body, const Shape& shape, bool isTrigger, std::uint32_t
     std::size_t segments = chain.loop ? p.size() : p.size() - 1;
     for (std::size_t i = 0; i < segments; ++i) {
       glm::vec2 a = p[i], b = p[(i + 1) % p.size()];
-      if (glm::length(b - a) <= b2_linearSlop) throw std::invalid_argument("physics: chain has repeated points");
+      if (glm::length(b - a) <= b2_linearSlop)
+        throw std::invalid_argument("physics: chain has repeated points");
       b2EdgeShape edge;
       edge.SetTwoSided(toB2(a), toB2(b));
       def.shape = &edge;
@@ -159,7 +170,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
   std::array<std::string, kLayerCount> layerNames;
   std::array<LayerMask, kLayerCount> collides;
   std::deque<std::string> tags{std::string()};  // interned; a deque keeps views into it valid
-  std::vector<Pair> pairs;  // overlapping (trigger, other), sorted
+  std::vector<Pair> pairs;                      // overlapping (trigger, other), sorted
   std::vector<Pair> scratchPairs;
   std::vector<std::uint32_t> scratchOthers;
   std::vector<TriggerEvent> events;
@@ -326,8 +337,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         fastest = std::max(fastest, s.body->GetLinearVelocity().Length());
       }
     }
-    int splits = std::clamp(static_cast<int>(std::ceil(fastest * kFixedStep / kSafeTranslation)), 1,
-                            kMaxSolverSplits);
+    int splits =
+        std::clamp(static_cast<int>(std::ceil(fastest * kFixedStep / kSafeTranslation)), 1, kMaxSolverSplits);
     for (int i = 0; i < splits; ++i) world.Step(kFixedStep / static_cast<float>(splits), 8, 3);
     updateTriggers();
   }
@@ -342,8 +353,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
   // from now until the job lets go of its body, which it does even when a job it depends on failed
   // and this one never runs.
   template <class Command, class Cast>
-  jobs::JobHandle scheduleCasts(jobs::JobSystem& jobs, std::span<const Command> commands, std::span<RayHit> results,
-                                int chunkSize, std::span<const jobs::JobHandle> dependsOn, Cast cast) const {
+  jobs::JobHandle scheduleCasts(jobs::JobSystem& jobs, std::span<const Command> commands,
+                                std::span<RayHit> results, int chunkSize,
+                                std::span<const jobs::JobHandle> dependsOn, Cast cast) const {
     checkSizes(commands, results);
     ensureGrid();
     auto guard = std::make_shared<BatchGuard>(batchesRunning);
@@ -401,8 +413,10 @@ void PhysicsWorld::setLayersCollide(int layerA, int layerB, bool collide) {
   Impl::checkLayer(layerB);
   impl_->checkUnchanging();
   auto set = [&](int a, int b) {
-    if (collide) impl_->collides[a] |= 1u << b;
-    else impl_->collides[a] &= ~(1u << b);
+    if (collide)
+      impl_->collides[a] |= 1u << b;
+    else
+      impl_->collides[a] &= ~(1u << b);
   };
   set(layerA, layerB);
   set(layerB, layerA);
@@ -464,8 +478,12 @@ void PhysicsWorld::destroy(ColliderId id) {
   impl_->markDirty();
 }
 
-bool PhysicsWorld::contains(ColliderId id) const { return impl_->isLive(id); }
-std::size_t PhysicsWorld::colliderCount() const { return impl_->liveCount; }
+bool PhysicsWorld::contains(ColliderId id) const {
+  return impl_->isLive(id);
+}
+std::size_t PhysicsWorld::colliderCount() const {
+  return impl_->liveCount;
+}
 
 void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   Impl::Slot& s = impl_->slot(id);
@@ -477,7 +495,9 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   impl_->markDirty();
 }
 
-bool PhysicsWorld::enabled(ColliderId id) const { return impl_->slot(id).enabled; }
+bool PhysicsWorld::enabled(ColliderId id) const {
+  return impl_->slot(id).enabled;
+}
 
 void PhysicsWorld::setTransform(ColliderId id, glm::vec2 position, float angle) {
   Impl::Slot& s = impl_->slot(id);
@@ -486,13 +506,18 @@ void PhysicsWorld::setTransform(ColliderId id, glm::vec2 position, float angle) 
   if (s.kind == BodyKind::staticBody) impl_->markDirty();
 }
 
-glm::vec2 PhysicsWorld::position(ColliderId id) const { return toGlm(impl_->slot(id).body->GetPosition()); }
-float PhysicsWorld::angle(ColliderId id) const { return impl_->slot(id).body->GetAngle(); }
+glm::vec2 PhysicsWorld::position(ColliderId id) const {
+  return toGlm(impl_->slot(id).body->GetPosition());
+}
+float PhysicsWorld::angle(ColliderId id) const {
+  return impl_->slot(id).body->GetAngle();
+}
 
 void PhysicsWorld::setVelocity(ColliderId id, glm::vec2 velocity) {
   Impl::Slot& s = impl_->slot(id);
   impl_->checkUnchanging();
-  if (s.kind == BodyKind::staticBody) throw std::invalid_argument("physics: a static collider has no velocity");
+  if (s.kind == BodyKind::staticBody)
+    throw std::invalid_argument("physics: a static collider has no velocity");
   s.body->SetLinearVelocity(toB2(velocity));
 }
 
@@ -527,17 +552,27 @@ void PhysicsWorld::setLayer(ColliderId id, int layer) {
   for (b2Fixture* f = s.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
 }
 
-int PhysicsWorld::layer(ColliderId id) const { return impl_->slot(id).layer; }
+int PhysicsWorld::layer(ColliderId id) const {
+  return impl_->slot(id).layer;
+}
 
 void PhysicsWorld::setTag(ColliderId id, std::string_view tag) {
   Impl::Slot& s = impl_->slot(id);
   s.tag = impl_->intern(tag);
 }
 
-std::string_view PhysicsWorld::tag(ColliderId id) const { return impl_->slot(id).tag; }
-std::uint64_t PhysicsWorld::userHandle(ColliderId id) const { return impl_->slot(id).handle; }
-bool PhysicsWorld::isTrigger(ColliderId id) const { return impl_->slot(id).trigger; }
-BodyKind PhysicsWorld::kind(ColliderId id) const { return impl_->slot(id).kind; }
+std::string_view PhysicsWorld::tag(ColliderId id) const {
+  return impl_->slot(id).tag;
+}
+std::uint64_t PhysicsWorld::userHandle(ColliderId id) const {
+  return impl_->slot(id).handle;
+}
+bool PhysicsWorld::isTrigger(ColliderId id) const {
+  return impl_->slot(id).trigger;
+}
+BodyKind PhysicsWorld::kind(ColliderId id) const {
+  return impl_->slot(id).kind;
+}
 
 int PhysicsWorld::step(float dt) {
   impl_->checkUnchanging();
@@ -555,13 +590,18 @@ int PhysicsWorld::step(float dt) {
   return steps;
 }
 
-std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->events; }
-void PhysicsWorld::clearTriggerEvents() { impl_->events.clear(); }
+std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const {
+  return impl_->events;
+}
+void PhysicsWorld::clearTriggerEvents() {
+  impl_->events.clear();
+}
 
 namespace {
 
 bool contains(const b2AABB& box, const b2Vec2& p) {
-  return box.lowerBound.x <= p.x && p.x <= box.upperBound.x && box.lowerBound.y <= p.y && p.y <= box.upperBound.y;
+  return box.lowerBound.x <= p.x && p.x <= box.upperBound.x && box.lowerBound.y <= p.y &&
+         p.y <= box.upperBound.y;
 }
 
 // Whether the segment of `ray` starts in or crosses the box.
@@ -696,7 +736,8 @@ void PhysicsWorld::circleCastBatch(jobs::JobSystem& jobs, std::span<const Circle
   jobs.wait(scheduleCircleCasts(jobs, commands, results, chunkSize));
 }
 
-jobs::JobHandle PhysicsWorld::scheduleRayCasts(jobs::JobSystem& jobs, std::span<const RayCastCommand> commands,
+jobs::JobHandle PhysicsWorld::scheduleRayCasts(jobs::JobSystem& jobs,
+                                               std::span<const RayCastCommand> commands,
                                                std::span<RayHit> results, int chunkSize,
                                                std::span<const jobs::JobHandle> dependsOn) const {
   return impl_->scheduleCasts(jobs, commands, results, chunkSize, dependsOn,

@@ -2,18 +2,17 @@
 // The physics of the sea: colliders on a plane, trigger contacts, casts and the boat's body.
 // Everything runs on the main thread, except the batched casts, which run on the workers of a job
 // system while nobody changes the world.
-#include "engine/jobs/job_system.hpp"
-#include "engine/physics/collider.hpp"
-#include "engine/physics/physics_query.hpp"
-
-#include <glm/vec2.hpp>
-
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "engine/jobs/job_system.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_query.hpp"
 
 namespace dh::physics {
 

@@ -103,6 +103,8 @@ TEST(JobSystem, WithOneWorkerTheWorkRunsInsideWaitOnTheCallingThread) {
   EXPECT_EQ(runner, std::this_thread::get_id());
 }
 
-TEST(JobSystem, RejectsANegativeWorkerCount) { EXPECT_THROW(JobSystem(-1), std::invalid_argument); }
+TEST(JobSystem, RejectsANegativeWorkerCount) {
+  EXPECT_THROW(JobSystem(-1), std::invalid_argument);
+}
 
 }  // namespace

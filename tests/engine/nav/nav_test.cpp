@@ -1,17 +1,19 @@
-#include "engine/nav/nav_crowd.hpp"
-#include "engine/nav/nav_mesh.hpp"
-
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <stdexcept>
+
+#include "engine/nav/nav_crowd.hpp"
+#include "engine/nav/nav_mesh.hpp"
 
 namespace {
 
 using namespace dh::nav;
 using glm::vec3;
 
-float flatDistance(vec3 a, vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+float flatDistance(vec3 a, vec3 b) {
+  return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
 
 // A 200 x 200 sea with a 40 x 40 island in the middle and, in the north-east, a pond walled in by
 // four boxes (water inside from 50 to 90 on both axes).
@@ -63,7 +65,7 @@ TEST_F(NavScene, APathIntoTheEnclosedPondIsPartial) {
 }
 
 TEST_F(NavScene, PointsAwayFromTheWaterGiveAnInvalidPath) {
-  EXPECT_EQ(mesh.findPath({-60, 0, 0}, {0, 0, 0}).status, PathStatus::invalid);  // mid-island
+  EXPECT_EQ(mesh.findPath({-60, 0, 0}, {0, 0, 0}).status, PathStatus::invalid);    // mid-island
   EXPECT_EQ(mesh.findPath({-60, 0, 0}, {500, 0, 0}).status, PathStatus::invalid);  // outside the sea
   NavPath invalid = mesh.findPath({0, 0, 0}, {60, 0, 0});
   EXPECT_TRUE(invalid.corners.empty());
@@ -135,7 +137,7 @@ TEST_F(CrowdScene, CalculatePathTellsWhetherTheAgentCanGetThere) {
   AgentId bot = crowd.addAgent({-60, 0, 0});
   EXPECT_EQ(crowd.calculatePath(bot, {60, 0, 0}).status, PathStatus::complete);
   EXPECT_EQ(crowd.calculatePath(bot, {70, 0, 70}).status, PathStatus::partial);
-  EXPECT_FALSE(crowd.pathPending(bot));  // asking does not change its course
+  EXPECT_FALSE(crowd.pathPending(bot));                // asking does not change its course
   EXPECT_FALSE(crowd.setDestination(bot, {0, 0, 0}));  // no water near the island's middle
 }
 

@@ -1,9 +1,9 @@
 #include "engine/physics/physics_world.hpp"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -257,6 +257,17 @@ TEST_F(TriggerScene, DisablingOrDestroyingAColliderInsideReportsItsExitAtOnce) {
   EXPECT_EQ(stepEvents(), Events{"enter Player 7"});
 }
 
+TEST_F(TriggerScene, AGrownTriggerTakesInWhatItNowCovers) {
+  world.setTransform(boat, {5, 0}, 0);
+  EXPECT_EQ(stepEvents(), Events{});
+  EXPECT_THROW(world.setShape(base, CircleShape{-1}), std::invalid_argument);
+  EXPECT_EQ(stepEvents(), Events{});  // the bad shape left the trigger as it was
+  world.setShape(base, CircleShape{6});
+  EXPECT_EQ(stepEvents(), Events{"enter Player 7"});
+  world.setTag(boat, "Renamed");
+  EXPECT_EQ(stepEvents(), Events{"stay Renamed 7"});
+}
+
 TEST_F(TriggerScene, StaticCollidersDoNotTouchStaticTriggers) {
   world.create(circle({1, 1}, 1));
   EXPECT_EQ(stepEvents(), Events{});
@@ -352,7 +363,8 @@ struct BatchScene : ::testing::Test {
     std::mt19937 rng(42);
     std::uniform_real_distribution<float> pos(-200, 200), size(0.5f, 6), unit(-1, 1);
     for (int i = 0; i < 600; ++i) {
-      ColliderDesc d = i % 3 == 0 ? circle({pos(rng), pos(rng)}, size(rng)) : box({pos(rng), pos(rng)}, {size(rng), size(rng)});
+      ColliderDesc d = i % 3 == 0 ? circle({pos(rng), pos(rng)}, size(rng))
+                                  : box({pos(rng), pos(rng)}, {size(rng), size(rng)});
       d.layer = i % 5 == 0 ? 0 : 10;
       d.isTrigger = i % 7 == 0;
       d.userHandle = static_cast<std::uint64_t>(i);

@@ -1,12 +1,12 @@
 #pragma once
 // Internal to engine/nav: the Detour objects behind NavMesh, shared with NavCrowd. Never include it
 // from outside this folder.
-#include "engine/nav/nav_mesh.hpp"
-
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
 #include <optional>
+
+#include "engine/nav/nav_mesh.hpp"
 
 namespace dh::nav {
 

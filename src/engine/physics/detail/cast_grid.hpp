@@ -53,7 +53,8 @@ class CastGrid {
 
 template <class Visit>
 void CastGrid::visitCell(int cx, int cy, std::uint32_t mark, Visit& visit) const {
-  std::size_t cell = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(cx);
+  std::size_t cell =
+      static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(cx);
   auto& seen = marks();
   for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
     std::uint32_t item = cellItems_[k];
@@ -69,7 +70,8 @@ void CastGrid::walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limi
   b2Vec2 d = p2 - p1;
   float t0 = 0.0f, t1 = 1.0f;
   const float lo[2] = {origin_.x, origin_.y};
-  const float hi[2] = {origin_.x + static_cast<float>(nx_) * cellSize_, origin_.y + static_cast<float>(ny_) * cellSize_};
+  const float hi[2] = {origin_.x + static_cast<float>(nx_) * cellSize_,
+                       origin_.y + static_cast<float>(ny_) * cellSize_};
   const float p[2] = {p1.x, p1.y};
   const float dir[2] = {d.x, d.y};
   for (int a = 0; a < 2; ++a) {
@@ -92,8 +94,10 @@ void CastGrid::walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limi
   int cy = cellOf(p1.y + d.y * t0, origin_.y, ny_);
   const float inf = 3.0e38f;
   int stepX = d.x > 0.0f ? 1 : -1, stepY = d.y > 0.0f ? 1 : -1;
-  float tMaxX = d.x != 0.0f ? (origin_.x + static_cast<float>(cx + (d.x > 0.0f)) * cellSize_ - p1.x) / d.x : inf;
-  float tMaxY = d.y != 0.0f ? (origin_.y + static_cast<float>(cy + (d.y > 0.0f)) * cellSize_ - p1.y) / d.y : inf;
+  float tMaxX =
+      d.x != 0.0f ? (origin_.x + static_cast<float>(cx + (d.x > 0.0f)) * cellSize_ - p1.x) / d.x : inf;
+  float tMaxY =
+      d.y != 0.0f ? (origin_.y + static_cast<float>(cy + (d.y > 0.0f)) * cellSize_ - p1.y) / d.y : inf;
   float tDeltaX = d.x != 0.0f ? cellSize_ / (d.x > 0.0f ? d.x : -d.x) : inf;
   float tDeltaY = d.y != 0.0f ? cellSize_ / (d.y > 0.0f ? d.y : -d.y) : inf;
   while (true) {
