@@ -46,11 +46,15 @@ void moveAll(World& world, const dh::ecs::Filter& moving) {
   });
 }
 
-void iterateFilter2c(benchmark::State& state) { runMovingEntities(state, moveAll); }
+void iterateFilter2c(benchmark::State& state) {
+  runMovingEntities(state, moveAll);
+}
 BENCHMARK(iterateFilter2c)->Name("ecs/iterate_filter_2c")->Unit(benchmark::kMillisecond);
 
 // A tenth of the entities: the data fits the caches, so the loop's own cost shows.
-void iterateFilter2c100k(benchmark::State& state) { runMovingEntities(state, moveAll, 100'000); }
+void iterateFilter2c100k(benchmark::State& state) {
+  runMovingEntities(state, moveAll, 100'000);
+}
 BENCHMARK(iterateFilter2c100k)->Name("ecs/iterate_filter_2c_100k")->Unit(benchmark::kMicrosecond);
 
 // The same pass through range-for and World::get (liveness check per access), for comparison.
