@@ -19,11 +19,11 @@ struct CatchingMarker {};
 
 constexpr int kEntities = 1'000'000;
 
-// A million moving entities; `loop` runs one pass over them.
+// `count` moving entities (a million unless told); `loop` runs one pass over them.
 template <class Loop>
-void runMovingEntities(benchmark::State& state, Loop loop) {
+void runMovingEntities(benchmark::State& state, Loop loop, int count = kEntities) {
   World world;
-  for (int i = 0; i < kEntities; ++i) {
+  for (int i = 0; i < count; ++i) {
     Entity e = world.create();
     world.add<Position>(e);
     world.add<Velocity>(e, {static_cast<float>(i % 7), 1});
@@ -35,19 +35,27 @@ void runMovingEntities(benchmark::State& state, Loop loop) {
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_entity"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kEntities,
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void iterateFilter2c(benchmark::State& state) {
-  runMovingEntities(state, [](World& world, const dh::ecs::Filter& moving) {
-    world.each<Position, Velocity>(moving, [](Entity, Position& p, const Velocity& v) {
-      p.x += v.x * 0.016f;
-      p.y += v.y * 0.016f;
-    });
+void moveAll(World& world, const dh::ecs::Filter& moving) {
+  world.each<Position, Velocity>(moving, [](Entity, Position& p, const Velocity& v) {
+    p.x += v.x * 0.016f;
+    p.y += v.y * 0.016f;
   });
 }
+
+void iterateFilter2c(benchmark::State& state) {
+  runMovingEntities(state, moveAll);
+}
 BENCHMARK(iterateFilter2c)->Name("ecs/iterate_filter_2c")->Unit(benchmark::kMillisecond);
+
+// A tenth of the entities: the data fits the caches, so the loop's own cost shows.
+void iterateFilter2c100k(benchmark::State& state) {
+  runMovingEntities(state, moveAll, 100'000);
+}
+BENCHMARK(iterateFilter2c100k)->Name("ecs/iterate_filter_2c_100k")->Unit(benchmark::kMicrosecond);
 
 // The same pass through range-for and World::get (liveness check per access), for comparison.
 void iterateFilter2cWorldGet(benchmark::State& state) {

@@ -4,6 +4,10 @@
 // and a reference stays valid until the next commit. Removal hides the component at once and gives
 // its slot back at commit (the last slot moves into the hole), which keeps the data dense without
 // moving anything under a running loop. Markers (empty types) keep membership only.
+//
+// While components were only ever added in ascending entity index (scene load), the slots run in
+// entity order, so a run of consecutive entities sits in consecutive slots and a loop can walk the
+// page instead of looking every entity up; the first slot moved by a release ends that.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +62,8 @@ class PoolBase {
     return true;
   }
   [[nodiscard]] bool hasPendingRelease() const { return !pendingRelease_.empty(); }
+  // Every slot holds a greater entity index than the slot before it.
+  [[nodiscard]] bool inEntityOrder() const { return inEntityOrder_; }
   // Gives back the slots of components removed since the last commit.
   void releasePending() {
     std::sort(pendingRelease_.begin(), pendingRelease_.end(), std::greater<>());
@@ -66,6 +72,7 @@ class PoolBase {
       auto last = static_cast<std::uint32_t>(dense_.size() - 1);
       destroyAt(slot);
       if (slot != last) {
+        inEntityOrder_ = false;
         moveSlot(last, slot);
         dense_[slot] = dense_[last];
         sparse_[dense_[slot]] = slot;
@@ -73,6 +80,11 @@ class PoolBase {
       dense_.pop_back();
     }
     pendingRelease_.clear();
+    if (dense_.empty()) {
+      inEntityOrder_ = true;
+    } else {
+      lastIndex_ = dense_.back();
+    }
   }
 
  protected:
@@ -80,6 +92,13 @@ class PoolBase {
     if (index >= sparse_.size())
       sparse_.resize(std::max<std::size_t>(index + 1, sparse_.size() * 2), kNoSlot);
     auto slot = static_cast<std::uint32_t>(dense_.size());
+    // The last slot may be hidden (kNoSlot) until the commit; lastIndex_ still knows its entity.
+    if (dense_.empty()) {
+      inEntityOrder_ = true;
+    } else if (index <= lastIndex_) {
+      inEntityOrder_ = false;
+    }
+    lastIndex_ = index;
     dense_.push_back(index);
     sparse_[index] = slot;
     return slot;
@@ -91,6 +110,8 @@ class PoolBase {
   std::vector<std::uint32_t> sparse_;
   std::vector<std::uint32_t> dense_;
   std::vector<std::uint32_t> pendingRelease_;
+  bool inEntityOrder_ = true;
+  std::uint32_t lastIndex_ = 0;  // entity of the last slot that was handed out
 
  private:
   ComponentId id_;
@@ -113,13 +134,37 @@ class Pool final : public PoolBase {
     // For an index known to be within the sparse table (a member of a filter that has T in with<>).
     [[nodiscard]] T* findCovered(std::uint32_t index) const {
       std::uint32_t slot = sparse_[index];
-      if (slot == kNoSlot) return nullptr;
+      return slot == kNoSlot ? nullptr : atSlot(slot);
+    }
+
+    // The slot of `first` when entities first .. first + count - 1 all have T in consecutive slots
+    // (and none was removed since the commit), otherwise kNoSlot.
+    [[nodiscard]] std::uint32_t consecutiveSlots(std::uint32_t first, std::uint32_t count) const {
+      std::uint32_t last = first + count - 1;
+      if (!unchanged() || last >= sparseSize_) return kNoSlot;
+      std::uint32_t slot = sparse_[first];
+      if (slot == kNoSlot || sparse_[last] != slot + (count - 1)) return kNoSlot;
+      // In entity order, the ends alone settle it: count ascending indices fill count slots.
+      if (!inEntityOrder_) {
+        std::uint32_t mismatch = 0;
+        for (std::uint32_t i = 1; i + 1 < count; ++i) mismatch |= sparse_[first + i] ^ (slot + i);
+        if (mismatch != 0) return kNoSlot;
+      }
+      return slot;
+    }
+    // Slots from `slot` to the end of its page (the stretch that lies contiguous in memory).
+    [[nodiscard]] std::uint32_t slotsLeftInPage(std::uint32_t slot) const {
+      return kMarker ? kPageSize : kPageSize - (slot & (kPageSize - 1));
+    }
+    [[nodiscard]] T* atSlot(std::uint32_t slot) const {
       if constexpr (kMarker) {
         return marker_;
       } else {
         return pages_[slot >> kPageShift] + (slot & (kPageSize - 1));
       }
     }
+    // No component of this type has been removed since the commit.
+    [[nodiscard]] bool unchanged() const { return pending_->empty(); }
 
    private:
     friend class Pool;
@@ -127,6 +172,8 @@ class Pool final : public PoolBase {
     std::size_t sparseSize_;
     T* const* pages_;
     T* marker_;
+    const std::vector<std::uint32_t>* pending_;
+    bool inEntityOrder_;
   };
 
   Pool() : PoolBase(componentId<T>()) {}
@@ -137,6 +184,8 @@ class Pool final : public PoolBase {
     v.sparseSize_ = sparse_.size();
     v.pages_ = pageData_.data();
     v.marker_ = reinterpret_cast<T*>(&marker_);
+    v.pending_ = &pendingRelease_;
+    v.inEntityOrder_ = inEntityOrder_;
     return v;
   }
   ~Pool() override {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -159,10 +160,10 @@ class World {
   template <bool kCovered, class... Ts, class F>
   void eachMember(const detail::FilterData& data, F& fn) {
     std::tuple<typename Pool<Ts>::View...> views{pool<Ts>().view()...};
-    const std::uint32_t* generations = generations_.data();
     // Word by word over the membership bits; each word is read when it is reached.
     for (std::uint32_t w = data.nextWord(0); w != detail::FilterData::kNone; w = data.nextWord(w + 1)) {
       std::uint64_t bits = data.words[w];
+      if (bits == ~std::uint64_t{0}) bits = eachRun(views, w << 6, fn, std::index_sequence_for<Ts...>{});
       while (bits != 0) {
         std::uint32_t index = (w << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
         bits &= bits - 1;
@@ -176,9 +177,43 @@ class World {
             },
             views);
         if (std::apply([](auto*... p) { return (... && (p != nullptr)); }, found)) {
-          std::apply([&](auto*... p) { fn(Entity{index, generations[index]}, *p...); }, found);
+          // Read per entity: fn may create entities, which can move the table.
+          std::apply([&](auto*... p) { fn(Entity{index, generations_[index]}, *p...); }, found);
         }
       }
+    }
+  }
+  // A full word of 64 members whose components all lie in consecutive slots is walked page by page,
+  // without a lookup per entity. Returns the members still to visit one by one: all 64 when the slots
+  // are not consecutive, the rest of the word when fn removed one of the components on the way (the
+  // remaining members must then be checked), none when done.
+  template <class... Vs, class F, std::size_t... Is>
+  std::uint64_t eachRun(const std::tuple<Vs...>& views, std::uint32_t first, F& fn,
+                        std::index_sequence<Is...>) {
+    constexpr std::uint32_t kRun = 64;
+    const std::uint32_t slots[] = {std::get<Is>(views).consecutiveSlots(first, kRun)...};
+    if ((... || (slots[Is] == PoolBase::kNoSlot))) return ~std::uint64_t{0};
+    for (std::uint32_t done = 0; done < kRun;) {
+      std::uint32_t n = std::min({kRun - done, std::get<Is>(views).slotsLeftInPage(slots[Is] + done)...});
+      const std::tuple<decltype(std::get<Is>(views).atSlot(0))...> at{
+          std::get<Is>(views).atSlot(slots[Is] + done)...};
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (!(... && std::get<Is>(views).unchanged())) [[unlikely]]
+          return ~std::uint64_t{0} << (done + i);
+        std::uint32_t index = first + done + i;
+        fn(Entity{index, generations_[index]}, *stride(std::get<Is>(at), i)...);
+      }
+      done += n;
+    }
+    return 0;
+  }
+  // Element i of a page stretch; every entity shares a marker's one value.
+  template <class T>
+  static T* stride(T* at, std::uint32_t i) {
+    if constexpr (std::is_empty_v<T>) {
+      return at;
+    } else {
+      return at + i;
     }
   }
   void requireAlive(Entity e) const;

@@ -280,3 +280,165 @@ TEST(Each, VisitsMembersInFilterOrderAndSkipsComponentsRemovedSinceTheCommit) {
 
 }  // namespace
 }  // namespace dh::ecs
+
+namespace dh::ecs {
+namespace {
+
+// What each<Position, Health> must yield: the members, in order, with their own components.
+struct Visit {
+  Entity entity;
+  Position* position;
+  Health* health;
+  friend bool operator==(const Visit&, const Visit&) = default;
+};
+
+std::vector<Visit> expectedVisits(World& w, const Filter& f) {
+  std::vector<Visit> out;
+  for (Entity e : f) {
+    Position* p = w.tryGet<Position>(e);
+    Health* h = w.tryGet<Health>(e);
+    if (p != nullptr && h != nullptr) out.push_back({e, p, h});
+  }
+  return out;
+}
+
+void addBoth(World& w, Entity e, int i) {
+  w.add<Position>(e, {static_cast<float>(i), 0});
+  w.add<Health>(e, {i});
+}
+
+std::vector<Visit> eachVisits(World& w, const Filter& f) {
+  std::vector<Visit> out;
+  w.each<Position, Health>(f, [&](Entity e, Position& p, Health& h) { out.push_back({e, &p, &h}); });
+  return out;
+}
+
+TEST(Each, YieldsEveryMemberWithItsOwnComponentsWhateverTheStorageLayout) {
+  constexpr int kCount = 3000;  // several pages of slots
+  struct Layout {
+    const char* name;
+    void (*build)(World&, const std::vector<Entity>&);
+  };
+  const Layout layouts[] = {
+      {"in entity order from the first entity",
+       [](World& w, const std::vector<Entity>& es) {
+         for (int i = 0; i < kCount; ++i) addBoth(w, es[i], i);
+       }},
+      {"in entity order from an offset, so runs of slots straddle pages",
+       [](World& w, const std::vector<Entity>& es) {
+         for (int i = 40; i < kCount; ++i) addBoth(w, es[i], i);
+       }},
+      {"added in descending order",
+       [](World& w, const std::vector<Entity>& es) {
+         for (int i = kCount - 1; i >= 0; --i) addBoth(w, es[i], i);
+       }},
+      {"in order, then a removal moved the last slot into the hole",
+       [](World& w, const std::vector<Entity>& es) {
+         for (int i = 0; i < kCount; ++i) addBoth(w, es[i], i);
+         w.commit();
+         w.remove<Health>(es[100]);
+         w.remove<Position>(es[1500]);
+         w.commit();
+       }},
+      {"one pool in order, the other scrambled within each word",
+       [](World& w, const std::vector<Entity>& es) {
+         for (int i = 0; i < kCount; ++i) w.add<Position>(es[i], {static_cast<float>(i), 0});
+         for (int i = 0; i < kCount; ++i) w.add<Health>(es[i ^ 1], {i ^ 1});
+       }},
+      {"holes: some entities lack one of the components",
+       [](World& w, const std::vector<Entity>& es) {
+         for (int i = 0; i < kCount; ++i) {
+           w.add<Position>(es[i], {static_cast<float>(i), 0});
+           if (i % 97 != 5) w.add<Health>(es[i], {i});
+         }
+       }},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < kCount; ++i) es.push_back(w.create());
+    Filter withBoth = w.filter().with<Position, Health>().build();
+    Filter positioned = w.filter().with<Position>().build();  // Health looked up unchecked
+    layout.build(w, es);
+    w.commit();
+    for (const Filter* f : {&withBoth, &positioned}) {
+      std::vector<Visit> expected = expectedVisits(w, *f);
+      ASSERT_FALSE(expected.empty());
+      EXPECT_EQ(eachVisits(w, *f), expected);
+    }
+  }
+}
+
+TEST(Each, RemovalsAheadInsideALongRunAreSkipped) {
+  World w;
+  std::vector<Entity> es;
+  for (int i = 0; i < 256; ++i) {
+    es.push_back(w.create());
+    w.add<Position>(es.back(), {static_cast<float>(i), 0});
+    w.add<Health>(es.back(), {i});
+  }
+  Filter f = w.filter().with<Position, Health>().build();
+  w.commit();
+  std::vector<int> seen;
+  w.each<Position, Health>(f, [&](Entity, Position&, Health& h) {
+    seen.push_back(h.value);
+    if (h.value == 1) w.remove<Position>(es[2]);  // the other component, in the same word
+    if (h.value == 3) w.destroy(es[63]);          // the end of the word
+    if (h.value == 100) w.remove<Health>(es[200]);
+  });
+  std::vector<int> expected;
+  for (int i = 0; i < 256; ++i) {
+    if (i != 2 && i != 63 && i != 200) expected.push_back(i);
+  }
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(Each, CreatingEntitiesInsideTheLoopKeepsTheHandlesRight) {
+  World w;
+  std::vector<Entity> es;
+  for (int i = 0; i < 130; ++i) {
+    es.push_back(w.create());
+    w.add<Position>(es.back());
+    w.add<Health>(es.back(), {i});
+  }
+  // Stale generations in the low indices, so that a wrong read shows.
+  for (int round = 0; round < 3; ++round) {
+    for (Entity& e : es) {
+      w.destroy(e);
+      w.commit();
+      e = w.create();
+      w.add<Position>(e);
+    }
+  }
+  for (int i = 0; i < 130; ++i) w.add<Health>(es[static_cast<std::size_t>(i)], {i});
+  Filter f = w.filter().with<Position, Health>().build();
+  w.commit();
+  std::vector<Entity> seen;
+  w.each<Position, Health>(f, [&](Entity e, Position&, Health&) {
+    seen.push_back(e);
+    // Grows the entity tables well past their size.
+    for (int i = 0; i < 1000; ++i) w.add<Name>(w.create(), {"spawned"});
+  });
+  EXPECT_EQ(seen, es);
+}
+
+TEST(Each, MarkersRideAlongTheRun) {
+  World w;
+  std::vector<Entity> es;
+  for (int i = 0; i < 200; ++i) {
+    es.push_back(w.create());
+    w.add<Health>(es.back(), {i});
+    if (i != 150) w.add<ActiveMarker>(es.back());
+  }
+  Filter f = w.filter().with<Health>().build();
+  w.commit();
+  std::vector<int> seen;
+  w.each<Health, ActiveMarker>(f, [&](Entity, Health& h, ActiveMarker&) { seen.push_back(h.value); });
+  ASSERT_EQ(seen.size(), 199u);
+  EXPECT_EQ(seen[150], 151);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+}  // namespace
+}  // namespace dh::ecs

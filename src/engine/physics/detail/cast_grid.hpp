@@ -1,0 +1,136 @@
+#pragma once
+// Internal to engine/physics: a uniform grid over the static colliders, used by casts only. The sea's
+// obstacles never move, are spread thinly over a large plane, and casts from the fish are short; a
+// grid walk finds their candidates several times faster than a descent of Box2D's tree, which still
+// serves the solver, the triggers and every moving body. Built on the main thread; read concurrently.
+#include <box2d/b2_collision.h>
+#include <box2d/b2_fixture.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace dh::physics {
+
+class CastGrid {
+ public:
+  struct Item {
+    b2Fixture* fixture;
+    std::uint32_t slot;
+    b2AABB box;
+  };
+
+  void clear();
+  void add(b2Fixture* fixture, std::uint32_t slot);
+  // Sorts the added items into cells; call after the last add().
+  void finish();
+  [[nodiscard]] const std::vector<Item>& items() const { return items_; }
+
+  // Calls visit(item) for the items of every cell that the segment p1 -> p2 crosses, in order along
+  // it, each item once; stops before a cell that starts beyond *limit (a fraction of the segment,
+  // which visit may lower as it finds closer hits).
+  template <class Visit>
+  void walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limit, Visit&& visit) const;
+  // Calls visit(item) for every item whose cell overlaps the box, each item once.
+  template <class Visit>
+  void walkBox(const b2AABB& box, Visit&& visit) const;
+
+ private:
+  // Per-thread marks of the items already visited by the current query.
+  static std::uint32_t nextMark(std::size_t itemCount);
+  static std::vector<std::uint32_t>& marks();
+  template <class Visit>
+  void visitCell(int cx, int cy, std::uint32_t mark, Visit& visit) const;
+
+  std::vector<Item> items_;
+  std::vector<std::uint32_t> cellStart_;  // prefix sums into cellItems_, one more than cells
+  std::vector<std::uint32_t> cellItems_;
+  b2Vec2 origin_{0.0f, 0.0f};
+  float cellSize_ = 1.0f;
+  float inverseCell_ = 1.0f;
+  int nx_ = 0;
+  int ny_ = 0;
+};
+
+template <class Visit>
+void CastGrid::visitCell(int cx, int cy, std::uint32_t mark, Visit& visit) const {
+  std::size_t cell =
+      static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(cx);
+  auto& seen = marks();
+  for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+    std::uint32_t item = cellItems_[k];
+    if (seen[item] == mark) continue;
+    seen[item] = mark;
+    visit(items_[item]);
+  }
+}
+
+template <class Visit>
+void CastGrid::walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limit, Visit&& visit) const {
+  if (nx_ == 0) return;
+  b2Vec2 d = p2 - p1;
+  float t0 = 0.0f, t1 = 1.0f;
+  const float lo[2] = {origin_.x, origin_.y};
+  const float hi[2] = {origin_.x + static_cast<float>(nx_) * cellSize_,
+                       origin_.y + static_cast<float>(ny_) * cellSize_};
+  const float p[2] = {p1.x, p1.y};
+  const float dir[2] = {d.x, d.y};
+  for (int a = 0; a < 2; ++a) {
+    if (dir[a] == 0.0f) {
+      if (p[a] < lo[a] || p[a] > hi[a]) return;
+      continue;
+    }
+    float ta = (lo[a] - p[a]) / dir[a], tb = (hi[a] - p[a]) / dir[a];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = ta > t0 ? ta : t0;
+    t1 = tb < t1 ? tb : t1;
+    if (t0 > t1) return;
+  }
+  std::uint32_t mark = nextMark(items_.size());
+  auto cellOf = [&](float v, float o, int n) {
+    int c = static_cast<int>((v - o) * inverseCell_);
+    return c < 0 ? 0 : (c >= n ? n - 1 : c);
+  };
+  int cx = cellOf(p1.x + d.x * t0, origin_.x, nx_);
+  int cy = cellOf(p1.y + d.y * t0, origin_.y, ny_);
+  const float inf = 3.0e38f;
+  int stepX = d.x > 0.0f ? 1 : -1, stepY = d.y > 0.0f ? 1 : -1;
+  float tMaxX =
+      d.x != 0.0f ? (origin_.x + static_cast<float>(cx + (d.x > 0.0f)) * cellSize_ - p1.x) / d.x : inf;
+  float tMaxY =
+      d.y != 0.0f ? (origin_.y + static_cast<float>(cy + (d.y > 0.0f)) * cellSize_ - p1.y) / d.y : inf;
+  float tDeltaX = d.x != 0.0f ? cellSize_ / (d.x > 0.0f ? d.x : -d.x) : inf;
+  float tDeltaY = d.y != 0.0f ? cellSize_ / (d.y > 0.0f ? d.y : -d.y) : inf;
+  while (true) {
+    visitCell(cx, cy, mark, visit);
+    float next = tMaxX < tMaxY ? tMaxX : tMaxY;
+    if (next > t1 || next > *limit) return;
+    if (tMaxX < tMaxY) {
+      cx += stepX;
+      tMaxX += tDeltaX;
+    } else {
+      cy += stepY;
+      tMaxY += tDeltaY;
+    }
+    if (cx < 0 || cy < 0 || cx >= nx_ || cy >= ny_) return;
+  }
+}
+
+template <class Visit>
+void CastGrid::walkBox(const b2AABB& box, Visit&& visit) const {
+  if (nx_ == 0) return;
+  int x0 = static_cast<int>((box.lowerBound.x - origin_.x) * inverseCell_);
+  int y0 = static_cast<int>((box.lowerBound.y - origin_.y) * inverseCell_);
+  int x1 = static_cast<int>((box.upperBound.x - origin_.x) * inverseCell_);
+  int y1 = static_cast<int>((box.upperBound.y - origin_.y) * inverseCell_);
+  if (box.upperBound.x < origin_.x || box.upperBound.y < origin_.y || x0 >= nx_ || y0 >= ny_) return;
+  x0 = x0 < 0 ? 0 : x0;
+  y0 = y0 < 0 ? 0 : y0;
+  x1 = x1 >= nx_ ? nx_ - 1 : x1;
+  y1 = y1 >= ny_ ? ny_ - 1 : y1;
+  std::uint32_t mark = nextMark(items_.size());
+  for (int cy = y0; cy <= y1; ++cy) {
+    for (int cx = x0; cx <= x1; ++cx) visitCell(cx, cy, mark, visit);
+  }
+}
+
+}  // namespace dh::physics

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <stdexcept>
+
+#include "engine/nav/nav_crowd.hpp"
+#include "engine/nav/nav_mesh.hpp"
+
+namespace {
+
+using namespace dh::nav;
+using glm::vec3;
+
+float flatDistance(vec3 a, vec3 b) {
+  return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+// A 200 x 200 sea with a 40 x 40 island in the middle and, in the north-east, a pond walled in by
+// four boxes (water inside from 50 to 90 on both axes).
+SeaInput seaWithIslandAndPond() {
+  SeaInput sea;
+  sea.min = {-100, -100};
+  sea.max = {100, 100};
+  sea.obstacles.push_back(BoxObstacle{{0, 0}, {20, 20}});
+  sea.obstacles.push_back(BoxObstacle{{70, 47}, {25, 3}});
+  sea.obstacles.push_back(BoxObstacle{{70, 93}, {25, 3}});
+  sea.obstacles.push_back(BoxObstacle{{47, 70}, {3, 25}});
+  sea.obstacles.push_back(BoxObstacle{{93, 70}, {3, 25}});
+  return sea;
+}
+
+struct NavScene : ::testing::Test {
+  NavMesh mesh;
+  NavScene() { mesh.build(seaWithIslandAndPond(), NavSettings{2.0f, 1.0f}); }
+};
+
+TEST_F(NavScene, APathAroundTheIslandIsCompleteAndKeepsClearOfIt) {
+  NavPath path = mesh.findPath({-60, 0, 0}, {60, 0, 0});
+  ASSERT_EQ(path.status, PathStatus::complete);
+  ASSERT_GE(path.corners.size(), 3u);  // it has to turn round the island
+  EXPECT_LT(flatDistance(path.corners.front(), {-60, 0, 0}), 0.5f);
+  EXPECT_LT(flatDistance(path.corners.back(), {60, 0, 0}), 0.5f);
+  for (const vec3& c : path.corners) {
+    bool onIsland = std::abs(c.x) < 21.9f && std::abs(c.z) < 21.9f;  // island plus the agent radius
+    EXPECT_FALSE(onIsland) << c.x << ", " << c.z;
+  }
+  // Round two corners of the island: longer than straight across, shorter than round three sides.
+  EXPECT_GT(path.length(), 125.0f);
+  EXPECT_LT(path.length(), 150.0f);
+}
+
+TEST_F(NavScene, OpenWaterGivesAStraightPath) {
+  NavPath path = mesh.findPath({-80, 0, -60}, {80, 0, -60});
+  ASSERT_EQ(path.status, PathStatus::complete);
+  EXPECT_EQ(path.corners.size(), 2u);
+  EXPECT_NEAR(path.length(), 160.0f, 0.5f);
+}
+
+TEST_F(NavScene, APathIntoTheEnclosedPondIsPartial) {
+  NavPath path = mesh.findPath({-60, 0, 0}, {70, 0, 70});
+  EXPECT_EQ(path.status, PathStatus::partial);
+  ASSERT_FALSE(path.corners.empty());
+  EXPECT_GT(flatDistance(path.corners.back(), {70, 0, 70}), 10.0f);  // it stops outside the walls
+  EXPECT_EQ(mesh.findPath({60, 0, 60}, {80, 0, 80}).status, PathStatus::complete);  // inside the pond
+}
+
+TEST_F(NavScene, PointsAwayFromTheWaterGiveAnInvalidPath) {
+  EXPECT_EQ(mesh.findPath({-60, 0, 0}, {0, 0, 0}).status, PathStatus::invalid);    // mid-island
+  EXPECT_EQ(mesh.findPath({-60, 0, 0}, {500, 0, 0}).status, PathStatus::invalid);  // outside the sea
+  NavPath invalid = mesh.findPath({0, 0, 0}, {60, 0, 0});
+  EXPECT_TRUE(invalid.corners.empty());
+  EXPECT_EQ(invalid.length(), 0.0f);
+  // Just off the coast of the island counts as reached only within the agent's radius.
+  EXPECT_EQ(mesh.findPath({-60, 0, 0}, {-21, 0, 30}).status, PathStatus::complete);
+  EXPECT_EQ(mesh.findPath({-60, 0, 0}, {-17, 0, 0}).status, PathStatus::partial);
+}
+
+TEST(NavPathLength, IsTheSumOfTheCornerDistances) {
+  NavPath path;
+  EXPECT_EQ(path.length(), 0.0f);
+  path.corners = {{0, 0, 0}};
+  EXPECT_EQ(path.length(), 0.0f);
+  path.corners = {{0, 0, 0}, {3, 0, 4}, {3, 0, 10}};
+  EXPECT_FLOAT_EQ(path.length(), 11.0f);
+}
+
+TEST(NavBuild, RebuildingPicksUpANewObstacleAndBadInputIsRejected) {
+  NavMesh mesh;
+  EXPECT_THROW(mesh.rebuild(), std::logic_error);
+  SeaInput sea;
+  sea.min = {0, 0};
+  sea.max = {100, 100};
+  mesh.build(sea, {});
+  EXPECT_EQ(mesh.version(), 1u);
+  EXPECT_NEAR(mesh.findPath({10, 0, 50}, {90, 0, 50}).length(), 80.0f, 0.5f);
+  sea.obstacles.push_back(CircleObstacle{{50, 50}, 15});
+  mesh.build(sea, {});
+  EXPECT_EQ(mesh.version(), 2u);
+  EXPECT_GT(mesh.findPath({10, 0, 50}, {90, 0, 50}).length(), 85.0f);
+  mesh.rebuild();
+  EXPECT_EQ(mesh.version(), 3u);
+
+  SeaInput empty;
+  EXPECT_THROW(mesh.build(empty, {}), std::invalid_argument);
+  sea.obstacles.push_back(CircleObstacle{{10, 10}, 0});
+  EXPECT_THROW(mesh.build(sea, {}), std::invalid_argument);
+  EXPECT_THROW(mesh.build(seaWithIslandAndPond(), NavSettings{2.0f, 0.0f}), std::invalid_argument);
+  EXPECT_EQ(mesh.version(), 3u);  // the old mesh stays
+  EXPECT_TRUE(mesh.built());
+}
+
+// --- agents ---
+
+struct CrowdScene : NavScene {
+  NavCrowd crowd{mesh};
+  void run(float seconds) {
+    for (float t = 0; t < seconds; t += 1.0f / 60.0f) crowd.update(1.0f / 60.0f);
+  }
+};
+
+TEST_F(CrowdScene, AnAgentSailsRoundTheIslandToItsDestination) {
+  AgentId bot = crowd.addAgent({-60, 0, 0}, AgentParams{2.0f, 2.0f, 20.0f, 40.0f});
+  EXPECT_FALSE(crowd.pathPending(bot));
+  ASSERT_TRUE(crowd.setDestination(bot, {60, 0, 0}));
+  EXPECT_TRUE(crowd.pathPending(bot));
+  EXPECT_LT(flatDistance(crowd.destination(bot), {60, 0, 0}), 0.5f);
+  crowd.update(1.0f / 60.0f);
+  EXPECT_FALSE(crowd.pathPending(bot));
+  run(0.5f);
+  EXPECT_GT(glm::length(crowd.desiredVelocity(bot)), 10.0f);
+  EXPECT_LE(glm::length(crowd.velocity(bot)), 20.0f + 1e-3f);
+  run(12.0f);
+  EXPECT_LT(flatDistance(crowd.position(bot), {60, 0, 0}), 1.5f);
+}
+
+TEST_F(CrowdScene, CalculatePathTellsWhetherTheAgentCanGetThere) {
+  AgentId bot = crowd.addAgent({-60, 0, 0});
+  EXPECT_EQ(crowd.calculatePath(bot, {60, 0, 0}).status, PathStatus::complete);
+  EXPECT_EQ(crowd.calculatePath(bot, {70, 0, 70}).status, PathStatus::partial);
+  EXPECT_FALSE(crowd.pathPending(bot));                // asking does not change its course
+  EXPECT_FALSE(crowd.setDestination(bot, {0, 0, 0}));  // no water near the island's middle
+}
+
+TEST_F(CrowdScene, AgentsKeepTheirPlaceAndCourseWhenTheMeshIsRebuilt) {
+  AgentId bot = crowd.addAgent({-60, 0, -60}, AgentParams{2.0f, 2.0f, 20.0f, 40.0f});
+  crowd.setDestination(bot, {60, 0, -60});
+  run(2.0f);
+  vec3 before = crowd.position(bot);
+  mesh.rebuild();
+  EXPECT_LT(flatDistance(crowd.position(bot), before), 0.5f);
+  run(8.0f);
+  EXPECT_LT(flatDistance(crowd.position(bot), {60, 0, -60}), 1.5f);
+}
+
+TEST_F(CrowdScene, RemovedAgentsAreGoneAndBadAgentsAreRejected) {
+  AgentId a = crowd.addAgent({-60, 0, 0});
+  crowd.removeAgent(a);
+  EXPECT_FALSE(crowd.contains(a));
+  EXPECT_THROW((void)crowd.position(a), std::out_of_range);
+  AgentId b = crowd.addAgent({-60, 0, 0});
+  EXPECT_NE(a, b);
+  EXPECT_THROW(crowd.addAgent({0, 0, 0}), std::runtime_error);  // on the island
+  EXPECT_THROW(crowd.addAgent({-60, 0, 0}, AgentParams{5.0f}), std::invalid_argument);
+  crowd.warp(b, {60, 0, -60});
+  EXPECT_LT(flatDistance(crowd.position(b), {60, 0, -60}), 0.5f);
+  crowd.setSpeed(b, 3.0f);
+  EXPECT_EQ(crowd.speed(b), 3.0f);
+}
+
+}  // namespace

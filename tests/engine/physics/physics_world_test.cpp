@@ -1,0 +1,450 @@
+#include "engine/physics/physics_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace dh::physics;
+using glm::vec2;
+
+constexpr LayerMask kWalls = 1024;
+constexpr LayerMask kDefault = 1;
+// Box2D keeps a skin of 0.01 round polygons; casts land within a little of the exact surface.
+constexpr float kTol = 0.03f;
+
+ColliderDesc box(vec2 at, vec2 half, int layer = 10, bool trigger = false) {
+  ColliderDesc d;
+  d.shape = BoxShape{half};
+  d.position = at;
+  d.layer = layer;
+  d.isTrigger = trigger;
+  return d;
+}
+
+ColliderDesc circle(vec2 at, float radius, int layer = 0) {
+  ColliderDesc d;
+  d.shape = CircleShape{radius};
+  d.position = at;
+  d.layer = layer;
+  return d;
+}
+
+// A wall box at x = 10 (Walls), a circle at z = 10 (Default) and a trigger box at x = -10 (Walls).
+struct CastScene : ::testing::Test {
+  PhysicsWorld world;
+  ColliderId wall = world.create(box({10, 0}, {1, 1}));
+  ColliderId ball = world.create(circle({0, 10}, 2));
+  ColliderId zone = world.create(box({-10, 0}, {1, 1}, 10, true));
+};
+
+struct RayCase {
+  const char* name;
+  RayCastCommand command;
+  int expected;  // 0 none, 1 wall, 2 ball, 3 zone
+  float distance;
+  vec2 normal;
+};
+
+TEST_F(CastScene, RayCastsHitTheFirstColliderOfTheirMask) {
+  const RayCase cases[] = {
+      {"wall ahead", {{0, 0}, {1, 0}, 100, kAllLayers}, 1, 9, {-1, 0}},
+      {"direction need not be unit", {{0, 0}, {5, 0}, 100, kWalls}, 1, 9, {-1, 0}},
+      {"wall out of reach", {{0, 0}, {1, 0}, 8.5f, kAllLayers}, 0, 0, {}},
+      {"wall not in mask", {{0, 0}, {1, 0}, 100, kDefault}, 0, 0, {}},
+      {"circle", {{0, 0}, {0, 1}, 100, kAllLayers}, 2, 8, {0, -1}},
+      {"circle not in mask", {{0, 0}, {0, 1}, 100, kWalls}, 0, 0, {}},
+      {"trigger hit when asked", {{0, 0}, {-1, 0}, 100, kAllLayers, TriggerQuery::collide}, 3, 9, {1, 0}},
+      {"trigger ignored when asked", {{0, 0}, {-1, 0}, 100, kAllLayers, TriggerQuery::ignore}, 0, 0, {}},
+      {"starting inside a box", {{10, 0}, {1, 0}, 100, kAllLayers}, 0, 0, {}},
+      {"zero direction", {{0, 0}, {0, 0}, 100, kAllLayers}, 0, 0, {}},
+  };
+  const ColliderId ids[] = {{}, wall, ball, zone};
+  for (const RayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RayHit hit = world.rayCast(c.command);
+    EXPECT_EQ(hit.collider, ids[c.expected]);
+    EXPECT_EQ(hit.hit(), c.expected != 0);
+    EXPECT_NEAR(hit.distance, c.distance, kTol);
+    if (c.expected == 0) continue;
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+    vec2 dir = glm::normalize(c.command.direction);
+    EXPECT_NEAR(hit.point.x, c.command.origin.x + dir.x * c.distance, kTol);
+    EXPECT_NEAR(hit.point.y, c.command.origin.y + dir.y * c.distance, kTol);
+    EXPECT_EQ(hit.isTrigger, c.expected == 3);
+  }
+}
+
+TEST_F(CastScene, LineCastFindsWhatLiesBetweenTwoPoints) {
+  EXPECT_EQ(world.lineCast({0, 0}, {20, 0}, kWalls).collider, wall);
+  EXPECT_FALSE(world.lineCast({0, 0}, {8, 0}, kWalls).hit());
+  EXPECT_EQ(world.lineCast({20, 0}, {0, 0}, kWalls).collider, wall);  // from the other side
+  EXPECT_NEAR(world.lineCast({20, 0}, {0, 0}, kWalls).distance, 9, kTol);
+  world.setEnabled(wall, false);
+  EXPECT_FALSE(world.lineCast({0, 0}, {20, 0}, kWalls).hit());
+  world.setEnabled(wall, true);
+  world.setTransform(wall, {10, 5}, 0);
+  EXPECT_FALSE(world.lineCast({0, 0}, {20, 0}, kWalls).hit());
+}
+
+TEST_F(CastScene, CircleCastStopsItsCentreOneRadiusShortOfTheSurface) {
+  RayHit hit = world.circleCast({{0, 0}, 1, {1, 0}, 100, kAllLayers});
+  EXPECT_EQ(hit.collider, wall);
+  EXPECT_NEAR(hit.distance, 8, kTol);
+  EXPECT_NEAR(hit.point.x, 9, kTol);
+  EXPECT_NEAR(hit.normal.x, -1, 1e-3f);
+  // A circle grazes what a ray along its centre misses.
+  EXPECT_FALSE(world.rayCast({{0, 1.5f}, {1, 0}, 100, kWalls}).hit());
+  EXPECT_EQ(world.circleCast({{0, 1.5f}, 1, {1, 0}, 100, kWalls}).collider, wall);
+  EXPECT_FALSE(world.circleCast({{0, 0}, 1, {1, 0}, 7.5f, kAllLayers}).hit());
+  EXPECT_FALSE(world.circleCast({{0, 0}, 1, {1, 0}, 100, kDefault}).hit());
+  EXPECT_FALSE(world.circleCast({{0, 0}, 1, {-1, 0}, 100, kAllLayers, TriggerQuery::ignore}).hit());
+  EXPECT_EQ(world.circleCast({{0, 0}, 1, {-1, 0}, 100, kAllLayers}).collider, zone);
+  // Overlapping the wall at the start: the wall is not hit.
+  EXPECT_FALSE(world.circleCast({{9.5f, 0}, 1, {1, 0}, 100, kWalls}).hit());
+}
+
+TEST_F(CastScene, UprightCapsulesCastAsTheirShadow) {
+  CircleCastCommand c = capsuleOnPlane({0, -3, 0}, {0, 7, 0}, 1, {3, 4, 0}, 20, kWalls);
+  EXPECT_FLOAT_EQ(c.maxDistance, 12);  // 3/5 of 20 lies on the plane
+  EXPECT_EQ(world.circleCast(c).collider, wall);
+  EXPECT_THROW((void)capsuleOnPlane({0, 0, 0}, {1, 10, 0}, 1, {1, 0, 0}, 5, kWalls), std::invalid_argument);
+  RayCastCommand r = rayOnPlane({0, 50, 0}, {0, -1, 0}, 100, kWalls);
+  EXPECT_FALSE(world.rayCast(r).hit());  // straight down moves nowhere on the plane
+}
+
+TEST_F(CastScene, OverlapCircleListsCollidersInIdOrder) {
+  std::vector<ColliderId> found;
+  EXPECT_EQ(world.overlapCircle({0, 0}, 30, kAllLayers, TriggerQuery::collide, found), 3u);
+  EXPECT_EQ(found, (std::vector<ColliderId>{wall, ball, zone}));
+  world.overlapCircle({0, 0}, 30, kWalls, TriggerQuery::ignore, found);
+  EXPECT_EQ(found, std::vector<ColliderId>{wall});
+  world.overlapCircle({0, 0}, 5, kAllLayers, TriggerQuery::collide, found);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST(PhysicsLayers, NamesMapToNumbersAndMasks) {
+  PhysicsWorld world;
+  EXPECT_EQ(world.layerOf("Walls"), 10);
+  EXPECT_EQ(world.maskOf({"Walls"}), 1024u);
+  world.setLayerName(3, "Bots");
+  EXPECT_EQ(world.maskOf({"Walls", "Bots", "Default"}), 1024u | 8u | 1u);
+  EXPECT_EQ(world.layerOf("Nothing"), -1);
+  EXPECT_THROW((void)world.maskOf({"Nothing"}), std::invalid_argument);
+  EXPECT_THROW(world.setLayerName(4, "Walls"), std::invalid_argument);
+  EXPECT_THROW(world.setLayerName(32, "Far"), std::invalid_argument);
+  EXPECT_THROW(world.create(box({0, 0}, {1, 1}, 40)), std::invalid_argument);
+}
+
+TEST(PhysicsColliders, BadShapesAreRejectedAndStaleIdsAreErrors) {
+  PhysicsWorld world;
+  ColliderDesc concave;
+  concave.shape = PolygonShape{{{0, 0}, {4, 0}, {1, 1}, {0, 4}}};
+  EXPECT_THROW(world.create(concave), std::invalid_argument);
+  EXPECT_THROW(world.create(circle({0, 0}, 0)), std::invalid_argument);
+  ColliderDesc shortChain;
+  shortChain.shape = ChainShape{{{0, 0}}, false};
+  EXPECT_THROW(world.create(shortChain), std::invalid_argument);
+  EXPECT_EQ(world.colliderCount(), 0u);
+
+  ColliderDesc triangle;
+  triangle.shape = PolygonShape{{{0, 0}, {0, 4}, {4, 0}}};  // clockwise is fine
+  ColliderId t = world.create(triangle);
+  EXPECT_NEAR(world.rayCast({{-5, 1}, {1, 0}, 20}).distance, 5, kTol);
+  world.destroy(t);
+  EXPECT_FALSE(world.contains(t));
+  EXPECT_THROW((void)world.position(t), std::out_of_range);
+  ColliderId reused = world.create(circle({0, 0}, 1));
+  EXPECT_EQ(reused.index, t.index);
+  EXPECT_NE(reused, t);
+  EXPECT_FALSE(world.contains(t));
+  world.destroy(t);  // stale: nothing happens
+  EXPECT_TRUE(world.contains(reused));
+}
+
+TEST(PhysicsColliders, ChainWallsBlockRaysFromBothSides) {
+  PhysicsWorld world;
+  ColliderDesc ring;
+  ring.shape = ChainShape{{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, true};
+  ring.layer = 10;
+  ColliderId id = world.create(ring);
+  EXPECT_EQ(world.rayCast({{0, 0}, {1, 0}, 20, kWalls}).collider, id);
+  EXPECT_NEAR(world.rayCast({{0, 0}, {1, 0}, 20, kWalls}).distance, 5, kTol);
+  EXPECT_NEAR(world.rayCast({{20, 0}, {-1, 0}, 30, kWalls}).distance, 15, kTol);
+}
+
+// --- triggers ---
+
+struct TriggerScene : ::testing::Test {
+  PhysicsWorld world;
+  ColliderId base;
+  ColliderId boat;
+  ColliderId bot;
+  TriggerScene() {
+    ColliderDesc b = circle({0, 0}, 3);
+    b.isTrigger = true;
+    b.tag = "Base";
+    b.userHandle = 100;
+    base = world.create(b);
+    ColliderDesc p = circle({20, 0}, 1);
+    p.kind = BodyKind::velocityDriven;
+    p.tag = "Player";
+    p.userHandle = 7;
+    boat = world.create(p);
+    ColliderDesc k = box({-20, 0}, {1, 1}, 0);
+    k.kind = BodyKind::kinematic;
+    k.tag = "Bot";
+    k.userHandle = 9;
+    bot = world.create(k);
+  }
+  // The events of one fixed step, as text: "enter Player 7".
+  std::vector<std::string> stepEvents() {
+    world.clearTriggerEvents();
+    EXPECT_EQ(world.step(PhysicsWorld::kFixedStep), 1);
+    return drain();
+  }
+  std::vector<std::string> drain() {
+    std::vector<std::string> out;
+    const char* names[] = {"enter", "stay", "exit"};
+    for (const TriggerEvent& e : world.triggerEvents()) {
+      EXPECT_EQ(e.trigger, base);
+      EXPECT_EQ(e.triggerHandle, 100u);
+      out.push_back(std::string(names[static_cast<int>(e.phase)]) + " " + std::string(e.otherTag) + " " +
+                    std::to_string(e.otherHandle));
+    }
+    world.clearTriggerEvents();
+    return out;
+  }
+  using Events = std::vector<std::string>;
+};
+
+TEST_F(TriggerScene, EnterStayAndExitAsTheBoatPassesThrough) {
+  EXPECT_EQ(stepEvents(), Events{});
+  world.setTransform(boat, {2, 0}, 0);
+  EXPECT_EQ(stepEvents(), Events{"enter Player 7"});
+  EXPECT_EQ(stepEvents(), Events{"stay Player 7"});
+  EXPECT_EQ(stepEvents(), Events{"stay Player 7"});
+  world.setTransform(boat, {20, 0}, 0);
+  EXPECT_EQ(stepEvents(), Events{"exit Player 7"});
+  EXPECT_EQ(stepEvents(), Events{});
+}
+
+TEST_F(TriggerScene, TwoCollidersEnteringTogetherAreReportedInIdOrder) {
+  world.setTransform(bot, {-1, 0}, 0);  // kinematic bodies touch triggers too
+  world.setTransform(boat, {1, 0}, 0);
+  EXPECT_EQ(stepEvents(), (Events{"enter Player 7", "enter Bot 9"}));
+  world.setTransform(boat, {20, 0}, 0);
+  EXPECT_EQ(stepEvents(), (Events{"exit Player 7", "stay Bot 9"}));
+}
+
+TEST_F(TriggerScene, DisablingOrDestroyingAColliderInsideReportsItsExitAtOnce) {
+  world.setTransform(boat, {1, 0}, 0);
+  world.setTransform(bot, {-1, 0}, 0);
+  EXPECT_EQ(stepEvents(), (Events{"enter Player 7", "enter Bot 9"}));
+  world.setEnabled(boat, false);
+  EXPECT_EQ(drain(), Events{"exit Player 7"});
+  EXPECT_EQ(stepEvents(), Events{"stay Bot 9"});
+  world.destroy(bot);
+  EXPECT_EQ(drain(), Events{"exit Bot 9"});  // tag and handle outlive the collider
+  EXPECT_EQ(stepEvents(), Events{});
+  world.setEnabled(boat, true);
+  EXPECT_EQ(stepEvents(), Events{"enter Player 7"});
+}
+
+TEST_F(TriggerScene, AGrownTriggerTakesInWhatItNowCovers) {
+  world.setTransform(boat, {5, 0}, 0);
+  EXPECT_EQ(stepEvents(), Events{});
+  EXPECT_THROW(world.setShape(base, CircleShape{-1}), std::invalid_argument);
+  EXPECT_EQ(stepEvents(), Events{});  // the bad shape left the trigger as it was
+  world.setShape(base, CircleShape{6});
+  EXPECT_EQ(stepEvents(), Events{"enter Player 7"});
+  world.setTag(boat, "Renamed");
+  EXPECT_EQ(stepEvents(), Events{"stay Renamed 7"});
+}
+
+TEST_F(TriggerScene, StaticCollidersDoNotTouchStaticTriggers) {
+  world.create(circle({1, 1}, 1));
+  EXPECT_EQ(stepEvents(), Events{});
+}
+
+TEST_F(TriggerScene, TheBoatSailsThroughTriggers) {
+  world.setTransform(boat, {-10, 0}, 0);
+  for (int i = 0; i < 120; ++i) {
+    world.setVelocity(boat, {10, 0});
+    world.step(PhysicsWorld::kFixedStep);
+  }
+  EXPECT_NEAR(world.position(boat).x, 10, 0.05f);
+}
+
+// --- the boat ---
+
+struct BoatScene : ::testing::Test {
+  PhysicsWorld world;
+  ColliderId boat;
+  BoatScene() {
+    ColliderDesc p = circle({0, 0}, 1);
+    p.kind = BodyKind::velocityDriven;
+    boat = world.create(p);
+  }
+  void sail(vec2 velocity, float seconds) {
+    for (float t = 0; t < seconds; t += PhysicsWorld::kFixedStep) {
+      world.setVelocity(boat, velocity);
+      world.step(PhysicsWorld::kFixedStep);
+    }
+  }
+};
+
+TEST_F(BoatScene, TheBoatKeepsTheVelocityTheGameSets) {
+  sail({6, -3}, 1.0f);
+  EXPECT_NEAR(world.position(boat).x, 6, 0.15f);
+  EXPECT_NEAR(world.position(boat).y, -3, 0.1f);
+  EXPECT_NEAR(world.velocity(boat).x, 6, 1e-4f);
+}
+
+TEST_F(BoatScene, AWallStopsTheBoatAndItSlidesAlong) {
+  world.create(box({5, 0}, {0.5f, 50}));
+  for (float speed : {10.0f, 400.0f}) {  // the fast boat needs several solver steps per fixed step
+    SCOPED_TRACE(speed);
+    world.setTransform(boat, {0, 0}, 0);
+    sail({speed, 0}, 1.0f);
+    EXPECT_LT(world.position(boat).x, 3.55f);
+    EXPECT_GT(world.position(boat).x, 3.3f);
+  }
+  world.setTransform(boat, {0, 0}, 0);
+  sail({10, 10}, 1.0f);
+  EXPECT_LT(world.position(boat).x, 3.55f);
+  EXPECT_NEAR(world.position(boat).y, 10, 0.5f);  // no friction: it slides along the wall
+}
+
+TEST_F(BoatScene, LayersThatDoNotCollideLetTheBoatThrough) {
+  world.create(box({5, 0}, {0.5f, 50}));
+  world.setLayersCollide(0, 10, false);
+  sail({10, 0}, 1.0f);
+  EXPECT_GT(world.position(boat).x, 9.5f);
+}
+
+TEST_F(BoatScene, StepRunsFixedStepsFromTheFrameTime) {
+  int steps = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    int n = world.step(1.0f / 60.0f);
+    EXPECT_EQ(n, 1) << frame;
+    steps += n;
+  }
+  EXPECT_EQ(steps, 600);
+  EXPECT_EQ(world.step(0.5f * PhysicsWorld::kFixedStep), 0);
+  EXPECT_EQ(world.step(0.5f * PhysicsWorld::kFixedStep), 1);
+  EXPECT_EQ(world.step(5.0f), PhysicsWorld::kMaxStepsPerCall);
+  EXPECT_LE(world.step(PhysicsWorld::kFixedStep), 1);  // the rest of the hitch is dropped
+  EXPECT_THROW(world.setVelocity(world.create(circle({50, 50}, 1)), {1, 0}), std::invalid_argument);
+}
+
+// --- batches ---
+
+void expectSame(const RayHit& a, const RayHit& b, std::size_t i) {
+  EXPECT_EQ(a.collider, b.collider) << i;
+  EXPECT_EQ(a.distance, b.distance) << i;
+  EXPECT_EQ(a.point, b.point) << i;
+  EXPECT_EQ(a.normal, b.normal) << i;
+  EXPECT_EQ(a.isTrigger, b.isTrigger) << i;
+  EXPECT_EQ(a.userHandle, b.userHandle) << i;
+}
+
+struct BatchScene : ::testing::Test {
+  PhysicsWorld world;
+  std::vector<RayCastCommand> rays;
+  std::vector<CircleCastCommand> circles;
+  BatchScene() {
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> pos(-200, 200), size(0.5f, 6), unit(-1, 1);
+    for (int i = 0; i < 600; ++i) {
+      ColliderDesc d = i % 3 == 0 ? circle({pos(rng), pos(rng)}, size(rng))
+                                  : box({pos(rng), pos(rng)}, {size(rng), size(rng)});
+      d.layer = i % 5 == 0 ? 0 : 10;
+      d.isTrigger = i % 7 == 0;
+      d.userHandle = static_cast<std::uint64_t>(i);
+      world.create(d);
+    }
+    for (int i = 0; i < 512; ++i) {
+      LayerMask mask = i % 4 == 0 ? kAllLayers : kWalls;
+      TriggerQuery tq = i % 2 ? TriggerQuery::ignore : TriggerQuery::collide;
+      rays.push_back({{pos(rng), pos(rng)}, {unit(rng), unit(rng)}, 80, mask, tq});
+      circles.push_back({{pos(rng), pos(rng)}, 2, {unit(rng), unit(rng)}, 40, mask, tq});
+    }
+  }
+};
+
+TEST_F(BatchScene, BatchedCastsGiveExactlyTheSerialResults) {
+  std::vector<RayHit> serialRays, serialCircles;
+  for (const auto& c : rays) serialRays.push_back(world.rayCast(c));
+  for (const auto& c : circles) serialCircles.push_back(world.circleCast(c));
+  int hits = 0;
+  for (const auto& h : serialRays) hits += h.hit();
+  ASSERT_GT(hits, 50);  // the scene is dense enough to test something
+  ASSERT_LT(hits, 500);
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    dh::jobs::JobSystem jobs(workers);
+    std::vector<RayHit> batchRays(rays.size()), batchCircles(circles.size());
+    world.rayCastBatch(jobs, rays, batchRays, 8);
+    world.circleCastBatch(jobs, circles, batchCircles, 8);
+    for (std::size_t i = 0; i < rays.size(); ++i) expectSame(serialRays[i], batchRays[i], i);
+    for (std::size_t i = 0; i < circles.size(); ++i) expectSame(serialCircles[i], batchCircles[i], i);
+
+    // The fish's chain: prepare commands, cast, prepare more, cast, then use both.
+    std::vector<RayCastCommand> prepared(rays.size());
+    std::vector<RayHit> chainRays(rays.size()), chainCircles(circles.size());
+    auto prepare = jobs.scheduleParallelFor(static_cast<int>(rays.size()), 32, [&](int b, int e) {
+      for (int i = b; i < e; ++i) prepared[static_cast<std::size_t>(i)] = rays[static_cast<std::size_t>(i)];
+    });
+    auto castRays = world.scheduleRayCasts(jobs, prepared, chainRays, 32, std::span(&prepare, 1));
+    auto castCircles = world.scheduleCircleCasts(jobs, circles, chainCircles, 32, std::span(&castRays, 1));
+    int used = 0;
+    auto use = jobs.schedule([&] { used = static_cast<int>(chainRays.size() + chainCircles.size()); },
+                             {castRays, castCircles});
+    EXPECT_THROW(world.setTransform(dh::physics::ColliderId{0, 0}, {0, 0}, 0), std::logic_error);
+    jobs.wait(use);
+    EXPECT_EQ(used, 1024);
+    for (std::size_t i = 0; i < rays.size(); ++i) expectSame(serialRays[i], chainRays[i], i);
+    for (std::size_t i = 0; i < circles.size(); ++i) expectSame(serialCircles[i], chainCircles[i], i);
+    world.setTransform(dh::physics::ColliderId{0, 0}, world.position({0, 0}), 0);  // free again
+  }
+}
+
+TEST_F(BatchScene, RayHitsAreTheNearestAndMissesCrossNothing) {
+  std::vector<ColliderId> found;
+  for (const RayCastCommand& c : rays) {
+    RayHit hit = world.rayCast(c);
+    vec2 unit = glm::normalize(c.direction);
+    if (hit.hit()) {
+      RayCastCommand shorter = c;
+      shorter.maxDistance = hit.distance - 0.05f;
+      EXPECT_FALSE(world.rayCast(shorter).hit());
+      continue;
+    }
+    // Walk the missed ray in small steps: no collider of the mask may lie well across it (a point
+    // and its neighbours 0.05 to either side inside one collider). A ray starting inside a collider
+    // does not hit it, so such rays are left out.
+    std::vector<ColliderId> atStart, left, right;
+    if (world.overlapCircle(c.origin, 0.001f, c.mask, c.triggers, atStart) > 0) continue;
+    vec2 side(-unit.y, unit.x);
+    for (float t = 0.25f; t < c.maxDistance - 0.25f; t += 0.25f) {
+      vec2 p = c.origin + unit * t;
+      world.overlapCircle(p, 0.001f, c.mask, c.triggers, found);
+      world.overlapCircle(p + side * 0.05f, 0.001f, c.mask, c.triggers, left);
+      world.overlapCircle(p - side * 0.05f, 0.001f, c.mask, c.triggers, right);
+      for (ColliderId id : found) {
+        bool across = std::find(left.begin(), left.end(), id) != left.end() &&
+                      std::find(right.begin(), right.end(), id) != right.end();
+        EXPECT_FALSE(across) << "collider " << id.index << " lies across a missed ray at " << t;
+      }
+    }
+  }
+}
+
+}  // namespace
