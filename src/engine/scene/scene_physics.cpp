@@ -169,7 +169,8 @@ void ScenePhysics::bindObject(SceneObject& object) {
 }
 
 void ScenePhysics::bindCollider(SceneObject& object, Collider& part) {
-  if (part.physicsHandle != 0 && colliders_.contains(part.physicsHandle)) return;
+  // A copy of a bound part arrives with its original's handle.
+  if (auto it = colliders_.find(part.physicsHandle); it != colliders_.end() && it->second.part == &part) return;
   part.physicsHandle = 0;
   BoundCollider b;
   b.part = &part;
@@ -225,12 +226,14 @@ void ScenePhysics::objectDestroying(SceneObject& object) {
   bool hadCollider = false;
   for (const auto& part : object.parts()) {
     if (auto* c = dynamic_cast<Collider*>(part.get()); c != nullptr && c->physicsHandle != 0) {
-      unbindCollider(c->physicsHandle);
-      hadCollider = true;
+      if (auto it = colliders_.find(c->physicsHandle); it != colliders_.end() && it->second.part == c) {
+        unbindCollider(c->physicsHandle);
+        hadCollider = true;
+      }
     }
     if (auto* a = dynamic_cast<NavAgent*>(part.get()); a != nullptr && a->navigationHandle >= 0) {
       auto it = agents_.find(a->navigationHandle);
-      if (it != agents_.end()) {
+      if (it != agents_.end() && it->second.part == a) {
         if (it->second.id.valid()) crowd_.removeAgent(it->second.id);
         agents_.erase(it);
       }
@@ -418,7 +421,7 @@ std::size_t ScenePhysics::overlapCircle(const glm::vec3& center, float radius, p
 // --- navigation
 
 void ScenePhysics::bindAgent(SceneObject& object, NavAgent& part) {
-  if (part.navigationHandle >= 0 && agents_.contains(part.navigationHandle)) return;
+  if (auto it = agents_.find(part.navigationHandle); it != agents_.end() && it->second.part == &part) return;
   BoundAgent a;
   a.part = &part;
   a.object = object.id();
@@ -428,7 +431,7 @@ void ScenePhysics::bindAgent(SceneObject& object, NavAgent& part) {
 
 const ScenePhysics::BoundAgent* ScenePhysics::boundAgent(const NavAgent& agent) const {
   auto it = agents_.find(agent.navigationHandle);
-  return it != agents_.end() && it->second.id.valid() ? &it->second : nullptr;
+  return it != agents_.end() && it->second.part == &agent && it->second.id.valid() ? &it->second : nullptr;
 }
 
 bool ScenePhysics::agentBound(const NavAgent& agent) const { return boundAgent(agent) != nullptr; }
@@ -479,7 +482,7 @@ nav::NavPath ScenePhysics::calculatePath(const NavAgent& agent, const glm::vec3&
 void ScenePhysics::warp(NavAgent& agent, const glm::vec3& position) {
   agent.object().transform().setPosition(position);
   auto it = agents_.find(agent.navigationHandle);
-  if (it == agents_.end() || !it->second.id.valid()) return;
+  if (it == agents_.end() || it->second.part != &agent || !it->second.id.valid()) return;
   crowd_.warp(it->second.id, position);
   it->second.lastPosition = crowd_.position(it->second.id);
 }
