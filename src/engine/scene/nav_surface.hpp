@@ -1,10 +1,9 @@
 #pragma once
 // Marks the object whose rectangle is the sea's navigable surface; rebaking the navigation mesh reads
 // it together with the colliders of the obstacle layers.
+#include <glm/vec2.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "engine/scene/part.hpp"
 

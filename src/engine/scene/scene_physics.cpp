@@ -1,12 +1,12 @@
 #include "engine/scene/scene_physics.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-
-#include <fmt/format.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <stdexcept>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/collider.hpp"
@@ -18,7 +18,9 @@ namespace dh {
 namespace {
 
 // Objects are found again by their id; a destroyed object's id finds nothing.
-std::uint64_t handleOf(ObjectId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
+std::uint64_t handleOf(ObjectId id) {
+  return (std::uint64_t{id.index} << 32) | id.generation;
+}
 ObjectId objectIdOf(std::uint64_t handle) {
   return {static_cast<std::uint32_t>(handle >> 32), static_cast<std::uint32_t>(handle & 0xffffffffu)};
 }
@@ -27,7 +29,9 @@ std::uint64_t partHandleOf(physics::ColliderId id) {
   return ((std::uint64_t{id.generation} << 32) | id.index) + 1;
 }
 
-glm::vec2 planeOf(const glm::vec3& p) { return {p.x, p.z}; }
+glm::vec2 planeOf(const glm::vec3& p) {
+  return {p.x, p.z};
+}
 
 // Counter-clockwise from +x towards +z: where the object's own x axis points on the plane.
 float planeAngleOf(const Transform& t) {
@@ -42,9 +46,12 @@ glm::vec2 rotated(glm::vec2 v, float angle) {
 
 physics::BodyKind physicsKind(BodyKind body) {
   switch (body) {
-    case BodyKind::kinematicBody: return physics::BodyKind::kinematic;
-    case BodyKind::dynamicBody: return physics::BodyKind::velocityDriven;
-    case BodyKind::staticBody: break;
+    case BodyKind::kinematicBody:
+      return physics::BodyKind::kinematic;
+    case BodyKind::dynamicBody:
+      return physics::BodyKind::velocityDriven;
+    case BodyKind::staticBody:
+      break;
   }
   return physics::BodyKind::staticBody;
 }
@@ -88,24 +95,32 @@ bool sameShape(const physics::Shape& a, const physics::Shape& b) {
       a);
 }
 
-const std::string& effectiveTag(const Collider& c, const SceneObject& o) { return c.tag.empty() ? o.tag : c.tag; }
+const std::string& effectiveTag(const Collider& c, const SceneObject& o) {
+  return c.tag.empty() ? o.tag : c.tag;
+}
 
-bool activeCollider(const Collider& c, const SceneObject& o) { return c.enabled && o.activeInHierarchy(); }
+bool activeCollider(const Collider& c, const SceneObject& o) {
+  return c.enabled && o.activeInHierarchy();
+}
 
 // Moves two poses' worth of float noise (matrix round trips) apart from a real move.
 constexpr float kPoseTolerance = 1e-4f;
-bool moved(glm::vec2 a, glm::vec2 b) { return glm::length(a - b) > kPoseTolerance; }
+bool moved(glm::vec2 a, glm::vec2 b) {
+  return glm::length(a - b) > kPoseTolerance;
+}
 
 // Chains are lines; the water loses a strip this wide around them.
 constexpr float kChainHalfWidth = 0.5f;
 
-void addObstacles(const physics::Shape& shape, glm::vec2 position, float angle, std::vector<nav::Obstacle>& out) {
+void addObstacles(const physics::Shape& shape, glm::vec2 position, float angle,
+                  std::vector<nav::Obstacle>& out) {
   std::visit(
       [&](const auto& s) {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, physics::BoxShape>) {
-          out.emplace_back(std::in_place_type<nav::BoxObstacle>,
-                           nav::BoxObstacle{position + rotated(s.center, angle), s.halfExtents, angle + s.angle});
+          out.emplace_back(
+              std::in_place_type<nav::BoxObstacle>,
+              nav::BoxObstacle{position + rotated(s.center, angle), s.halfExtents, angle + s.angle});
         } else if constexpr (std::is_same_v<T, physics::CircleShape>) {
           out.emplace_back(std::in_place_type<nav::CircleObstacle>,
                            nav::CircleObstacle{position + rotated(s.center, angle), s.radius});
@@ -123,7 +138,8 @@ void addObstacles(const physics::Shape& shape, glm::vec2 position, float angle, 
             float length = glm::length(d);
             if (length <= 0.0f) continue;
             out.emplace_back(std::in_place_type<nav::BoxObstacle>,
-                             nav::BoxObstacle{(a + b) * 0.5f, {length * 0.5f + kChainHalfWidth, kChainHalfWidth},
+                             nav::BoxObstacle{(a + b) * 0.5f,
+                                              {length * 0.5f + kChainHalfWidth, kChainHalfWidth},
                                               std::atan2(d.y, d.x)});
           }
         }
@@ -170,7 +186,8 @@ void ScenePhysics::bindObject(SceneObject& object) {
 
 void ScenePhysics::bindCollider(SceneObject& object, Collider& part) {
   // A copy of a bound part arrives with its original's handle.
-  if (auto it = colliders_.find(part.physicsHandle); it != colliders_.end() && it->second.part == &part) return;
+  if (auto it = colliders_.find(part.physicsHandle); it != colliders_.end() && it->second.part == &part)
+    return;
   part.physicsHandle = 0;
   BoundCollider b;
   b.part = &part;
@@ -336,9 +353,15 @@ void ScenePhysics::deliverTriggers() {
       Behaviour& b = *receiver.behaviours()[i];
       if (!b.enabled) continue;
       switch (phase) {
-        case physics::TriggerPhase::enter: b.onTriggerEnter(other); break;
-        case physics::TriggerPhase::stay: b.onTriggerStay(other); break;
-        case physics::TriggerPhase::exit: b.onTriggerExit(other); break;
+        case physics::TriggerPhase::enter:
+          b.onTriggerEnter(other);
+          break;
+        case physics::TriggerPhase::stay:
+          b.onTriggerStay(other);
+          break;
+        case physics::TriggerPhase::exit:
+          b.onTriggerExit(other);
+          break;
       }
     }
   };
@@ -377,7 +400,8 @@ SceneHit ScenePhysics::toSceneHit(const physics::RayHit& hit, const glm::vec3& o
   if (!hit.hit()) return out;
   out.object = objectOf(hit.userHandle);
   if (out.object == nullptr) return out;
-  if (auto it = colliders_.find(partHandleOf(hit.collider)); it != colliders_.end()) out.collider = it->second.part;
+  if (auto it = colliders_.find(partHandleOf(hit.collider)); it != colliders_.end())
+    out.collider = it->second.part;
   out.distance = hit.distance;
   float planeLength = glm::length(glm::vec2(direction.x, direction.z));
   float height = planeLength > 0.0f ? origin.y + direction.y / planeLength * hit.distance : origin.y;
@@ -389,8 +413,8 @@ SceneHit ScenePhysics::toSceneHit(const physics::RayHit& hit, const glm::vec3& o
 
 SceneHit ScenePhysics::rayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                physics::LayerMask mask, physics::TriggerQuery triggers) const {
-  return toSceneHit(world_.rayCast(physics::rayOnPlane(origin, direction, maxDistance, mask, triggers)), origin,
-                    direction);
+  return toSceneHit(world_.rayCast(physics::rayOnPlane(origin, direction, maxDistance, mask, triggers)),
+                    origin, direction);
 }
 
 SceneHit ScenePhysics::lineCast(const glm::vec3& from, const glm::vec3& to, physics::LayerMask mask,
@@ -407,7 +431,8 @@ SceneHit ScenePhysics::capsuleCast(const glm::vec3& origin, float radius, const 
 }
 
 std::size_t ScenePhysics::overlapCircle(const glm::vec3& center, float radius, physics::LayerMask mask,
-                                        std::vector<SceneObject*>& out, physics::TriggerQuery triggers) const {
+                                        std::vector<SceneObject*>& out,
+                                        physics::TriggerQuery triggers) const {
   out.clear();
   std::vector<physics::ColliderId> found;
   world_.overlapCircle(planeOf(center), radius, mask, triggers, found);
@@ -434,7 +459,9 @@ const ScenePhysics::BoundAgent* ScenePhysics::boundAgent(const NavAgent& agent) 
   return it != agents_.end() && it->second.part == &agent && it->second.id.valid() ? &it->second : nullptr;
 }
 
-bool ScenePhysics::agentBound(const NavAgent& agent) const { return boundAgent(agent) != nullptr; }
+bool ScenePhysics::agentBound(const NavAgent& agent) const {
+  return boundAgent(agent) != nullptr;
+}
 
 void ScenePhysics::rebakeNavMesh(const SceneObject& surface) {
   const auto* s = surface.part<NavSurface>();
@@ -444,9 +471,10 @@ void ScenePhysics::rebakeNavMesh(const SceneObject& surface) {
   for (const std::string& name : s->obstacleLayers) {
     int layer = world_.layerOf(name);
     if (layer < 0)
-      throw std::invalid_argument(fmt::format("rebake: object \"{}\", component \"NavSurface\", field "
-                                              "\"obstacleLayers\": no layer is called \"{}\"",
-                                              surface.path(), name));
+      throw std::invalid_argument(
+          fmt::format("rebake: object \"{}\", component \"NavSurface\", field "
+                      "\"obstacleLayers\": no layer is called \"{}\"",
+                      surface.path(), name));
     mask |= physics::LayerMask{1} << layer;
   }
   pushColliders();  // the obstacles where their objects are now
@@ -507,7 +535,8 @@ void ScenePhysics::updateAgents(float dt) {
     }
     glm::vec3 at = o->transform().position();
     if (!a.id.valid()) {
-      if (a.joinFailed && a.meshVersion == mesh_.version() && !moved(planeOf(at), planeOf(a.lastPosition))) continue;
+      if (a.joinFailed && a.meshVersion == mesh_.version() && !moved(planeOf(at), planeOf(a.lastPosition)))
+        continue;
       nav::AgentParams params;
       params.radius = std::min(part.radius, mesh_.settings().agentRadius);
       params.speed = part.speed;

@@ -8,16 +8,15 @@
 // dynamic ones their velocities; the world steps; dynamic bodies move their objects; trigger events
 // reach the behaviours; agents sail and move their objects.
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "engine/nav/nav_crowd.hpp"
 #include "engine/nav/nav_mesh.hpp"
@@ -119,7 +118,7 @@ class ScenePhysics final : public SceneObserver {
   struct BoundAgent {
     NavAgent* part = nullptr;
     ObjectId object;
-    nav::AgentId id;         // invalid while out of the crowd (no mesh yet, inactive, no water near)
+    nav::AgentId id;          // invalid while out of the crowd (no mesh yet, inactive, no water near)
     bool joinFailed = false;  // tried on this mesh at this position; retried when either changes
     std::uint32_t meshVersion = 0;
     glm::vec3 lastPosition{0.0f};

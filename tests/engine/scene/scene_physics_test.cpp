@@ -132,12 +132,12 @@ TEST_F(ScenePhysicsTest, DestroyingAnObjectRemovesItsColliderAndTheOtherSideHear
   heardBy("Zone").heard.clear();
   graph.destroy(object("Buoy"));
   frames(1);  // the step still sees the buoy; it goes at the end of the frame
-  EXPECT_EQ(heardBy("Zone").heard,
-            (std::vector<TriggerRecorder::Heard>{{'S', "Buoy"}, {'X', "Buoy"}}));
+  EXPECT_EQ(heardBy("Zone").heard, (std::vector<TriggerRecorder::Heard>{{'S', "Buoy"}, {'X', "Buoy"}}));
   EXPECT_EQ(physics.world().colliderCount(), before - 1);
   frames(2);
   EXPECT_EQ(heardBy("Zone").heard.size(), 2u);
-  EXPECT_FALSE(physics.rayCast({-6, 0, 0}, {1, 0, 0}, 20, physics::kAllLayers, physics::TriggerQuery::ignore));
+  EXPECT_FALSE(
+      physics.rayCast({-6, 0, 0}, {1, 0, 0}, 20, physics::kAllLayers, physics::TriggerQuery::ignore));
 }
 
 TEST_F(ScenePhysicsTest, DestroyingTheZoneTellsTheObjectInsideThatItLeft) {
@@ -161,8 +161,7 @@ TEST_F(ScenePhysicsTest, ACallbackThatDestroysTheOtherObjectIsSafe) {
   object("Buoy").transform().setPosition({0, 0, 0});
   frames(3);
   EXPECT_EQ(graph.find("Buoy"), nullptr);
-  EXPECT_EQ(heardBy("Zone").heard,
-            (std::vector<TriggerRecorder::Heard>{{'E', "Buoy"}, {'X', "Buoy"}}));
+  EXPECT_EQ(heardBy("Zone").heard, (std::vector<TriggerRecorder::Heard>{{'E', "Buoy"}, {'X', "Buoy"}}));
 }
 
 TEST_F(ScenePhysicsTest, TheBoatsBodyStopsAtAWallAndItsObjectFollows) {
@@ -221,10 +220,10 @@ TEST_F(ScenePhysicsTest, CastsReturnTheSceneObjectTheyHit) {
   };
   const Case cases[] = {
       {"too short", physics.rayCast({0, 0, 0}, {0, 0, 1}, 9, walls), nullptr},
-      {"all layers from outside the zone",
-       physics.rayCast({0, 0, -5}, {0, 0, 1}, 50), "Zone"},
-      {"triggers ignored", physics.rayCast({0, 0, -5}, {0, 0, 1}, 50, physics::kAllLayers,
-                                           physics::TriggerQuery::ignore), "Wall"},
+      {"all layers from outside the zone", physics.rayCast({0, 0, -5}, {0, 0, 1}, 50), "Zone"},
+      {"triggers ignored",
+       physics.rayCast({0, 0, -5}, {0, 0, 1}, 50, physics::kAllLayers, physics::TriggerQuery::ignore),
+       "Wall"},
       {"line to the buoy", physics.lineCast({-2, 0, 3}, {-2, 0, 8}), "Buoy"},
       {"capsule brushing the buoy", physics.capsuleCast({-3, 0, 3}, 0.6f, {0, 0, 1}, 5), "Buoy"},
       {"capsule past the buoy", physics.capsuleCast({-4, 0, 3}, 0.4f, {0, 0, 1}, 5), nullptr},
@@ -265,7 +264,8 @@ TEST_F(ScenePhysicsTest, AnUnknownLayerNameIsReportedWithTheObject) {
   log::Capture capture;
   scenes.loadSceneFromText("bad.json", R"({"objects": [{"name": "Rock", "components": [
       {"type": "Collider", "layerName": "Reefs"}]}]})");
-  EXPECT_TRUE(capture.contains(log::Level::error, "object \"Rock\", component \"Collider\", field \"layerName\""));
+  EXPECT_TRUE(
+      capture.contains(log::Level::error, "object \"Rock\", component \"Collider\", field \"layerName\""));
   EXPECT_TRUE(capture.contains(log::Level::error, "Reefs"));
 }
 
@@ -307,7 +307,8 @@ TEST_F(ScenePhysicsTest, AnAgentSailsItsObjectAroundAWallBakedFromAColliderToIts
     glm::vec3 p = bot.transform().position();
     if (std::abs(p.z) < 20.0f) nearestToWall = std::min(nearestToWall, std::abs(p.x) - 2.0f);
   }
-  EXPECT_LT(frame, 600) << "still at " << bot.transform().position().x << ", " << bot.transform().position().z;
+  EXPECT_LT(frame, 600) << "still at " << bot.transform().position().x << ", "
+                        << bot.transform().position().z;
   EXPECT_FALSE(agent.pathPending);
   EXPECT_GT(nearestToWall, 0.5f);
   // Turned from its start (bow north) towards the last leg, which runs east round the wall's end.
