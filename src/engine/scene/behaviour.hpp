@@ -34,6 +34,12 @@ class Behaviour {
   virtual void update() {}
   // When the object is destroyed (at the end of the frame).
   virtual void onDestroy() {}
+  // Trigger contacts of the object's colliders with `other`'s, after each physics step of the frame:
+  // enter in the first step of an overlap, stay in every later one, exit in the first step apart (or
+  // when either collider is disabled or destroyed). Enabled behaviours only.
+  virtual void onTriggerEnter(SceneObject& /*other*/) {}
+  virtual void onTriggerStay(SceneObject& /*other*/) {}
+  virtual void onTriggerExit(SceneObject& /*other*/) {}
 
   [[nodiscard]] SceneObject& object() const { return *object_; }
   [[nodiscard]] Transform& transform() const;

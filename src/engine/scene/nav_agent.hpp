@@ -23,7 +23,16 @@ class NavAgent : public PartOf<NavAgent> {
   void setDestination(const glm::vec3& point) {
     destination = point;
     hasDestination = true;
+    pathPending = true;
+    destinationRequested = true;
   }
+
+  // Filled by the navigation layer every frame.
+  bool pathPending = false;  // from setDestination until the crowd has computed the path
+  glm::vec3 velocity{0.0f};
+  glm::vec3 desiredVelocity{0.0f};  // along the path, before acceleration limits it
+  // Set by setDestination, cleared when the navigation layer has passed the destination on.
+  bool destinationRequested = false;
 
   std::int64_t navigationHandle = -1;  // -1 while unbound
 };

@@ -23,12 +23,14 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   graph_ = std::make_unique<SceneGraph>(&world_);
   scenes_ = std::make_unique<SceneManager>(*graph_, &world_, options_.contentDirectory);
   graph_->setSceneManager(scenes_.get());
+  physics_ = std::make_unique<ScenePhysics>(*graph_);
   Random::shared().reseed(options_.seed);
   time().reset();
 }
 
 Runtime::~Runtime() {
   scenes_.reset();
+  physics_.reset();
   graph_.reset();
 }
 
@@ -44,6 +46,10 @@ void Runtime::frame(double gameSeconds, double realSeconds) {
   tween::tweens().update(t.deltaTime, t.unscaledDeltaTime);
 
   scenes_->update();
+  // Before the game's code, so that it sees this frame's contacts and poses (trigger callbacks may
+  // change entities: commit them).
+  physics_->step(t.deltaTime);
+  world_.commit();
   graph_->updateBehaviours(t.deltaTime);
   world_.update(t.deltaTime);
 

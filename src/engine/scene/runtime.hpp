@@ -1,7 +1,8 @@
 #pragma once
 // The frame loop that the headless runner and the window share. One frame:
 //   1. time advances; input is sampled (hook); tweens advance
-//   2. asynchronous scene loads advance; scene behaviours start, update and resume their routines
+//   2. asynchronous scene loads advance; physics steps (poses in, dynamic bodies out, trigger callbacks)
+//      and navigation agents sail; scene behaviours start, update and resume their routines
 //   3. the world runs its systems, then its late systems (each followed by a commit), delivers and
 //      turns its globals (next-frame events become visible) and writes changed saved globals
 //   4. particles move; objects destroyed during the frame go, with their children and entities
@@ -17,6 +18,7 @@
 #include "ecs/world.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scene_physics.hpp"
 
 namespace dh {
 
@@ -41,6 +43,7 @@ class Runtime {
   [[nodiscard]] ecs::World& world() { return world_; }
   [[nodiscard]] SceneGraph& graph() { return *graph_; }
   [[nodiscard]] SceneManager& scenes() { return *scenes_; }
+  [[nodiscard]] ScenePhysics& physics() { return *physics_; }
   [[nodiscard]] const RuntimeOptions& options() const { return options_; }
 
   std::function<void()> onInput;
@@ -63,6 +66,7 @@ class Runtime {
   ecs::World world_;
   std::unique_ptr<SceneGraph> graph_;
   std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<ScenePhysics> physics_;
   std::int64_t frames_ = 0;
 };
 

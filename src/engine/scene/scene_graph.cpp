@@ -165,6 +165,7 @@ void SceneGraph::comeToLife(std::span<SceneObject* const> objects) {
       }
     }
   }
+  if (observer_ != nullptr) observer_->objectsLive(objects);
   for (SceneObject* o : objects) {
     if (auto* emitter = o->part<ParticleEmitter>(); emitter != nullptr && emitter->playOnAwake) emitter->play();
     for (auto& part : o->parts_)
@@ -286,6 +287,7 @@ void SceneGraph::destroySubtreeNow(SceneObject& object) {
   // Children first (last child first), then the object itself.
   while (!object.transform_.children_.empty()) destroySubtreeNow(object.transform_.children_.back()->object());
   bool live = object.state_ == SceneObject::State::live;
+  if (live && observer_ != nullptr) observer_->objectDestroying(object);
   if (live)
     for (auto& b : object.behaviours_) {
       b->routines_.clear();

@@ -28,6 +28,19 @@ class Widget;
 }
 class SceneTypes;
 class SceneManager;
+class ScenePhysics;
+
+// An engine layer that mirrors objects (physics, navigation) hears of them here.
+class SceneObserver {
+ public:
+  virtual ~SceneObserver() = default;
+  // Objects that just came to life (a scene activated, a copy made), before their awake steps.
+  virtual void objectsLive(std::span<SceneObject* const> objects) = 0;
+  // A part added to a live object.
+  virtual void partAdded(SceneObject& object, Part& part) = 0;
+  // A live object about to go, before its destroy steps; it is still whole.
+  virtual void objectDestroying(SceneObject& object) = 0;
+};
 
 class SceneGraph {
  public:
@@ -42,6 +55,11 @@ class SceneGraph {
   // The loader of this graph's scene files (set by the frame loop), for behaviours that load scenes.
   [[nodiscard]] SceneManager* sceneManager() const { return sceneManager_; }
   void setSceneManager(SceneManager* manager) { sceneManager_ = manager; }
+  // The physics and navigation of this graph's objects (set by the frame loop; null without one).
+  [[nodiscard]] ScenePhysics* physics() const { return physics_; }
+  void setPhysics(ScenePhysics* physics) { physics_ = physics; }
+  // At most one observer; null to stop.
+  void setObserver(SceneObserver* observer) { observer_ = observer; }
 
   // A new live object (a root, or the last child of `parent`); its behaviours awake when added.
   SceneObject& create(std::string name, Transform* parent = nullptr);
@@ -113,6 +131,8 @@ class SceneGraph {
   ecs::World* world_;
   const SceneTypes* types_;
   SceneManager* sceneManager_ = nullptr;
+  ScenePhysics* physics_ = nullptr;
+  SceneObserver* observer_ = nullptr;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<Transform*> roots_;

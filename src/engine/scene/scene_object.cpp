@@ -41,7 +41,9 @@ bool SceneObject::activeInHierarchy() const {
 
 void SceneObject::attach(std::unique_ptr<Part> part) {
   part->object_ = this;
+  Part& ref = *part;
   parts_.push_back(std::move(part));
+  if (state_ == State::live && graph_->observer_ != nullptr) graph_->observer_->partAdded(*this, ref);
 }
 
 Behaviour& SceneObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {

@@ -9,6 +9,7 @@
 #include "engine/scene/line_renderer.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/nav_agent.hpp"
+#include "engine/scene/nav_surface.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/sound_source.hpp"
@@ -308,9 +309,17 @@ SceneTypes::SceneTypes() {
       .field("offset", &Collider::offset)
       .field("points", &Collider::points)
       .field("layer", &Collider::layer)
+      .field("layerName", &Collider::layerName)
       .field("tag", &Collider::tag)
       .field("isTrigger", &Collider::isTrigger)
-      .field("body", &Collider::body);
+      .field("body", &Collider::body)
+      .field("velocity", &Collider::velocity);
+  part<NavSurface>("NavSurface")
+      .field("size", &NavSurface::size)
+      .field("obstacleLayers", &NavSurface::obstacleLayers)
+      .field("agentRadius", &NavSurface::agentRadius)
+      .field("cellSize", &NavSurface::cellSize)
+      .field("minIslandArea", &NavSurface::minIslandArea);
   part<CanvasPart>("Canvas")
       .field("referenceResolution", &CanvasPart::referenceResolution)
       .field("matchWidthOrHeight", &CanvasPart::matchWidthOrHeight)
