@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <glm/geometric.hpp>
 #include <random>
 #include <stdexcept>
@@ -127,6 +128,28 @@ TEST_F(CastScene, OverlapCircleListsCollidersInIdOrder) {
   EXPECT_EQ(found, std::vector<ColliderId>{wall});
   world.overlapCircle({0, 0}, 5, kAllLayers, TriggerQuery::collide, found);
   EXPECT_TRUE(found.empty());
+}
+
+// The static colliders sit in a grid of cells; a query reaching far beyond it (a huge radius, a
+// circle cast from far out at sea) must still find them, and a NaN position must find nothing.
+TEST_F(CastScene, QueriesFarBeyondTheCollidersStillSeeThem) {
+  std::vector<ColliderId> found;
+  EXPECT_EQ(world.overlapCircle({0, 0}, 1.0e10f, kWalls, TriggerQuery::collide, found), 2u);
+  EXPECT_EQ(found, (std::vector<ColliderId>{wall, zone}));
+  for (float radius : {3.0e9f, 1.0e10f, 1.0e30f, std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(world.overlapCircle({0, 0}, radius, kWalls, TriggerQuery::ignore, found), 1u) << radius;
+    EXPECT_EQ(world.overlapCircle({1.0e6f, 2.0e6f}, radius, kWalls, TriggerQuery::ignore, found), 1u) << radius;
+  }
+  EXPECT_EQ(world.overlapCircle({3.0e9f, 3.0e9f}, 1.0f, kWalls, TriggerQuery::collide, found), 0u);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(world.overlapCircle({nan, 0}, 30, kAllLayers, TriggerQuery::collide, found), 0u);
+  EXPECT_FALSE(world.rayCast({{nan, 0}, {1, 0}, 100, kAllLayers}).hit());
+  EXPECT_FALSE(world.circleCast({{0, nan}, 0.5f, {1, 0}, 100, kAllLayers}).hit());
+
+  // From 2e9 out, along the x axis: the wall's near face is at x = 9.
+  const RayHit ray = world.rayCast({{-2.0e9f, 0}, {1, 0}, 1.0e6f, kWalls, TriggerQuery::ignore});
+  EXPECT_FALSE(ray.hit()) << "a cast reaches at most a million units";
 }
 
 TEST(PhysicsLayers, NamesMapToNumbersAndMasks) {
