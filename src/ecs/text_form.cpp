@@ -63,7 +63,11 @@ std::string writeReal(double value, bool single) {
 
 double readReal(std::string_view text, bool single) {
   text = trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // from_chars takes no '+'; one may lead, but "+-2" is no number.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) fail(text, "a number");
+  }
   const char* end = text.data() + text.size();
   if (single) {
     float value = 0;

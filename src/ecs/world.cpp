@@ -152,14 +152,45 @@ const detail::FilterData& World::filterData(std::vector<ComponentId> with, std::
   auto data = std::make_unique<detail::FilterData>();
   data->with = std::move(with);
   data->without = std::move(without);
-  // Start from the smallest `with` pool's entities.
+  // The filter holds the content of the last commit, as every other filter does until the next one.
+  // Every change since then toggled one component of one entity, so a component pending an odd
+  // number of times is held the other way round at the commit.
+  std::vector<Change> pending;
+  auto concerns = [&](ComponentId c) {
+    return std::binary_search(data->with.begin(), data->with.end(), c) ||
+           std::binary_search(data->without.begin(), data->without.end(), c);
+  };
+  for (const Change& change : changes_) {
+    if (concerns(change.component)) pending.push_back(change);
+  }
+  auto byEntity = [](const Change& a, const Change& b) {
+    return a.index != b.index ? a.index < b.index : a.component < b.component;
+  };
+  std::sort(pending.begin(), pending.end(), byEntity);
+  auto committedHas = [&](ComponentId c, std::uint32_t index) {
+    const PoolBase* p = findPool(c);
+    const bool now = p != nullptr && p->has(index);
+    const auto [first, last] = std::equal_range(pending.begin(), pending.end(), Change{index, c}, byEntity);
+    return ((last - first) % 2 == 0) == now;
+  };
+  auto committedMatch = [&](std::uint32_t index) {
+    for (ComponentId c : data->with)
+      if (!committedHas(c, index)) return false;
+    for (ComponentId c : data->without)
+      if (committedHas(c, index)) return false;
+    return true;
+  };
+  // Candidates: the smallest `with` pool's entities, and those that lost a component since.
   const PoolBase* smallest = nullptr;
   for (ComponentId c : data->with) {
     const PoolBase* p = findPool(c);
     if (smallest == nullptr || p->size() < smallest->size()) smallest = p;
   }
   for (std::uint32_t index : smallest->slots()) {
-    if (index != PoolBase::kNoSlot && matches(*data, index)) data->insert(index);
+    if (index != PoolBase::kNoSlot && committedMatch(index)) data->insert(index);
+  }
+  for (const Change& change : pending) {
+    if (!data->contains(change.index) && committedMatch(change.index)) data->insert(change.index);
   }
   for (ComponentId c : data->with) filtersByComponent_[c].push_back(data.get());
   for (ComponentId c : data->without) filtersByComponent_[c].push_back(data.get());

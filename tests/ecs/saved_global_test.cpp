@@ -166,6 +166,11 @@ TEST(TextForm, FrameworkFormsReadBackWhatTheyWrite) {
   EXPECT_TRUE(TextForm<std::vector<int>>::read("[]").empty());
   EXPECT_THROW((void)TextForm<std::int8_t>::read("300"), TextFormError);
   EXPECT_THROW((void)TextForm<unsigned>::read("-1"), TextFormError);
+  // One sign at most: "+" may lead, but not before another sign.
+  for (const char* text : {"+-2", "++2", "+", "+ 2", "--2"}) {
+    EXPECT_THROW((void)TextForm<float>::read(text), TextFormError) << text;
+    EXPECT_THROW((void)TextForm<double>::read(text), TextFormError) << text;
+  }
 }
 
 }  // namespace

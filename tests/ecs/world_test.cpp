@@ -153,6 +153,48 @@ TEST(Filter, BuiltLateFindsExistingEntitiesAndEqualFiltersShareContent) {
   EXPECT_THROW((void)w.filter().without<ActiveMarker>().build(), std::invalid_argument);
 }
 
+// A system added in the middle of a frame builds its filters then; they must hold what every other
+// filter holds, the content of the last commit, and not the changes still waiting for it.
+TEST(Filter, BuiltBetweenCommitsItHoldsTheCommittedContentLikeEveryOtherFilter) {
+  World w;
+  Entity kept = w.create();
+  Entity leaving = w.create();
+  Entity destroyed = w.create();
+  Entity marked = w.create();
+  for (Entity e : {kept, leaving, destroyed, marked}) w.add<Health>(e);
+  w.add<ActiveMarker>(marked);
+  w.commit();
+  Filter early = w.filter().with<Health>().build();
+  Filter earlyUnmarked = w.filter().with<Health>().without<ActiveMarker>().build();
+
+  Entity arriving = w.create();
+  w.add<Health>(arriving);
+  w.remove<Health>(leaving);
+  w.destroy(destroyed);
+  w.remove<ActiveMarker>(marked);
+  w.add<ActiveMarker>(kept);
+  Entity toggled = kept;  // removed and added back: no change at all
+  w.remove<Health>(toggled);
+  w.add<Health>(toggled);
+
+  Filter late = w.filter().with<Health, Position>().build();  // a new filter, to compare with none
+  Filter lateAll = w.filter().with<Health>().without<CloseMarker>().build();
+  Filter lateUnmarked = w.filter().with<Health>().without<ActiveMarker, CloseMarker>().build();
+  EXPECT_TRUE(late.empty());
+  const std::vector<std::uint32_t> committed{kept.index, leaving.index, destroyed.index, marked.index};
+  EXPECT_EQ(indices(early), committed);
+  EXPECT_EQ(indices(lateAll), committed);
+  EXPECT_EQ(lateAll.size(), committed.size());
+  EXPECT_EQ(indices(lateUnmarked), indices(earlyUnmarked));
+  EXPECT_EQ(indices(lateUnmarked), (std::vector<std::uint32_t>{kept.index, leaving.index, destroyed.index}));
+
+  w.commit();
+  EXPECT_EQ(indices(lateAll), indices(early));
+  EXPECT_EQ(indices(lateAll), (std::vector<std::uint32_t>{kept.index, marked.index, arriving.index}));
+  EXPECT_EQ(indices(lateUnmarked), indices(earlyUnmarked));
+  EXPECT_EQ(indices(lateUnmarked), (std::vector<std::uint32_t>{marked.index, arriving.index}));
+}
+
 TEST(Filter, IteratesInAscendingEntityIndexWhateverTheOrderOfAdding) {
   World w;
   std::vector<Entity> es;

@@ -1,6 +1,6 @@
 #include "engine/core/memory_store.hpp"
 
-#include "engine/core/log.hpp"
+#include <utility>
 
 namespace dh {
 
@@ -18,37 +18,31 @@ KeyValueStore& store() {
 
 void setStore(KeyValueStore* s) { current = s; }
 
-template <class T>
-T MemoryStore::read(std::string_view key, T fallback, const char* typeName) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  if (const T* v = std::get_if<T>(&it->second)) return *v;
-  log::warning("store: key \"{}\" does not hold {}; using the default", key, typeName);
-  return fallback;
-}
-
 bool MemoryStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 std::int32_t MemoryStore::getInt(std::string_view key, std::int32_t fallback) const {
-  return read<std::int32_t>(key, fallback, "an integer");
+  return readStoreValue(values_, key, fallback);
 }
 float MemoryStore::getFloat(std::string_view key, float fallback) const {
-  return read<float>(key, fallback, "a float");
+  return readStoreValue(values_, key, fallback);
 }
 std::string MemoryStore::getString(std::string_view key, std::string_view fallback) const {
-  return read<std::string>(key, std::string(fallback), "a text");
+  return readStoreValue(values_, key, std::string(fallback));
 }
-void MemoryStore::setInt(std::string_view key, std::int32_t value) {
-  values_.insert_or_assign(std::string(key), value);
+
+template <class T>
+void MemoryStore::write(std::string_view key, T&& value) {
+  if (const auto it = values_.find(key); it != values_.end()) {
+    if (sameStoreValue(it->second, value)) return;
+    it->second = Value(std::forward<T>(value));
+  } else {
+    values_.emplace(std::string(key), std::forward<T>(value));
+  }
   dirty_ = true;
 }
-void MemoryStore::setFloat(std::string_view key, float value) {
-  values_.insert_or_assign(std::string(key), value);
-  dirty_ = true;
-}
-void MemoryStore::setString(std::string_view key, std::string_view value) {
-  values_.insert_or_assign(std::string(key), std::string(value));
-  dirty_ = true;
-}
+
+void MemoryStore::setInt(std::string_view key, std::int32_t value) { write(key, value); }
+void MemoryStore::setFloat(std::string_view key, float value) { write(key, value); }
+void MemoryStore::setString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
 void MemoryStore::deleteKey(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) {
     values_.erase(it);

@@ -1,16 +1,17 @@
 #pragma once
 // A key-value store that lives in memory only (tests, `sim --no-save`). Same rules as the device
-// store, without a file.
+// store, without a file: writing the value a key already holds (same type, same bits) changes
+// nothing and leaves the store clean.
 #include <map>
-#include <variant>
 
 #include "engine/core/key_value_store.hpp"
+#include "engine/core/store_value.hpp"
 
 namespace dh {
 
 class MemoryStore final : public KeyValueStore {
  public:
-  using Value = std::variant<std::int32_t, float, std::string>;
+  using Value = StoreValue;
 
   [[nodiscard]] bool hasKey(std::string_view key) const override;
   [[nodiscard]] std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const override;
@@ -29,7 +30,7 @@ class MemoryStore final : public KeyValueStore {
 
  private:
   template <class T>
-  T read(std::string_view key, T fallback, const char* typeName) const;
+  void write(std::string_view key, T&& value);
 
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;

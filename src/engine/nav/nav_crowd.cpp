@@ -119,11 +119,13 @@ AgentId NavCrowd::addAgent(const glm::vec3& position, const AgentParams& params)
   auto free =
       std::find_if(impl_->agents.begin(), impl_->agents.end(), [](const auto& a) { return !a.alive; });
   std::uint32_t index = static_cast<std::uint32_t>(free - impl_->agents.begin());
-  if (free == impl_->agents.end()) impl_->agents.emplace_back();
+  // Decided before the append, which invalidates `free`.
+  const bool appended = free == impl_->agents.end();
+  if (appended) impl_->agents.emplace_back();
   dtCrowdAgentParams crowdParams = Impl::crowdParams(params);
   int crowdIndex = impl_->crowd->addAgent(&on.x, &crowdParams);
   if (crowdIndex < 0) {
-    if (free == impl_->agents.end()) impl_->agents.pop_back();
+    if (appended) impl_->agents.pop_back();
     throw std::runtime_error("navigation agents: the crowd is full");
   }
   Impl::Agent& a = impl_->agents[index];

@@ -4,7 +4,6 @@
 #include <fmt/std.h>
 #include <sqlite3.h>
 
-#include <bit>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -73,19 +72,6 @@ void run(sqlite3* db, sqlite3_stmt* stmt) {
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-bool sameValue(const auto& a, const auto& b) {
-  using A = std::decay_t<decltype(a)>;
-  using B = std::decay_t<decltype(b)>;
-  if constexpr (!std::is_same_v<A, B>) {
-    return false;
-  } else if constexpr (std::is_same_v<A, float>) {
-    // Bits, not ==: 0.0 and -0.0 differ, and NaN equals itself.
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-  } else {
-    return a == b;
-  }
 }
 
 std::string timestampUtc() {
@@ -333,31 +319,18 @@ DeviceStore::~DeviceStore() {
   }
 }
 
-template <class T>
-T DeviceStore::read(std::string_view key, T fallback, const char* typeName) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  if (const T* v = std::get_if<T>(&it->second)) return *v;
-  log::warning("store: key \"{}\" does not hold {}; using the default", key, typeName);
-  return fallback;
-}
-
 bool DeviceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 std::int32_t DeviceStore::getInt(std::string_view key, std::int32_t fallback) const {
-  return read<std::int32_t>(key, fallback, "an integer");
+  return readStoreValue(values_, key, fallback);
 }
 
 float DeviceStore::getFloat(std::string_view key, float fallback) const {
-  return read<float>(key, fallback, "a float");
+  return readStoreValue(values_, key, fallback);
 }
 
 std::string DeviceStore::getString(std::string_view key, std::string_view fallback) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return std::string(fallback);
-  if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
-  log::warning("store: key \"{}\" does not hold a text; using the default", key);
-  return std::string(fallback);
+  return readStoreValue(values_, key, std::string(fallback));
 }
 
 void DeviceStore::markPending(std::string_view key) {
@@ -370,7 +343,7 @@ void DeviceStore::write(std::string_view key, T&& value) {
   if (it == values_.end()) {
     values_.emplace(std::string(key), std::forward<T>(value));
   } else {
-    if (std::visit([&](const auto& held) { return sameValue(held, value); }, it->second)) return;
+    if (sameStoreValue(it->second, value)) return;
     it->second = std::forward<T>(value);
   }
   markPending(key);

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <variant>
 
 #include "engine/core/key_value_store.hpp"
+#include "engine/core/store_value.hpp"
 
 namespace dh {
 
@@ -57,7 +57,7 @@ class DeviceStore final : public KeyValueStore {
   [[nodiscard]] std::size_t size() const { return values_.size(); }
 
  private:
-  using Value = std::variant<std::int32_t, float, std::string>;
+  using Value = StoreValue;
 
   struct KeyHash {
     using is_transparent = void;
@@ -70,8 +70,6 @@ class DeviceStore final : public KeyValueStore {
 
   DeviceStore(std::filesystem::path file, std::unique_ptr<Database> db, ValueMap values);
 
-  template <class T>
-  T read(std::string_view key, T fallback, const char* typeName) const;
   template <class T>
   void write(std::string_view key, T&& value);
   void markPending(std::string_view key);

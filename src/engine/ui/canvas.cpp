@@ -65,16 +65,34 @@ Widget* clickable(Widget* w) {
   return nullptr;
 }
 
-void bubble(Widget* w, UiEvent<> Widget::*event) {
-  for (; w; w = w->parent()) (w->*event).invoke();
+}  // namespace
+
+bool Canvas::bubble(Widget* w, UiEvent<> Widget::*event) {
+  if (!w) return false;
+  std::vector<Widget*> chain;
+  for (Widget* up = w; up; up = up->parent()) chain.push_back(up);
+  bubbling_.push_back(&chain);
+  struct Pop {
+    std::vector<std::vector<Widget*>*>& stack;
+    ~Pop() { stack.pop_back(); }
+  } pop{bubbling_};
+  // Indexed, reading each entry when it is reached: an earlier listener may have struck it out.
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (Widget* up = chain[i]) (up->*event).invoke();
+  }
+  return chain.front() != nullptr;
 }
 
-}  // namespace
+void Canvas::forget(const Widget* w) {
+  if (pressed_ == w) pressed_ = nullptr;
+  for (std::vector<Widget*>* chain : bubbling_)
+    std::replace(chain->begin(), chain->end(), const_cast<Widget*>(w), static_cast<Widget*>(nullptr));
+}
 
 Widget* Canvas::pointerDown(glm::vec2 screenPoint) {
   Widget* hit = raycast(screenPoint);
   pressed_ = hit;
-  bubble(hit, &Widget::onPointerDown);
+  if (!bubble(hit, &Widget::onPointerDown)) return nullptr;
   return hit;
 }
 
@@ -82,7 +100,7 @@ Widget* Canvas::pointerUp(glm::vec2 screenPoint) {
   Widget* pressed = pressed_;
   pressed_ = nullptr;
   if (!pressed) return nullptr;
-  bubble(pressed, &Widget::onPointerUp);
+  if (!bubble(pressed, &Widget::onPointerUp)) return nullptr;
   if (pressed_ != nullptr) return nullptr;  // a listener pressed something else meanwhile
   Widget* target = clickable(raycast(screenPoint));
   if (!target || target != clickable(pressed) || !target->groupsInteractable()) return nullptr;

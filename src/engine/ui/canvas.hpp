@@ -2,6 +2,8 @@
 // The root of a widget tree, sized to the screen. Layout is in canvas units of a reference
 // resolution; with scale-with-screen-size the canvas is scaled so that its width (match 0), its
 // height (match 1) or a logarithmic blend of both fits the screen.
+#include <vector>
+
 #include <glm/vec2.hpp>
 
 #include "engine/ui/rect.hpp"
@@ -68,6 +70,11 @@ class Canvas {
   friend class Widget;
   [[nodiscard]] Widget::Placement rootPlacement() const;
   void updateScale();
+  // Raises the event on w and each of its ancestors. A listener may destroy any of them: the chain
+  // is taken first, and a widget destroyed meanwhile is struck from it (forget()). Returns whether
+  // w itself is still alive afterwards.
+  bool bubble(Widget* w, UiEvent<> Widget::*event);
+  void forget(const Widget* w);
 
   template <class F>
   static void walk(const Widget& w, const Widget::Placement& p, float parentAlpha, int depth, F& f) {
@@ -83,6 +90,8 @@ class Canvas {
   CanvasScaler scaler_;
   float scaleFactor_ = 1.0f;
   Widget* pressed_ = nullptr;
+  // The chains of the events being raised (a listener may raise another).
+  std::vector<std::vector<Widget*>*> bubbling_;
 };
 
 }  // namespace dh::ui

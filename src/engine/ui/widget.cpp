@@ -15,7 +15,7 @@ Widget::Widget(Canvas* canvas, Widget* parent, std::string name)
 
 Widget::~Widget() {
   children_.clear();
-  if (canvas_ && canvas_->pressed_ == this) canvas_->pressed_ = nullptr;
+  if (canvas_) canvas_->forget(this);
 }
 
 Widget* Widget::findChild(std::string_view childName) const {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/log.hpp"
 
 namespace dh {
@@ -72,6 +74,45 @@ TEST(MemoryStore, ChangesMakeItDirtyUntilCommitted) {
   s.deleteAll();
   EXPECT_TRUE(s.dirty());
   EXPECT_TRUE(s.values().empty());
+}
+
+// Same rule as the device store: a system that rewrites an unchanged value every frame must not
+// cost a commit per frame.
+TEST(MemoryStore, WritingTheValueAKeyAlreadyHoldsChangesNothing) {
+  MemoryStore s;
+  s.setInt("i", 1);
+  s.setFloat("f", 0.0f);
+  s.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+  s.setString("s", "x");
+  s.commit();
+
+  s.setInt("i", 1);
+  s.setFloat("f", 0.0f);
+  s.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+  s.setString("s", "x");
+  EXPECT_FALSE(s.dirty()) << "the same values again are no change";
+
+  struct Case {
+    const char* what;
+    void (*write)(MemoryStore&);
+  };
+  const Case changes[] = {
+      {"another integer", [](MemoryStore& m) { m.setInt("i", 2); }},
+      {"-0 is another float than 0", [](MemoryStore& m) { m.setFloat("f", -0.0f); }},
+      {"another text", [](MemoryStore& m) { m.setString("s", "y"); }},
+      {"the same number as another type", [](MemoryStore& m) { m.setFloat("i", 1.0f); }},
+      {"the same digits as a text", [](MemoryStore& m) { m.setString("i", "1"); }},
+      {"a new key", [](MemoryStore& m) { m.setInt("new", 0); }},
+  };
+  for (const Case& c : changes) {
+    MemoryStore m;
+    m.setInt("i", 1);
+    m.setFloat("f", 0.0f);
+    m.setString("s", "x");
+    m.commit();
+    c.write(m);
+    EXPECT_TRUE(m.dirty()) << c.what;
+  }
 }
 
 TEST(MemoryStore, TheGameStoreCanBeReplaced) {

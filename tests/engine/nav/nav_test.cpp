@@ -167,4 +167,17 @@ TEST_F(CrowdScene, RemovedAgentsAreGoneAndBadAgentsAreRejected) {
   EXPECT_EQ(crowd.speed(b), 3.0f);
 }
 
+TEST_F(NavScene, AFullCrowdRefusesAnAgentAndStaysUsable) {
+  NavCrowd small(mesh, 1);
+  AgentId first = small.addAgent({-60, 0, 0});
+  EXPECT_THROW(small.addAgent({60, 0, 0}), std::runtime_error);
+  EXPECT_TRUE(small.contains(first));
+  EXPECT_FALSE(small.contains(AgentId{1, 0})) << "the refused agent left nothing behind";
+  small.removeAgent(first);
+  AgentId second = small.addAgent({60, 0, 0});
+  EXPECT_EQ(second.index, first.index) << "the freed place is taken again";
+  EXPECT_NE(second, first);
+  EXPECT_LT(flatDistance(small.position(second), {60, 0, 0}), 0.5f);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <glm/geometric.hpp>
 #include <random>
 #include <stdexcept>
@@ -127,6 +129,28 @@ TEST_F(CastScene, OverlapCircleListsCollidersInIdOrder) {
   EXPECT_EQ(found, std::vector<ColliderId>{wall});
   world.overlapCircle({0, 0}, 5, kAllLayers, TriggerQuery::collide, found);
   EXPECT_TRUE(found.empty());
+}
+
+// The static colliders sit in a grid of cells; a query reaching far beyond it (a huge radius, a
+// circle cast from far out at sea) must still find them, and a NaN position must find nothing.
+TEST_F(CastScene, QueriesFarBeyondTheCollidersStillSeeThem) {
+  std::vector<ColliderId> found;
+  EXPECT_EQ(world.overlapCircle({0, 0}, 1.0e10f, kWalls, TriggerQuery::collide, found), 2u);
+  EXPECT_EQ(found, (std::vector<ColliderId>{wall, zone}));
+  for (float radius : {3.0e9f, 1.0e10f, 1.0e30f, std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(world.overlapCircle({0, 0}, radius, kWalls, TriggerQuery::ignore, found), 1u) << radius;
+    EXPECT_EQ(world.overlapCircle({1.0e6f, 2.0e6f}, radius, kWalls, TriggerQuery::ignore, found), 1u) << radius;
+  }
+  EXPECT_EQ(world.overlapCircle({3.0e9f, 3.0e9f}, 1.0f, kWalls, TriggerQuery::collide, found), 0u);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(world.overlapCircle({nan, 0}, 30, kAllLayers, TriggerQuery::collide, found), 0u);
+  EXPECT_FALSE(world.rayCast({{nan, 0}, {1, 0}, 100, kAllLayers}).hit());
+  EXPECT_FALSE(world.circleCast({{0, nan}, 0.5f, {1, 0}, 100, kAllLayers}).hit());
+
+  // From 2e9 out, along the x axis: the wall's near face is at x = 9.
+  const RayHit ray = world.rayCast({{-2.0e9f, 0}, {1, 0}, 1.0e6f, kWalls, TriggerQuery::ignore});
+  EXPECT_FALSE(ray.hit()) << "a cast reaches at most a million units";
 }
 
 TEST(PhysicsLayers, NamesMapToNumbersAndMasks) {
@@ -404,16 +428,57 @@ TEST_F(BatchScene, BatchedCastsGiveExactlyTheSerialResults) {
     });
     auto castRays = world.scheduleRayCasts(jobs, prepared, chainRays, 32, std::span(&prepare, 1));
     auto castCircles = world.scheduleCircleCasts(jobs, circles, chainCircles, 32, std::span(&castRays, 1));
-    int used = 0;
-    auto use = jobs.schedule([&] { used = static_cast<int>(chainRays.size() + chainCircles.size()); },
-                             {castRays, castCircles});
+    // What the user job sees must be the finished casts, not whatever the results held before.
+    int usedHits = -1;
+    auto use = jobs.schedule(
+        [&] {
+          usedHits = 0;
+          for (const auto& h : chainRays) usedHits += h.hit();
+          for (const auto& h : chainCircles) usedHits += h.hit();
+        },
+        {castRays, castCircles});
     EXPECT_THROW(world.setTransform(dh::physics::ColliderId{0, 0}, {0, 0}, 0), std::logic_error);
     jobs.wait(use);
-    EXPECT_EQ(used, 1024);
+    int serialHits = 0;
+    for (const auto& h : serialRays) serialHits += h.hit();
+    for (const auto& h : serialCircles) serialHits += h.hit();
+    EXPECT_EQ(usedHits, serialHits);
     for (std::size_t i = 0; i < rays.size(); ++i) expectSame(serialRays[i], chainRays[i], i);
     for (std::size_t i = 0; i < circles.size(); ++i) expectSame(serialCircles[i], chainCircles[i], i);
     world.setTransform(dh::physics::ColliderId{0, 0}, world.position({0, 0}), 0);  // free again
   }
+}
+
+TEST_F(BatchScene, EveryChangeToTheWorldIsRefusedWhileABatchIsScheduled) {
+  const ColliderId some{1, 0};
+  ColliderDesc boat = circle({300, 300}, 1);
+  boat.kind = BodyKind::kinematic;
+  const ColliderId moving = world.create(boat);
+  struct Change {
+    const char* what;
+    std::function<void(PhysicsWorld&)> apply;
+  };
+  const Change changes[] = {
+      {"create", [](PhysicsWorld& w) { (void)w.create(circle({0, 0}, 1)); }},
+      {"setEnabled", [&](PhysicsWorld& w) { w.setEnabled(some, false); }},
+      {"setTransform", [&](PhysicsWorld& w) { w.setTransform(some, {1, 1}, 0); }},
+      {"setVelocity", [&](PhysicsWorld& w) { w.setVelocity(moving, {1, 0}); }},
+      {"setShape", [&](PhysicsWorld& w) { w.setShape(some, CircleShape{3}); }},
+      {"setLayer", [&](PhysicsWorld& w) { w.setLayer(some, 3); }},
+      {"setLayersCollide", [](PhysicsWorld& w) { w.setLayersCollide(0, 10, false); }},
+      {"step", [](PhysicsWorld& w) { (void)w.step(PhysicsWorld::kFixedStep); }},
+      {"destroy", [&](PhysicsWorld& w) { w.destroy(some); }},
+  };
+  // One worker: the batch runs inside wait(), so it is surely still pending at each change.
+  dh::jobs::JobSystem jobs(1);
+  std::vector<RayHit> results(rays.size());
+  for (const Change& change : changes) {
+    auto batch = world.scheduleRayCasts(jobs, rays, results);
+    EXPECT_THROW(change.apply(world), std::logic_error) << change.what;
+    jobs.wait(batch);
+    EXPECT_NO_THROW(change.apply(world)) << change.what << " once the batch is done";
+  }
+  EXPECT_FALSE(world.contains(some));
 }
 
 TEST_F(BatchScene, RayHitsAreTheNearestAndMissesCrossNothing) {

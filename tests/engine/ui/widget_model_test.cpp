@@ -206,6 +206,33 @@ TEST_F(HitFixture, ClicksHonourInteractableAndGroupAlphaMultiplies) {
   EXPECT_EQ(drawnAlpha, 0.5f);
 }
 
+// Closing a popup from a pointer listener is the usual thing to do; the events still bubbling up
+// must not touch the widgets that went with it, and the destroyed button takes no click.
+TEST_F(HitFixture, APointerListenerMayDestroyTheWidgetsTheEventBubblesThrough) {
+  int rootUps = 0;
+  int rootDowns = 0;
+  canvas.root().onPointerDown.addListener([&] { ++rootDowns; });
+  canvas.root().onPointerUp.addListener([&] { ++rootUps; });
+
+  button.onPointerDown.addListener([&] { canvas.root().destroyChild(panel); });
+  EXPECT_EQ(canvas.pointerDown({500, 500}), nullptr) << "the widget pressed is gone";
+  EXPECT_EQ(rootDowns, 1) << "the root, still alive, still hears of the press";
+  EXPECT_EQ(canvas.pointerUp({500, 500}), nullptr);
+  EXPECT_EQ(canvas.raycast({500, 500}), &background);
+  EXPECT_EQ(clicks, 0);
+
+  Widget& popup = full(canvas.root().addChild("popup"));
+  Widget& close = full(popup.addChild("close"));
+  int closeClicks = 0;
+  close.addButton().onClick.addListener([&] { ++closeClicks; });
+  close.onPointerUp.addListener([&] { canvas.root().destroyChild(popup); });
+  EXPECT_EQ(canvas.pointerDown({500, 500}), &close);
+  EXPECT_EQ(canvas.pointerUp({500, 500}), nullptr) << "a button destroyed on the way up is not clicked";
+  EXPECT_EQ(closeClicks, 0);
+  EXPECT_EQ(rootUps, 1) << "a press whose widget went before the release is not released";
+  EXPECT_EQ(canvas.root().childCount(), 1u);
+}
+
 TEST(Camera, WorldToScreenAndBack) {
   Camera cam;
   cam.viewportSize = {800.0f, 600.0f};

@@ -6,6 +6,7 @@
 #include <box2d/b2_collision.h>
 #include <box2d/b2_fixture.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,15 @@ class CastGrid {
   void walkBox(const b2AABB& box, Visit&& visit) const;
 
  private:
+  // The cell column (or row) of coordinate v on an axis starting at `start` with `cells` cells, as
+  // -1 before the grid and `cells` beyond it. Clamped before the conversion: a coordinate far out
+  // (or NaN, which counts as before the grid) does not fit an int.
+  [[nodiscard]] int cellOf(float v, float start, int cells) const {
+    const float c = std::floor((v - start) * inverseCell_);
+    if (!(c >= 0.0f)) return -1;
+    if (c >= static_cast<float>(cells)) return cells;
+    return static_cast<int>(c);
+  }
   // Per-thread marks of the items already visited by the current query.
   static std::uint32_t nextMark(std::size_t itemCount);
   static std::vector<std::uint32_t>& marks();
@@ -67,6 +77,8 @@ void CastGrid::visitCell(int cx, int cy, std::uint32_t mark, Visit& visit) const
 template <class Visit>
 void CastGrid::walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limit, Visit&& visit) const {
   if (nx_ == 0) return;
+  // A NaN or infinite end would make every step below meaningless (and a cell index undefined).
+  if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) || !std::isfinite(p2.y)) return;
   b2Vec2 d = p2 - p1;
   float t0 = 0.0f, t1 = 1.0f;
   const float lo[2] = {origin_.x, origin_.y};
@@ -86,12 +98,9 @@ void CastGrid::walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limi
     if (t0 > t1) return;
   }
   std::uint32_t mark = nextMark(items_.size());
-  auto cellOf = [&](float v, float o, int n) {
-    int c = static_cast<int>((v - o) * inverseCell_);
-    return c < 0 ? 0 : (c >= n ? n - 1 : c);
-  };
-  int cx = cellOf(p1.x + d.x * t0, origin_.x, nx_);
-  int cy = cellOf(p1.y + d.y * t0, origin_.y, ny_);
+  auto clamped = [](int c, int n) { return c < 0 ? 0 : (c >= n ? n - 1 : c); };
+  int cx = clamped(cellOf(p1.x + d.x * t0, origin_.x, nx_), nx_);
+  int cy = clamped(cellOf(p1.y + d.y * t0, origin_.y, ny_), ny_);
   const float inf = 3.0e38f;
   int stepX = d.x > 0.0f ? 1 : -1, stepY = d.y > 0.0f ? 1 : -1;
   float tMaxX =
@@ -118,11 +127,13 @@ void CastGrid::walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limi
 template <class Visit>
 void CastGrid::walkBox(const b2AABB& box, Visit&& visit) const {
   if (nx_ == 0) return;
-  int x0 = static_cast<int>((box.lowerBound.x - origin_.x) * inverseCell_);
-  int y0 = static_cast<int>((box.lowerBound.y - origin_.y) * inverseCell_);
-  int x1 = static_cast<int>((box.upperBound.x - origin_.x) * inverseCell_);
-  int y1 = static_cast<int>((box.upperBound.y - origin_.y) * inverseCell_);
-  if (box.upperBound.x < origin_.x || box.upperBound.y < origin_.y || x0 >= nx_ || y0 >= ny_) return;
+  int x0 = cellOf(box.lowerBound.x, origin_.x, nx_);
+  int y0 = cellOf(box.lowerBound.y, origin_.y, ny_);
+  int x1 = cellOf(box.upperBound.x, origin_.x, nx_);
+  int y1 = cellOf(box.upperBound.y, origin_.y, ny_);
+  // NaN bounds read as -1 at both ends: nothing.
+  if (x1 < 0 || y1 < 0 || x0 >= nx_ || y0 >= ny_) return;
+  if (std::isnan(box.lowerBound.x) || std::isnan(box.lowerBound.y)) return;
   x0 = x0 < 0 ? 0 : x0;
   y0 = y0 < 0 ? 0 : y0;
   x1 = x1 >= nx_ ? nx_ - 1 : x1;
