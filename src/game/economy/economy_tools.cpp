@@ -14,6 +14,7 @@
 #include "game/economy/balance.hpp"
 #include "game/economy/balance_medal.hpp"
 #include "game/economy/boat_balance.hpp"
+#include "game/state/variables.hpp"
 
 namespace dh::game::economy_tools {
 
@@ -130,7 +131,19 @@ std::string priceJson(const Price& price) {
   return object(members);
 }
 
+namespace {
+
+// Level -1 means the saved level, which only exists inside a running game.
+void requireLevel(int level) {
+  if (level == -1 && Variables::instance == nullptr) {
+    throw std::invalid_argument("level -1 reads the saved level, and there is no saved game here");
+  }
+}
+
+}  // namespace
+
 std::string statRecord(buy_types::StatType stat, int level) {
+  requireLevel(level);
   const float value = Balance::GetValue(stat, level);
   const Price price = Balance::GetPrice(stat, level, Currency::Type::Money);
   return object({{"stat", quoted(statTypeName(stat))},
@@ -142,6 +155,7 @@ std::string statRecord(buy_types::StatType stat, int level) {
 std::string statCsvHeader() { return "level,value,price"; }
 
 std::string statCsvRow(buy_types::StatType stat, int level) {
+  requireLevel(level);
   const Price price = Balance::GetPrice(stat, level, Currency::Type::Money);
   std::string pairs;
   price.currencies.forEach([&](Currency::Type type, float amount) {

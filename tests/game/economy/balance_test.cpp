@@ -31,7 +31,14 @@ TEST(Balance, StatValuesMatchTheReferenceTable) {
       {S::bankCapacity, 1, 10},  {S::bankCapacity, 2, 22},    {S::bankCapacity, 3, 35},  {S::boatSize, 0, 1},
       {S::boatSize, 250, 1},     {S::cameraRange, 39, 4000},  {S::cameraRange, 50, 4000}, {S::cameraRange, 2, 300},
       {S::fuel, 3, 3200},        {S::crewSize, 7, 7},         {S::BaitPower, 2, 7},      {S::BaitTime, 2, 3},
-      {S::baitRadius, 2, 22},
+      {S::baitRadius, 2, 22},    {S::passiveEarn, -2, 0},     {S::fuel, 0, 2900},
+      // Other levels, worked out by hand in single precision; these cross the formulas' bends.
+      {S::health, 30, 194},      {S::health, 57, 722},        {S::speed, 40, 58},        {S::cargo, 30, 164},
+      {S::cargo, 60, 561},       {S::power, 60, 316},         {S::power, 151, 23051},    {S::power, 200, 53014},
+      {S::radius, 40, 27},       {S::passiveEarn, 25, 321},   {S::bankCapacity, 40, 4114},
+      {S::catcherBotPower, 5, 22.752012252807617f},
+      // (2L + 6) x 1.01^L is exactly 415564.5 and 1199330.5 in single precision: halves go to even.
+      {S::deliveryBotPower, 589, 415564}, {S::deliveryBotPower, 681, 1199330},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Balance::GetValue(c.stat, c.level), c.value) << statTypeName(c.stat) << " at " << c.level;
@@ -89,6 +96,26 @@ TEST(Balance, PricesMatchTheReferenceTable) {
       {S::boatSize, 4, {{T::Money, 0}}},
       // 1.3f is a little below 1.3: 400 x 1.3f^2 = 675.99995.
       {S::health, 2, {{T::Money, 675}}},
+      {S::health, 30, {{T::Money, 1047997}}},
+      {S::level, 1, {{T::Money, 80}}},
+      {S::level, 10, {{T::Money, 100000000}}},
+      {S::crewSize, 7, {{T::Money, 140000}, {T::SpecialFish4, 10}}},
+      {S::teamBuilding, 0, {{T::Money, 0}}},
+      {S::teamBuilding, 5, {{T::Money, 55000000}, {T::SpecialFish4, 40}}},
+      {S::power, 76, {{T::Money, 13977}, {T::Caviar, 12}, {T::SpecialFish4, 4}}},
+      {S::power, 100, {{T::Money, 110581}, {T::SpecialFish4, 6}}},
+      {S::power, 110, {{T::Money, 261785}, {T::SpecialFish4, 8}}},
+      {S::power, 111, {{T::Money, 285346}, {T::SpecialFish4, 10}}},
+      {S::speed, 56, {{T::Money, 543476}, {T::SpecialFish4, 5}, {T::SpecialFish5, 20}}},
+      {S::speed, 57, {{T::Money, 652171}, {T::SpecialFish4, 4}}},
+      {S::radius, 70, {{T::Money, 2660354}, {T::SpecialFish4, 5}, {T::SpecialFish5, 12}, {T::SpecialFish1, 17}}},
+      {S::radius, 71, {{T::Money, 3059407}, {T::SpecialFish5, 6}}},
+      {S::cargo, 46, {{T::Money, 573971}, {T::SpecialFish4, 2}, {T::SpecialFish1, 3}}},
+      {S::catcherBotCount, 7, {{T::Money, 31250000}, {T::SpecialFish2, 6}, {T::SpecialFish5, 10}}},
+      {S::catcherBotPower, 40, {{T::Money, 4492}}},
+      {S::deliveryBotCount, 5, {{T::Money, 32768000}, {T::SpecialFish2, 10}}},
+      {S::deliveryBotPower, 10, {{T::Money, 27939}}},
+      {S::bankCapacity, 0, {{T::Money, 1000000000}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Balance::GetPrice(c.stat, c.level, T::Money).GetCurrencies(), c.entries)
@@ -99,6 +126,9 @@ TEST(Balance, PricesMatchTheReferenceTable) {
 TEST(Balance, VeryHighLevelsGiveInfinitePrices) {
   EXPECT_TRUE(std::isinf(Balance::GetPrice(S::crewSize, 100)[T::Money]));
   EXPECT_TRUE(std::isfinite(Balance::GetPrice(S::crewSize, 60)[T::Money]));
+  // 200000 x 3^70 is above the float range, 200000 x 3^69 is not.
+  EXPECT_TRUE(std::isinf(Balance::GetPrice(S::crewSize, 78)[T::Money]));
+  EXPECT_TRUE(std::isfinite(Balance::GetPrice(S::crewSize, 77)[T::Money]));
 }
 
 TEST(Balance, NoSpecialFishCohortKeepsMoneyAndCaviarOnly) {
@@ -143,7 +173,7 @@ struct FrozenCase {
 TEST(Balance, ColdBands) {
   const std::vector<FrozenCase> cases = {{-1, 0, 0, 0.05f},     {0.0f, 0, 0, 0.05f},     {0.049f, 0, 0, 0.05f},
                                          {0.05f, 1, 0.05f, 0.1f}, {0.15f, 2, 0.15f, 0.15f}, {0.3f, 3, 0.3f, 0.2f},
-                                         {0.99f, 4, 0.5f, 0.5f},  {1.0f, 5, 1, 1},          {7.0f, 5, 1, 1},
+                                         {0.5f, 4, 0.5f, 0.5f},   {0.99f, 4, 0.5f, 0.5f},  {1.0f, 5, 1, 1},          {7.0f, 5, 1, 1},
                                          {NAN, 5, 1, 1}};
   for (const auto& c : cases) {
     float cap = -1, start = -1;
@@ -167,8 +197,23 @@ TEST(Balance, ColdEfficiencyFallsToOneFifth) {
 }
 
 TEST(BoatBalance, ValuesAndPricesMatchTheReferenceTable) {
-  EXPECT_EQ(BoatBalance::GetCountLvlInPrevBoats(3), 65);
+  const std::vector<int> previous = {0, 10, 30, 65, 115};
+  for (int b = 0; b < 5; ++b) EXPECT_EQ(BoatBalance::GetCountLvlInPrevBoats(b), previous[b]) << b;
   EXPECT_EQ(BoatBalance::GetCountLvlInPrevBoats(9), 0);
+  EXPECT_EQ(BoatBalance::GetCountLvlInPrevBoats(-1), 0);
+  // Single-precision results worked out by hand.
+  EXPECT_EQ(BoatBalance::TurboEngineValue(3, 1), 2.73852992f);
+  EXPECT_EQ(BoatBalance::FridgeValue(5, 2), 34.3783035f);
+  EXPECT_EQ(BoatBalance::HullArmorValue(10, 3), 42.8571396f);
+  EXPECT_EQ(BoatBalance::SlowRodsValue(0, 4), 30.8055763f);
+  EXPECT_EQ(BoatBalance::SlowRodsValue(20, 2), 18.6100178f);
+  EXPECT_EQ(BoatBalance::RegenHullValue(7, 3), 6.4000001f);
+  EXPECT_EQ(BoatBalance::FarRodsValue(3, 4), 5.30000019f);
+  EXPECT_EQ(BoatBalance::StrongThreadValue(4, 3), 6000.0f);
+  EXPECT_EQ(BoatBalance::ExpFishValue(0, 2), 10.0f);
+  EXPECT_EQ(BoatBalance::IceTemperatureCapacityValue(10), 4687.83203f);
+  EXPECT_EQ(BoatBalance::IceFishingPowerValue(20), 80.6110229f);
+  EXPECT_EQ(BoatBalance::IceTemperatureRegenValue(5), 0.659273863f);
   EXPECT_EQ(BoatBalance::StorageValue(3, 2), 250.0f + 12.0f * 3);
   EXPECT_EQ(BoatBalance::StorageValue(3, 7), 0.0f);
   EXPECT_EQ(BoatBalance::HullHPValue(5, 4), 120.0f);
@@ -192,8 +237,25 @@ TEST(BoatBalance, ValuesAndPricesMatchTheReferenceTable) {
             (std::vector<CurrencyTuple>{{T::SnowFlake, 23}, {T::Money, 5420000}}));
   EXPECT_EQ(BoatBalance::IceMarketBoosters(2).GetCurrencies(),
             (std::vector<CurrencyTuple>{{T::SnowFlake, 30}, {T::Money, 10444632}, {T::Caviar, 120}}));
-  EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(9)[T::HardCurrency], 3000);
+  const std::vector<float> boat2 = {5, 9, 12, 15, 18};
+  for (int l = 0; l < 5; ++l) EXPECT_EQ(BoatBalance::StandartCost(l, 2)[T::Caviar], boat2[l]) << l;
+  EXPECT_EQ(BoatBalance::StandartCost(1, -1)[T::Caviar], 2.0f) << "other boats take the factor 1";
+  EXPECT_EQ(BoatBalance::StandartCostGreenMarket(10)[T::SpecialFish7], 72);
+  EXPECT_EQ(BoatBalance::StandartCostIceMarket(10)[T::SnowFlake], 37);
+  EXPECT_EQ(BoatBalance::IceMarketBoosters(6).GetCurrencies(),
+            (std::vector<CurrencyTuple>{{T::SnowFlake, 53}, {T::Money, 21506806}, {T::Caviar, 280}}));
+  EXPECT_EQ(BoatBalance::IceMarketBoosters(3).GetCurrencies().size(), 2u) << "no caviar when L + 1 is 4";
+  const std::vector<float> iap = {100, 150, 250, 400, 600, 1000, 1500, 2000, 2500, 3000};
+  for (int l = 0; l < 10; ++l) EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(l)[T::HardCurrency], iap[l]) << l;
   EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(10)[T::HardCurrency], 931);
+  EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(15)[T::HardCurrency], 2842);
+  const std::vector<std::vector<CurrencyTuple>> evolution = {{{T::Money, 50000}, {T::Caviar, 50}},
+                                                             {{T::Money, 800000}, {T::Caviar, 400}},
+                                                             {{T::Money, 12000000}, {T::Caviar, 3000}},
+                                                             {{T::Money, 380000000}, {T::Caviar, 12000}}};
+  for (int l = 0; l < 4; ++l) EXPECT_EQ(BoatBalance::BoatEvolutionCost(l).GetCurrencies(), evolution[l]) << l;
+  EXPECT_EQ(BoatBalance::BoatEvolutionCost(-1).GetCurrencies(),
+            (std::vector<CurrencyTuple>{{T::Money, 1}, {T::Caviar, 1}}));
   EXPECT_EQ(BoatBalance::BoatEvolutionCost(4).GetCurrencies(),
             (std::vector<CurrencyTuple>{{T::Money, 25000000000.0f}, {T::Caviar, 90000}}));
   EXPECT_EQ(BoatBalance::BoatEvolutionCost(5).GetCurrencies(),
@@ -206,13 +268,28 @@ TEST(BalanceMedal, TopLevelCountsDouble) {
   EXPECT_EQ(BalanceMedal::FishingPowerValue(2, 7), 20.0f);
   EXPECT_EQ(BalanceMedal::HitPointsValue(10, 2), 60.0f);
   EXPECT_EQ(BalanceMedal::MiningMetall(100, 2), 100.0f);
+  EXPECT_EQ(BalanceMedal::GetKoefMaxLevel(100), 2.0f);
+  EXPECT_EQ(BalanceMedal::GetKoefMaxLevel(101), 1.0f);
+  EXPECT_EQ(BalanceMedal::FishingPowerValue(100, 3), 1600000.0f);
+  EXPECT_EQ(BalanceMedal::HitPointsValue(100, 0), 400.0f);
+  // 0.04 x 4 x 100 x 2, 0.04 x 2 x 7 and 0.2 x 3 x 33 in single precision, in that order.
+  EXPECT_EQ(BalanceMedal::RegenValue(100, 3), 32.0f);
+  EXPECT_EQ(BalanceMedal::RegenValue(7, 1), 0.560000002f);
+  EXPECT_EQ(BalanceMedal::CriticalExpValue(33, 3), 19.8000011f);
+  EXPECT_EQ(BalanceMedal::CriticalResourceValue(100, 1), 40.0f);
+  EXPECT_EQ(BalanceMedal::HeatResistanceValue(7, 2), 10.5f);
+  EXPECT_EQ(BalanceMedal::MiningMetall(99, 3), 74.25f);
 }
 
 TEST(AdsBalance, GiftTemplates) {
-  EXPECT_EQ(AdsBalance::Ads.gift.name, "Gift");
-  EXPECT_EQ(AdsBalance::Ads.gift.appearTime, 105.0f);
-  EXPECT_EQ(AdsBalance::Ads.fastGift.name, "fastGift");
-  EXPECT_EQ(AdsBalance::Ads.fastGift.firstAppearTime, 30.0f);
+  const auto& gift = AdsBalance::Ads.gift;
+  const auto& fast = AdsBalance::Ads.fastGift;
+  EXPECT_EQ(gift.name, "Gift");
+  EXPECT_EQ((std::vector<float>{gift.firstAppearTime, gift.activeTime, gift.appearTime}),
+            (std::vector<float>{40, 15, 105}));
+  EXPECT_EQ(fast.name, "fastGift");
+  EXPECT_EQ((std::vector<float>{fast.firstAppearTime, fast.activeTime, fast.appearTime}),
+            (std::vector<float>{30, 10, 20}));
 }
 
 }  // namespace

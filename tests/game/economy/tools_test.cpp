@@ -29,6 +29,10 @@ TEST(EconomyTools, Records) {
   EXPECT_EQ(economy_tools::frozenRecord(0.15f), R"({"level":2,"start":0.15,"cap":0.15,"isMax":false})");
   EXPECT_THROW((void)economy_tools::boatRecord("Nope", 1, 0), std::invalid_argument);
   EXPECT_THROW((void)economy_tools::medalRecord("Nope", 1, 1), std::invalid_argument);
+  // -1 names the saved level; without a running game that is a usage error, not a crash.
+  EXPECT_THROW((void)economy_tools::statRecord(buy_types::StatType::health, -1), std::invalid_argument);
+  EXPECT_THROW((void)economy_tools::statCsvRow(buy_types::StatType::health, -1), std::invalid_argument);
+  EXPECT_EQ(economy_tools::statCsvRow(buy_types::StatType::passiveEarn, -2), "-2,0,Money=1000000000");
 }
 
 TEST(EconomyTools, FishRecord) {

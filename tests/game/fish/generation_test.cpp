@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/fish/fish_provider.hpp"
@@ -85,11 +86,53 @@ TEST(FishGeneration, AttackersDamageGrowsWithValue) {
 }
 
 TEST(FishGeneration, MoneyFactorOfNormalFastChangesAfterLevelTen) {
-  // V at level 10 = nearest(20 x 1.4^10 x 1.4^4 / (10^1.15 + 9)) = 1035; x1.1 and x1.7.
-  const float v10 = generate(10, C::normalSlow).cost[0].value;
-  EXPECT_EQ(generate(10, C::normalFast).cost[0].value, std::floor(v10 * 1.1f));
-  const float v11 = generate(11, C::normalSlow).cost[0].value;
-  EXPECT_EQ(generate(11, C::normalFast).cost[0].value, std::floor(v11 * 1.7f));
+  // V at level 10 = nearest(20 x 1.4^10 x 1.4^4 / (10^1.15 + 9)) = nearest(96.1) = 96; at 11 it is 126.
+  EXPECT_EQ(generate(10, C::normalSlow).cost[0].value, 96.0f);
+  EXPECT_EQ(generate(10, C::normalFast).cost[0].value, 105.0f);  // floor(96 x 1.1)
+  EXPECT_EQ(generate(11, C::normalSlow).cost[0].value, 126.0f);
+  EXPECT_EQ(generate(11, C::normalFast).cost[0].value, 214.0f);  // floor(126 x 1.7)
+}
+
+struct LevelCase {
+  int level;
+  C cls;
+  Size size;
+  FishSeason season;
+  int caviar;
+  float moneyKoef, hpKoef;
+  float health;
+  std::vector<Cost> cost;
+  float exp;
+  int size_;
+  float damage;
+};
+
+TEST(FishGeneration, OtherLevelsWorkedOutByHand) {
+  const auto summer = FishSeason::summer;
+  const auto winter = FishSeason::winter;
+  const std::vector<LevelCase> cases = {
+      // H = 413.2, V = nearest(413.2 / 15.36) = 27: exp nearest(7.22), size nearest(3.74), damage nearest(2.69).
+      {5, C::attackerSlow, Size::normal, summer, 0, 1, 1, 413, {{T::Money, 40}}, 7, 4, 3},
+      {17, C::attackerFast, Size::normal, summer, 0, 1, 1, 23427, {{T::Money, 1672}}, 50, 13, 14},
+      {17, C::escaperFast, Size::big, summer, 0, 1, 1, 25770, {{T::Money, 2341}}, 50, 2, 0},
+      {30, C::escaperSlow, Size::small, summer, 0, 1, 1, 929722, {{T::Money, 18762}}, 500, 12, 0},
+      {11, C::normalFast, Size::small, summer, 0, 1, 1, 1556, {{T::Money, 74}}, 18, 1, 0},
+      // Level 31 is the first whose snowflakes are above 0: floor(1.55^0 x 1.4).
+      {31, C::normalSlow, Size::normal, winter, 2, 1, 1, 2603221,
+       {{T::Money, 128262}, {T::Caviar, 2}, {T::SnowFlake, 1}}, 3005, 71, 0},
+      {40, C::easyFish, Size::normal, winter, 0, 1.3f, 0.7f, 37649680, {{T::Money, 2670041}, {T::SnowFlake, 72}},
+       15860, 216, 0},
+  };
+  for (const auto& c : cases) {
+    const FishComponent f = generate(c.level, c.cls, c.size, c.season, c.caviar, c.moneyKoef, c.hpKoef);
+    const std::string name = std::to_string(c.level) + " " + std::string(fishMomementClassName(c.cls));
+    EXPECT_EQ(f.health, c.health) << name;
+    EXPECT_EQ(f.cost, c.cost) << name;
+    EXPECT_EQ(f.baseCost, c.cost) << name;
+    EXPECT_EQ(f.exp, c.exp) << name;
+    EXPECT_EQ(f.size, c.size_) << name;
+    EXPECT_EQ(f.damage, c.damage) << name;
+  }
 }
 
 TEST(FishGeneration, SizeClasses) {

@@ -23,6 +23,8 @@ TEST(FloatExtension, Format) {
       {1234.4f, "1234"}, {9999.6f, "10000"},  {10000, "10K"},       {12345, "12.3K"},       {999600, "1E+03K"},
       {1234567, "1.23M"}, {2.5e9f, "2.5B"},   {1e12f, "1T"},        {1e15f, "1aa"},         {1e18f, "1bb"},
       {1e21f, "1cc"},    {-1500, "-1500"},    {-0.5f, "-0.5"},      {1e25f, "1E+04cc"},
+      // F0 rounds halves away from zero; the general forms switch to exponents below 10^-4.
+      {1234.5f, "1235"}, {1000.5f, "1001"},   {0.0001f, "0.0001"},  {0.000012f, "1.2E-05"}, {1.125f, "1.13"},
   };
   for (const auto& k : cases) EXPECT_EQ(FloatExtension::Format(k.value, c), k.text) << k.value;
 }

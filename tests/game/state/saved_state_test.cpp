@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "ecs/world.hpp"
@@ -198,6 +199,23 @@ TEST_F(SavedStateTest, BalanceReadsTheSavedLevel) {
   empty.AddMissing();
   EXPECT_EQ(empty.statCurrentLevel.size(), 21u);
   EXPECT_EQ(empty.itemCurrentLevel.size(), 3u);
+}
+
+TEST(BuyEvents, StatAndItemNumbersIndexTheSavedLevels) {
+  const std::vector<std::string_view> stats = {
+      "health",          "speed",           "crewSize",         "cargo",          "power",       "radius",
+      "fuel",            "passiveEarn",     "level",            "boatSize",       "cameraRange", "teamBuilding",
+      "catcherBotCount", "catcherBotPower", "deliveryBotCount", "deliveryBotPower", "baitRadius", "BaitPower",
+      "BaitTime",        "bankCapacity",    "none"};
+  for (std::size_t i = 0; i < stats.size(); ++i) {
+    EXPECT_EQ(statTypeName(static_cast<buy_types::StatType>(i)), stats[i]) << i;
+    EXPECT_EQ(parseStatType(stats[i]), static_cast<buy_types::StatType>(i)) << stats[i];
+  }
+  const std::vector<std::string_view> items = {"baitCoinsUp", "baitSpawnUp", "none"};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(itemTypeName(static_cast<buy_types::ItemType>(i)), items[i]) << i;
+    EXPECT_EQ(parseItemType(items[i]), static_cast<buy_types::ItemType>(i)) << items[i];
+  }
 }
 
 TEST(BuyEvents, PayloadsAreNeverSaved) {

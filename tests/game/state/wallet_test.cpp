@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "ecs/world.hpp"
@@ -221,6 +222,16 @@ TEST(Price, IndexerAndOrder) {
 TEST(CurrencyType, NamesAndNumbers) {
   EXPECT_EQ(allCurrencyTypes().size(), 27u);
   EXPECT_EQ(static_cast<int>(T::BrushWood), 26);
+  // The numbers are stored in saved wallets.
+  const std::vector<std::string_view> names = {
+      "Money",     "Fertilizer", "Caviar",       "SpecialFish1", "SpecialFish2",   "SpecialFish3", "SpecialFish4",
+      "SpecialFish5", "SpecialFish6", "SpecialFish7", "MiniCaviar", "HardCurrency", "KeyMoney", "KeyCaviar",
+      "KeySpecialFish", "SnowFlake", "Metall1", "Metall2", "Metall3", "Metall4", "Metall5", "Metall6", "Metall7",
+      "BoneMinion", "BoneBoss", "OctopusBossKey", "BrushWood"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(currencyTypeName(static_cast<T>(i)), names[i]) << i;
+    EXPECT_EQ(parseCurrencyType(names[i]), static_cast<T>(i)) << names[i];
+  }
   EXPECT_EQ(currencyTypeName(T::Metall1), "Metall1");
   EXPECT_EQ(parseCurrencyType("OctopusBossKey"), T::OctopusBossKey);
   EXPECT_FALSE(parseCurrencyType("Gold"));
