@@ -1,6 +1,7 @@
 #pragma once
 // Code attached to a scene object: providers (which turn the object into an entity) and the few
 // scene behaviours that are not systems (the boot loader, the loading screen, widget behaviours).
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,10 @@ class Behaviour {
   // Runs `routine` over frames; it stops when the behaviour's object is destroyed and pauses while
   // the object is inactive. A failure before its first pause is thrown here.
   void startRoutine(Routine routine);
-  void stopAllRoutines() { routines_.clear(); }
+  void stopAllRoutines() {
+    routines_.clear();
+    ++routineStops_;
+  }
   [[nodiscard]] bool hasRoutines() const { return !routines_.empty(); }
 
   bool enabled = true;
@@ -68,6 +72,7 @@ class Behaviour {
   bool awoken_ = false;
   bool started_ = false;
   std::vector<Routine> routines_;
+  std::uint64_t routineStops_ = 0;  // tells a routine's step that it stopped them all
 };
 
 template <class Derived>

@@ -3,7 +3,7 @@
 // redirecting references when a template is copied.
 //
 // Supported field types: bool, integers, float, double, std::string, glm::vec2/3/4, glm::quat (Euler
-// degrees [x, y, z]), Color-like glm::vec4 ([r, g, b, a] or "#rrggbb[aa]"), enumerations registered
+// degrees [x, y, z], turned about z, then x, then y), Color-like glm::vec4 ([r, g, b, a] or "#rrggbb[aa]"), enumerations registered
 // with SceneTypes::enumeration, SceneObject*, Transform*, pointers to engine parts and behaviours
 // (the first of that type on the referenced object), Template, std::vector of any of these, records
 // registered with SceneTypes::record. Other modules add types by specialising FieldCodec<T>.
@@ -177,7 +177,7 @@ void readValue(const nlohmann::json& j, T& value, ReadContext& ctx) {
   } else if constexpr (std::is_same_v<T, glm::vec4>) {
     value = readColor(j, ctx);
   } else if constexpr (std::is_same_v<T, glm::quat>) {
-    value = glm::quat(glm::radians(readVec<3>(j, ctx)));
+    value = eulerRotation(readVec<3>(j, ctx));
   } else if constexpr (std::is_enum_v<T>) {
     value = static_cast<T>(readEnum(j, typeid(T), ctx));
   } else if constexpr (std::is_same_v<T, Template>) {

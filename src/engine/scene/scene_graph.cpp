@@ -290,7 +290,7 @@ void SceneGraph::destroySubtreeNow(SceneObject& object) {
   if (live && observer_ != nullptr) observer_->objectDestroying(object);
   if (live)
     for (auto& b : object.behaviours_) {
-      b->routines_.clear();
+      b->stopAllRoutines();
       if (b->awoken_) b->onDestroy();
     }
   if (world_ != nullptr && world_->isAlive(object.entity_)) world_->destroy(object.entity_);

@@ -421,6 +421,17 @@ ecs::GlobalBase* SceneBuild::resolveGlobal(std::string_view nameOrId) const {
 }
 
 std::unique_ptr<LoadedScene> SceneBuild::activate() {
+  // The world may have gained a global of this file's since it was read (code, or a file loaded at
+  // once meanwhile): the file's references hold its own, so it cannot come to life.
+  if (world_ != nullptr)
+    for (std::size_t i = 0; i < globals_.size(); ++i)
+      if (globals_[i].owned && !globals_[i].owned->identifier().empty())
+        if (const ecs::GlobalBase* other = world_->globals().find(globals_[i].owned->identifier())) {
+          at(nullptr);
+          pushField("globals[" + std::to_string(i) + "].id");
+          fail("global " + globals_[i].owned->identifier() + " (\"" + globals_[i].owned->name() +
+               "\") was registered as \"" + other->name() + "\" while this file waited to come to life");
+        }
   auto scene = std::make_unique<LoadedScene>();
   scene->name = sceneName_;
   scene->file = file_;
@@ -455,7 +466,16 @@ SceneLoadOperation::~SceneLoadOperation() = default;
 SceneManager::SceneManager(SceneGraph& graph, ecs::World* world, std::filesystem::path contentDirectory)
     : graph_(&graph), world_(world), content_(std::move(contentDirectory)) {}
 
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager() {
+  // An operation may outlive the loader (a boot loader holds it): what it staged goes now, while the
+  // graph is still there.
+  for (auto& op : pending_) {
+    op->build_.reset();
+    op->error_ = "the scene loader closed before \"" + op->scenePath_ + "\" was loaded";
+    op->progress_ = 1.0f;
+    op->done_ = true;
+  }
+}
 
 std::filesystem::path SceneManager::resolve(std::string_view scenePath) const {
   std::filesystem::path p(scenePath);
@@ -494,7 +514,12 @@ std::shared_ptr<SceneLoadOperation> SceneManager::loadSceneAsync(std::string_vie
 }
 
 void SceneManager::update() {
-  for (auto& op : pending_) {
+  // One load at a time, in the order they were asked for: a file then sees the objects and globals of
+  // the files before it, and two files declaring the same global share it. By index: an awake step of
+  // a scene coming to life may start another load.
+  std::size_t budget = workPerFrame_;
+  for (std::size_t i = 0; i < pending_.size() && budget > 0; ++i) {
+    std::shared_ptr<SceneLoadOperation> op = pending_[i];
     try {
       if (!op->build_) {
         // First frame: read and parse.
@@ -502,16 +527,15 @@ void SceneManager::update() {
         op->build_ = std::make_unique<SceneBuild>(*graph_, world_, file.string(), file);
         op->build_->parse({});
         op->progress_ = 0.9f * op->build_->fraction();
-        continue;
+        break;
       }
-      bool built = op->build_->work(workPerFrame_);
+      bool built = op->build_->work(budget);
       op->progress_ = built ? 0.9f : 0.9f * op->build_->fraction();
-      if (built && op->allowSceneActivation) {
-        finish(*op->build_);
-        op->build_.reset();
-        op->progress_ = 1.0f;
-        op->done_ = true;
-      }
+      if (!built || !op->allowSceneActivation) break;
+      finish(*op->build_);
+      op->build_.reset();
+      op->progress_ = 1.0f;
+      op->done_ = true;
     } catch (const SceneLoadError& e) {
       log::error("{}", e.what());
       op->build_.reset();  // rolls back
@@ -519,6 +543,7 @@ void SceneManager::update() {
       op->progress_ = 1.0f;
       op->done_ = true;
     }
+    break;
   }
   std::erase_if(pending_, [](const auto& op) { return op->done_; });
 }

@@ -71,11 +71,13 @@ void Behaviour::startRoutine(Routine routine) {
 }
 
 void Behaviour::stepRoutines(float dt) {
-  // A routine may start another one: index, not iterators.
-  // A routine may start another one (the vector grows): step a routine outside the vector.
+  // A routine may start another one (the vector grows) or stop them all (it empties): step each
+  // routine outside the vector, by index, and drop what was stopped meanwhile.
   for (std::size_t i = 0; i < routines_.size(); ++i) {
     Routine r = std::move(routines_[i]);
+    std::uint64_t stops = routineStops_;
     r.step(dt);
+    if (routineStops_ != stops) return;  // every routine of this frame's list is gone, r with it
     routines_[i] = std::move(r);
   }
   std::erase_if(routines_, [](const Routine& r) { return r.done(); });

@@ -77,22 +77,37 @@ physics::Shape shapeOf(const Collider& c, glm::vec2 scale) {
   return physics::CircleShape{};
 }
 
-bool sameShape(const physics::Shape& a, const physics::Shape& b) {
-  if (a.index() != b.index()) return false;
-  return std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        const T& y = std::get<T>(b);
-        if constexpr (std::is_same_v<T, physics::BoxShape>)
-          return x.halfExtents == y.halfExtents && x.center == y.center && x.angle == y.angle;
-        else if constexpr (std::is_same_v<T, physics::CircleShape>)
-          return x.radius == y.radius && x.center == y.center;
-        else if constexpr (std::is_same_v<T, physics::PolygonShape>)
-          return x.vertices == y.vertices;
-        else
-          return x.points == y.points && x.loop == y.loop;
-      },
-      a);
+// Whether `shape` is what shapeOf(c, scale) would make, without making it (polygons and chains
+// would allocate their points every frame).
+bool shapeMatches(const Collider& c, glm::vec2 scale, const physics::Shape& shape) {
+  glm::vec2 offset = c.offset * scale;
+  auto samePoints = [&](const std::vector<glm::vec2>& made) {
+    if (made.size() != c.points.size()) return false;
+    for (std::size_t i = 0; i < made.size(); ++i)
+      if (made[i] != (c.points[i] + c.offset) * scale) return false;
+    return true;
+  };
+  switch (c.shape) {
+    case ColliderShape::box: {
+      const auto* b = std::get_if<physics::BoxShape>(&shape);
+      return b != nullptr && b->halfExtents == glm::abs(c.size * scale) * 0.5f && b->center == offset &&
+             b->angle == 0.0f;
+    }
+    case ColliderShape::circle: {
+      const auto* circle = std::get_if<physics::CircleShape>(&shape);
+      return circle != nullptr && circle->radius == c.radius * std::max(std::abs(scale.x), std::abs(scale.y)) &&
+             circle->center == offset;
+    }
+    case ColliderShape::polygon: {
+      const auto* p = std::get_if<physics::PolygonShape>(&shape);
+      return p != nullptr && samePoints(p->vertices);
+    }
+    case ColliderShape::edgeChain: {
+      const auto* chain = std::get_if<physics::ChainShape>(&shape);
+      return chain != nullptr && !chain->loop && samePoints(chain->points);
+    }
+  }
+  return false;
 }
 
 const std::string& effectiveTag(const Collider& c, const SceneObject& o) {
@@ -273,8 +288,8 @@ void ScenePhysics::pushCollider(BoundCollider& b) {
     return;  // the rest catches up when it comes back
   }
   const Transform& t = o->transform();
-  physics::Shape shape = shapeOf(c, planeOf(t.lossyScale()));
-  if (!sameShape(shape, b.shape)) {
+  if (glm::vec2 scale = planeOf(t.lossyScale()); !shapeMatches(c, scale, b.shape)) {
+    physics::Shape shape = shapeOf(c, scale);
     try {
       world_.setShape(b.id, shape);
     } catch (const std::invalid_argument& e) {

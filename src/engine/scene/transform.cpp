@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/scene/scene_graph.hpp"
@@ -73,9 +74,19 @@ void Transform::setPositionAndRotation(const glm::vec3& position, const glm::qua
   setRotation(rotation);
 }
 
-glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+glm::quat eulerRotation(const glm::vec3& degrees) {
+  glm::vec3 r = glm::radians(degrees);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
 
-void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(glm::quat(glm::radians(degrees))); }
+glm::vec3 Transform::eulerAngles() const {
+  glm::vec3 r;
+  glm::extractEulerAngleYXZ(glm::mat4_cast(rotation()), r.y, r.x, r.z);
+  return glm::degrees(r);
+}
+
+void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(eulerRotation(degrees)); }
 
 void Transform::setForward(const glm::vec3& direction) {
   if (glm::dot(direction, direction) < 1e-12f) return;
@@ -120,9 +131,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent != nullptr && (parent == this || parent->isChildOf(*this)))
     throw std::invalid_argument("setParent: an object cannot become a child of itself or of its own child");
-  glm::vec3 worldPosition = position();
+  glm::mat4 world = localToWorldMatrix();
   glm::quat worldRotation = rotation();
-  glm::vec3 worldScale = lossyScale();
   bool wasRoot = parent_ == nullptr;
   detach();
   if (parent != nullptr) {
@@ -130,16 +140,14 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
   }
   if (worldPositionStays) {
-    if (parent_ != nullptr) {
-      glm::vec3 parentScale = parent_->lossyScale();
-      localScale_ = worldScale / glm::max(parentScale, glm::vec3(1e-12f));
-      localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRotation);
-      localPosition_ = glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(worldPosition, 1.0f));
-    } else {
-      localScale_ = worldScale;
-      localRotation_ = worldRotation;
-      localPosition_ = worldPosition;
-    }
+    glm::mat4 local = parent_ != nullptr ? parent_->worldToLocalMatrix() * world : world;
+    localRotation_ = glm::normalize(parent_ != nullptr ? glm::inverse(parent_->rotation()) * worldRotation
+                                                       : worldRotation);
+    localPosition_ = glm::vec3(local[3]);
+    // What is left of the local matrix once the rotation is taken out; its diagonal is the scale,
+    // signs (mirroring) included. Skew from a turned, unevenly scaled parent cannot be kept.
+    glm::mat3 scale = glm::mat3_cast(glm::inverse(localRotation_)) * glm::mat3(local);
+    localScale_ = {scale[0][0], scale[1][1], scale[2][2]};
   }
   stale_ = false;  // force the subtree walk
   markStale();

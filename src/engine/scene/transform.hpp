@@ -15,6 +15,9 @@ namespace dh {
 
 class SceneObject;
 
+// Euler angles in degrees (x pitch, y yaw, z roll), applied in the order z, x, y, as a rotation.
+[[nodiscard]] glm::quat eulerRotation(const glm::vec3& degrees);
+
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : object_(&owner) {}

@@ -354,3 +354,26 @@ TEST_F(ScenePhysicsTest, RebakingNeedsANavSurfaceAndKnownLayers) {
 
 }  // namespace
 }  // namespace dh::test
+
+namespace dh::test {
+namespace {
+
+TEST_F(ScenePhysicsTest, ChangedPolygonAndChainPointsAndScaleReachTheWorld) {
+  load(R"({"objects": [
+    {"name": "Rock", "components": [{"type": "Collider", "shape": "polygon", "points": [[-1, 9], [1, 9], [0, 10]]}]},
+    {"name": "Reef", "components": [{"type": "Collider", "shape": "edgeChain", "points": [[5, 9], [7, 9]]}]}]})");
+  frames(1);
+  EXPECT_NEAR(physics.rayCast({0, 0, 0}, {0, 0, 1}, 50).distance, 9.0f, 0.03f);
+  EXPECT_NEAR(physics.rayCast({6, 0, 0}, {0, 0, 1}, 50).distance, 9.0f, 0.03f);
+  object("Rock").part<Collider>()->points = {{-1, 4}, {1, 4}, {0, 5}};
+  object("Reef").transform().setLocalScale({1, 1, 0.5f});
+  frames(1);
+  EXPECT_NEAR(physics.rayCast({0, 0, 0}, {0, 0, 1}, 50).distance, 4.0f, 0.03f);
+  EXPECT_NEAR(physics.rayCast({6, 0, 0}, {0, 0, 1}, 50).distance, 4.5f, 0.03f);
+  // Unchanged since: the world keeps the same shape (no remaking every frame).
+  frames(2);
+  EXPECT_NEAR(physics.rayCast({0, 0, 0}, {0, 0, 1}, 50).distance, 4.0f, 0.03f);
+}
+
+}  // namespace
+}  // namespace dh::test

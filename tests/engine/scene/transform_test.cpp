@@ -127,3 +127,42 @@ TEST(SceneObject, FindByNameAndPathAndActiveInHierarchy) {
 
 }  // namespace
 }  // namespace dh
+
+namespace dh {
+namespace {
+
+TEST(Transform, ReparentKeepsAMirroredObjectMirrored) {
+  // A negative scale flips the object (a sprite facing the other way); keeping the world pose must
+  // keep the flip, under a scaled parent and back at the root.
+  SceneGraph graph;
+  SceneObject& p = graph.create("p");
+  p.transform().setLocalScale({2, 3, 1});
+  SceneObject& o = graph.create("o");
+  o.transform().setLocalScale({-1, 1, 2});
+  o.transform().setLocalPosition({1, 2, 3});
+  glm::vec3 pointBefore = o.transform().transformPoint({1, 1, 1});
+  o.transform().setParent(&p.transform(), true);
+  expectNear(o.transform().localScale(), {-0.5f, 1.0f / 3.0f, 2});
+  expectNear(o.transform().transformPoint({1, 1, 1}), pointBefore);
+  o.transform().setParent(nullptr, true);
+  expectNear(o.transform().localScale(), {-1, 1, 2});
+  expectNear(o.transform().transformPoint({1, 1, 1}), pointBefore);
+}
+
+TEST(Transform, EulerAnglesTurnAboutZThenXThenY) {
+  SceneGraph graph;
+  SceneObject& o = graph.create("o");
+  // z first: the right axis goes up; then x: up goes to +z. Forward (untouched by z) goes down.
+  o.transform().setEulerAngles({90, 0, 90});
+  expectNear(o.transform().right(), {0, 0, 1});
+  expectNear(o.transform().forward(), {0, -1, 0});
+  o.transform().setEulerAngles({30, 20, 40});
+  expectNear(o.transform().eulerAngles(), {30, 20, 40}, 1e-3f);
+  glm::quat expected = glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 1, 0)) *
+                       glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)) *
+                       glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 0, 1));
+  EXPECT_NEAR(std::abs(glm::dot(o.transform().rotation(), expected)), 1.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace dh
