@@ -74,12 +74,6 @@ void Transform::setPositionAndRotation(const glm::vec3& position, const glm::qua
   setRotation(rotation);
 }
 
-glm::quat eulerRotation(const glm::vec3& degrees) {
-  glm::vec3 r = glm::radians(degrees);
-  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-}
-
 glm::vec3 Transform::eulerAngles() const {
   glm::vec3 r;
   glm::extractEulerAngleYXZ(glm::mat4_cast(rotation()), r.y, r.x, r.z);

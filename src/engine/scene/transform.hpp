@@ -11,12 +11,11 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/euler.hpp"
+
 namespace dh {
 
 class SceneObject;
-
-// Euler angles in degrees (x pitch, y yaw, z roll), applied in the order z, x, y, as a rotation.
-[[nodiscard]] glm::quat eulerRotation(const glm::vec3& degrees);
 
 class Transform {
  public:

@@ -1,5 +1,7 @@
 #include "engine/tween/tween_manager.hpp"
 
+#include "engine/core/euler.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -255,7 +257,7 @@ void TweenManager::apply(std::uint32_t slot, float progress) {
     }
     case Kind::RotateBy:
       *static_cast<glm::quat*>(r.value) =
-          e == 0.0f ? toQuat(r.from) : toQuat(r.from) * glm::quat(glm::radians(glm::vec3(r.to) * e));
+          e == 0.0f ? toQuat(r.from) : toQuat(r.from) * eulerRotation(glm::vec3(r.to) * e);
       break;
     case Kind::Path: {
       auto* p = static_cast<glm::vec3*>(r.value);

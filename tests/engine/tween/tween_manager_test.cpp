@@ -221,6 +221,18 @@ TEST(TweenManager, RelativeRotationAndValueTweens) {
   EXPECT_EQ(p, glm::vec3(6.0f, 0.0f, 0.0f));
 }
 
+TEST(TweenManager, RotateByTurnsAboutZThenXThenYLikeTheScene) {
+  TweenManager m;
+  glm::quat q{1.0f, 0.0f, 0.0f, 0.0f};
+  m.rotateBy(&q, glm::vec3(90.0f, 0.0f, 90.0f), 1.0f);
+  m.update(1.0f, 1.0f);
+  // z first sends x to y; x then sends y to z.
+  const glm::vec3 right = q * glm::vec3(1.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(right.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(right.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(right.z, 1.0f, 1e-5f);
+}
+
 TEST(TweenManager, PathPassesThroughEveryWaypointAndEndsOnTheLast) {
   TweenManager m;
   glm::vec3 coin{0.0f};
