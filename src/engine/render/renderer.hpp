@@ -107,7 +107,7 @@ class Renderer {
   }
   // The pixels of a texture made from an Image (sprites), or nullptr.
   [[nodiscard]] const Image* pixels(TextureId id) const;
-  static constexpr std::size_t cacheBudget = 1500;
+  static constexpr std::size_t cacheBudget = 6000;
 
   // Text in one style and colour at a top-left position; texts are rasterised once and cached.
   void drawText(std::string_view text, const TextStyle& style, glm::vec2 topLeft, Rgba colour);

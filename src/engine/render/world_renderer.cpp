@@ -35,8 +35,8 @@ Outline makeOutline(Shape shape) {
       add(-0.30f, 0.28f);
       break;
     case Shape::Fish:
-      for (int i = 0; i < 16; ++i) {
-        const float a = 2.0f * pi * static_cast<float>(i) / 16.0f;
+      for (int i = 0; i < 12; ++i) {
+        const float a = 2.0f * pi * static_cast<float>(i) / 12.0f;
         add(0.32f * std::sin(a), 0.15f + 0.35f * std::cos(a));
       }
       break;
@@ -92,8 +92,8 @@ bool inside(std::span<const glm::vec2> poly, glm::vec2 p) {
 
 // Heading and size buckets of a cached shape picture: fine enough that nobody sees the steps, coarse
 // enough that a turning, approaching fish reuses pictures.
-constexpr int headings = 72;
-constexpr float sizeStep = 1.045f;
+constexpr int headings = 48;
+constexpr float sizeStep = 1.07f;
 int sizeBucket(float px) { return static_cast<int>(std::lround(std::log(std::max(px, 2.0f)) / std::log(sizeStep))); }
 float bucketSize(int bucket) { return std::pow(sizeStep, static_cast<float>(bucket)); }
 
@@ -142,7 +142,7 @@ Image shapeImage(Shape shape, const ShapeFrame& f, bool cabin, glm::ivec2& half)
   const std::span<const glm::vec2> bodySpan(body.data(), static_cast<std::size_t>(o.count));
   const std::span<const glm::vec2> insetSpan(inset.data(), static_cast<std::size_t>(o.count));
   const std::span<const glm::vec2> extraSpan(extra.data(), static_cast<std::size_t>(extraCount));
-  constexpr int n = 4;
+  constexpr int n = 3;
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) {
       float grey = 0.0f;
@@ -380,9 +380,9 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
   heading -= 2.0f * pi * std::floor(heading / (2.0f * pi));
   const int hb = static_cast<int>(std::lround(heading / (2.0f * pi) * headings)) % headings;
   const int wb = sizeBucket(v.size.x * ppu), lb = sizeBucket(v.size.y * ppu);
-  const int qb = static_cast<int>(std::lround(squash * 40.0f));
+  const int qb = static_cast<int>(std::lround(squash * 12.0f));
   const ShapeFrame frame{bucketSize(wb), bucketSize(lb), static_cast<float>(hb) * 2.0f * pi / headings,
-                         static_cast<float>(qb) / 40.0f};
+                         static_cast<float>(qb) / 12.0f};
   glm::ivec2 half{0};
   auto picture = [&](bool cabin) {
     return renderer_.cached(keyOf({6, static_cast<std::uint64_t>(v.shape), static_cast<std::uint64_t>(hb),
