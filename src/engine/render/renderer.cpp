@@ -134,14 +134,19 @@ struct Renderer::Impl {
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   SDL_Texture* batchTexture = nullptr;
+  // Untextured triangles whose colours are all opaque go in batches drawn without blending: SDL's
+  // software renderer blends each triangle through a temporary surface of its bounding box.
+  bool batchOpaque = false;
   std::vector<SDL_Rect> clips;
   std::unique_ptr<TextCache> text;
   std::size_t batches = 0;
 
   void flush() {
     if (!indices.empty()) {
+      if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
       SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                          static_cast<int>(indices.size()));
+      if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       ++batches;
     }
     vertices.clear();
@@ -149,10 +154,12 @@ struct Renderer::Impl {
   }
 
   // Starts (or continues) a batch with `texture` and returns the index of its first new vertex.
-  int reserve(SDL_Texture* texture) {
-    if (texture != batchTexture) {
+  int reserve(SDL_Texture* texture, bool opaque = false) {
+    opaque = opaque && texture == nullptr;
+    if (texture != batchTexture || opaque != batchOpaque) {
       flush();
       batchTexture = texture;
+      batchOpaque = opaque;
     }
     // Keep index values and buffers bounded; a very large frame just flushes more often.
     if (vertices.size() > 60000) flush();
@@ -367,14 +374,14 @@ void Renderer::fillCircle(glm::vec2 centre, float radius, Rgba c) {
 
 void Renderer::fillConvex(std::span<const glm::vec2> points, Rgba c) {
   if (c.a == 0 || points.size() < 3) return;
-  const int base = impl_->reserve(nullptr);
+  const int base = impl_->reserve(nullptr, c.a == 255);
   for (glm::vec2 p : points) impl_->vertex(p, c);
   for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) impl_->triangle(base, base + i, base + i + 1);
 }
 
 void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const int> indices, Rgba c) {
   if (c.a == 0 || indices.size() < 3) return;
-  const int base = impl_->reserve(nullptr);
+  const int base = impl_->reserve(nullptr, c.a == 255);
   for (glm::vec2 p : points) impl_->vertex(p, c);
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
     impl_->triangle(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
@@ -386,8 +393,10 @@ void Renderer::drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c) {
   if (c.a == 0 || len < 1e-4f) return;
   const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (std::max(thickness, 1.0f) * 0.5f);
   const glm::vec2 p[4] = {a + n, b + n, b - n, a - n};
-  const glm::vec2 uv[4] = {};
-  impl_->quad(nullptr, p, uv, c);
+  const int base = impl_->reserve(nullptr, c.a == 255);
+  for (const glm::vec2& q : p) impl_->vertex(q, c);
+  impl_->triangle(base, base + 1, base + 2);
+  impl_->triangle(base, base + 2, base + 3);
 }
 
 void Renderer::drawPolyline(std::span<const glm::vec2> points, bool closed, float thickness, Rgba c) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace dh::render {
 
@@ -81,18 +82,24 @@ std::uint32_t hash2(int x, int z) {
   return h;
 }
 
-bool inside(std::span<const glm::vec2> poly, glm::vec2 p) {
-  bool in = false;
+// Where a horizontal line crosses a convex polygon: [lo, hi], or false when it misses it.
+bool span(std::span<const glm::vec2> poly, float y, float& lo, float& hi) {
+  lo = 1e9f;
+  hi = -1e9f;
   for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
     const glm::vec2 a = poly[i], b = poly[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    if ((a.y > y) == (b.y > y)) continue;
+    const float x = (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
   }
-  return in;
+  return lo <= hi;
 }
 
 // Heading and size buckets of a cached shape picture: fine enough that nobody sees the steps, coarse
 // enough that a turning, approaching fish reuses pictures.
 constexpr int headings = 48;
+constexpr float smallShape = 48.0f;  // pixels; smaller opaque shapes are filled, not copied
 constexpr float sizeStep = 1.07f;
 int sizeBucket(float px) { return static_cast<int>(std::lround(std::log(std::max(px, 2.0f)) / std::log(sizeStep))); }
 float bucketSize(int bucket) { return std::pow(sizeStep, static_cast<float>(bucket)); }
@@ -142,32 +149,48 @@ Image shapeImage(Shape shape, const ShapeFrame& f, bool cabin, glm::ivec2& half)
   const std::span<const glm::vec2> bodySpan(body.data(), static_cast<std::size_t>(o.count));
   const std::span<const glm::vec2> insetSpan(inset.data(), static_cast<std::size_t>(o.count));
   const std::span<const glm::vec2> extraSpan(extra.data(), static_cast<std::size_t>(extraCount));
+  // Coverage by 3 x 3 samples a pixel; each sample row crosses each convex part in one span.
   constexpr int n = 3;
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      float grey = 0.0f;
-      int covered = 0;
-      for (int j = 0; j < n; ++j)
+  std::vector<float> grey(static_cast<std::size_t>(img.width), 0.0f);
+  std::vector<int> covered(static_cast<std::size_t>(img.width), 0);
+  for (int y = 0; y < img.height; ++y) {
+    std::fill(grey.begin(), grey.end(), 0.0f);
+    std::fill(covered.begin(), covered.end(), 0);
+    for (int j = 0; j < n; ++j) {
+      const float sy = static_cast<float>(y - half.y) + (static_cast<float>(j) + 0.5f) / n;
+      float bl, bh, il, ih, el, eh;
+      const bool inBody = !cabin && span(bodySpan, sy, bl, bh);
+      const bool inInset = !cabin && span(insetSpan, sy, il, ih);
+      const bool inExtra = extraCount > 0 && span(extraSpan, sy, el, eh);
+      if (!inBody && !inExtra) continue;
+      for (int x = 0; x < img.width; ++x)
         for (int i = 0; i < n; ++i) {
-          const glm::vec2 p{static_cast<float>(x - half.x) + (static_cast<float>(i) + 0.5f) / n,
-                            static_cast<float>(y - half.y) + (static_cast<float>(j) + 0.5f) / n};
+          const float sx = static_cast<float>(x - half.x) + (static_cast<float>(i) + 0.5f) / n;
+          const bool e = inExtra && sx >= el && sx <= eh;
+          float g;
           if (cabin) {
-            if (extraCount == 4 && inside(extraSpan, p)) {
-              grey += 0.95f;
-              ++covered;
-            }
+            if (!e) continue;
+            g = 0.95f;
+          } else if (shape == Shape::Fish && e) {
+            g = 0.85f;
+          } else if (inInset && sx >= il && sx <= ih) {
+            g = 1.0f;
+          } else if (inBody && sx >= bl && sx <= bh) {
+            g = 0.72f;
+          } else {
             continue;
           }
-          if (shape == Shape::Fish && inside(extraSpan, p)) grey += 0.85f;
-          else if (inside(insetSpan, p)) grey += 1.0f;
-          else if (inside(bodySpan, p)) grey += 0.72f;
-          else continue;
-          ++covered;
+          grey[static_cast<std::size_t>(x)] += g;
+          ++covered[static_cast<std::size_t>(x)];
         }
-      if (covered == 0) continue;
-      const auto g = static_cast<std::uint8_t>(grey / static_cast<float>(covered) * 255.0f + 0.5f);
-      img.set(x, y, {g, g, g, static_cast<std::uint8_t>(covered * 255 / (n * n))});
     }
+    for (int x = 0; x < img.width; ++x) {
+      const int c = covered[static_cast<std::size_t>(x)];
+      if (c == 0) continue;
+      const auto g = static_cast<std::uint8_t>(grey[static_cast<std::size_t>(x)] / static_cast<float>(c) * 255.0f + 0.5f);
+      img.set(x, y, {g, g, g, static_cast<std::uint8_t>(c * 255 / (n * n))});
+    }
+  }
   return img;
 }
 
@@ -333,18 +356,43 @@ void WorldRenderer::drawPolygon(const VisualDraw& v) {
 }
 
 void WorldRenderer::drawRing(const VisualDraw& v) {
-  points_.clear();
-  constexpr int segments = 48;
+  // The ring lies on the sea, so on screen it is (nearly) an ellipse: one cached picture of the
+  // line and its faint inside, tinted, instead of large blended triangles.
   const float radius = v.size.x * 0.5f;
-  float depth = 0.0f;
-  for (int i = 0; i < segments; ++i) {
-    const float a = 2.0f * pi * static_cast<float>(i) / segments;
-    glm::vec2 p;
-    if (!project(v.position + glm::vec3(std::cos(a) * radius, 0.0f, std::sin(a) * radius), p, depth)) return;
-    points_.push_back(p);
-  }
-  if (v.fill.a > 0) renderer_.fillConvex(points_, v.fill);
-  renderer_.drawPolyline(points_, true, std::max(1.5f, v.ringWidth * pixelsPerUnit(depth)), v.color);
+  glm::vec2 l, r, n, f;
+  float dl, dr, dn, df;
+  if (!project(v.position - glm::vec3(radius, 0, 0), l, dl) || !project(v.position + glm::vec3(radius, 0, 0), r, dr) ||
+      !project(v.position - glm::vec3(0, 0, radius), n, dn) || !project(v.position + glm::vec3(0, 0, radius), f, df))
+    return;
+  const glm::vec2 lo = glm::min(glm::min(l, r), glm::min(n, f)), hi = glm::max(glm::max(l, r), glm::max(n, f));
+  const int rx = static_cast<int>(std::lround((hi.x - lo.x) * 0.5f)), ry = static_cast<int>(std::lround((hi.y - lo.y) * 0.5f));
+  if (rx < 1 || ry < 1 || rx > 2048 || ry > 2048) return;
+  glm::vec2 c;
+  float depth;
+  if (!project(v.position, c, depth)) return;
+  const int line = std::max(2, static_cast<int>(std::lround(v.ringWidth * pixelsPerUnit(depth))));
+  const int inside = v.color.a > 0 ? std::clamp(v.fill.a * 255 / v.color.a, 0, 255) : 0;
+  const TextureId id = renderer_.cached(
+      keyOf({7, static_cast<std::uint64_t>(rx), static_cast<std::uint64_t>(ry), static_cast<std::uint64_t>(line),
+             static_cast<std::uint64_t>(inside)}),
+      [&] {
+        Image img(2 * rx + 4, 2 * ry + 4);
+        const float fx = static_cast<float>(rx), fy = static_cast<float>(ry), lw = static_cast<float>(line);
+        for (int y = 0; y < img.height; ++y)
+          for (int x = 0; x < img.width; ++x) {
+            const glm::vec2 p{(static_cast<float>(x) + 0.5f - fx - 2.0f) / fx, (static_cast<float>(y) + 0.5f - fy - 2.0f) / fy};
+            // Distance to the ellipse in pixels, roughly: the radial error scaled by the local radius.
+            const float k = glm::length(p);
+            const float px = (k - 1.0f) * glm::length(glm::vec2(p.x * fx, p.y * fy)) / std::max(k, 1e-4f);
+            const float ringA = std::clamp(lw * 0.5f + 0.5f - std::abs(px), 0.0f, 1.0f);
+            const float fillA = px < 0.0f ? static_cast<float>(inside) / 255.0f : 0.0f;
+            const float a = std::max(ringA, fillA);
+            img.set(x, y, {255, 255, 255, static_cast<std::uint8_t>(a * 255.0f + 0.5f)});
+          }
+        return img;
+      });
+  renderer_.drawTextureAt(id, glm::vec2((lo.x + hi.x) * 0.5f - static_cast<float>(rx) - 2.0f,
+                                        (lo.y + hi.y) * 0.5f - static_cast<float>(ry) - 2.0f), v.color);
 }
 
 void WorldRenderer::drawSpriteVisual(const VisualDraw& v) {
@@ -376,13 +424,36 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
   if (!project(v.position + ahead * unit, step, stepDepth)) return;
   const float squash = std::clamp(std::abs(step.y - centre.y) / (unit * ppu), 0.05f, 1.0f);
 
+  if (reach < smallShape && v.color.a == 255) {
+    // Small and opaque: two flat fills drawn without blending beat a blended copy of a picture in
+    // SDL's software renderer (its blenders run per pixel of the whole picture).
+    const glm::vec3 fwd{std::sin(v.yaw), 0.0f, std::cos(v.yaw)};
+    const glm::vec3 right{std::cos(v.yaw), 0.0f, -std::sin(v.yaw)};
+    const Outline& o = outlineOf(v.shape);
+    const int stride = o.count > 8 ? 2 : 1;
+    points_.clear();
+    for (int i = 0; i < o.count; i += stride) {
+      const glm::vec2 q = o.points[static_cast<std::size_t>(i)];
+      glm::vec2 p;
+      float d;
+      if (!project(v.position + right * (q.x * v.size.x) + fwd * (q.y * v.size.y), p, d)) return;
+      points_.push_back(p);
+    }
+    renderer_.fillConvex(points_, v.color.scaled(0.72f));
+    glm::vec2 mid{0.0f};
+    for (glm::vec2 p : points_) mid += p;
+    mid /= static_cast<float>(points_.size());
+    for (glm::vec2& p : points_) p = mid + (p - mid) * 0.8f;
+    renderer_.fillConvex(points_, v.color);
+    return;
+  }
   float heading = v.yaw - cameraYaw_;
   heading -= 2.0f * pi * std::floor(heading / (2.0f * pi));
   const int hb = static_cast<int>(std::lround(heading / (2.0f * pi) * headings)) % headings;
   const int wb = sizeBucket(v.size.x * ppu), lb = sizeBucket(v.size.y * ppu);
-  const int qb = static_cast<int>(std::lround(squash * 12.0f));
+  const int qb = static_cast<int>(std::lround(squash * 10.0f));
   const ShapeFrame frame{bucketSize(wb), bucketSize(lb), static_cast<float>(hb) * 2.0f * pi / headings,
-                         static_cast<float>(qb) / 12.0f};
+                         static_cast<float>(qb) / 10.0f};
   glm::ivec2 half{0};
   auto picture = [&](bool cabin) {
     return renderer_.cached(keyOf({6, static_cast<std::uint64_t>(v.shape), static_cast<std::uint64_t>(hb),
@@ -412,7 +483,9 @@ void WorldRenderer::drawLine(const LineDraw& l) {
   glm::vec2 a, b;
   float da, db;
   if (!project(l.a, a, da) || !project(l.b, b, db)) return;
-  renderer_.drawLine(a, b, std::max(1.0f, l.width * pixelsPerUnit((da + db) * 0.5f)), l.color);
+  // Drawn opaque: a thin line looks the same, and a blended one costs its whole bounding box.
+  const Rgba c{l.color.r, l.color.g, l.color.b, 255};
+  if (l.color.a > 0) renderer_.drawLine(a, b, std::max(1.0f, l.width * pixelsPerUnit((da + db) * 0.5f)), c);
 }
 
 void WorldRenderer::drawParticles(const ParticleDraw& draw) {

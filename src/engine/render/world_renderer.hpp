@@ -49,7 +49,7 @@ struct LineDraw {
   glm::vec3 a{0.0f};
   glm::vec3 b{0.0f};
   float width = 0.15f;  // world units at the line's ends
-  Rgba color{240, 240, 240, 220};
+  Rgba color{240, 240, 240, 255};  // drawn opaque (alpha 0 hides it)
 };
 
 // The live particles of one emitter, each drawn as the soft particle picture fading with age.
