@@ -105,6 +105,24 @@ Image nineSlice(const Image& src, int w, int h, float border, float dstBorder) {
   });
 }
 
+// Textures are ARGB8888, the layout of the window's surface: SDL's software blitter has its fast
+// paths for that pair, and converts every pixel of every copy otherwise.
+SDL_Texture* upload(SDL_Renderer* renderer, const Image& image, std::vector<std::uint8_t>& scratch) {
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (t == nullptr) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
+  scratch.resize(image.pixels.size());
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    // ARGB8888 in memory on a little-endian machine: B, G, R, A.
+    scratch[i] = image.pixels[i + 2];
+    scratch[i + 1] = image.pixels[i + 1];
+    scratch[i + 2] = image.pixels[i];
+    scratch[i + 3] = image.pixels[i + 3];
+  }
+  SDL_UpdateTexture(t, nullptr, scratch.data(), image.width * 4);
+  return t;
+}
+
 }  // namespace
 
 Image resample(const Image& source, int width, int height) {
@@ -131,6 +149,7 @@ struct Renderer::Impl {
   std::unordered_map<std::uint64_t, std::size_t> cache;
   std::int64_t frame = 0;
   std::size_t cacheMade = 0;
+  std::vector<std::uint8_t> scratch;
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   SDL_Texture* batchTexture = nullptr;
@@ -410,10 +429,7 @@ TextureId Renderer::loadTexture(const std::filesystem::path& png) { return creat
 
 TextureId Renderer::createTexture(const Image& image) {
   if (image.empty()) return TextureId::none;
-  SDL_Texture* t =
-      SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-  if (t == nullptr) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
-  SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+  SDL_Texture* t = upload(impl_->renderer, image, impl_->scratch);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   Impl::Texture entry;
@@ -433,10 +449,7 @@ TextureId Renderer::findCached(std::uint64_t key) {
 
 TextureId Renderer::storeCached(std::uint64_t key, const Image& image) {
   if (image.empty()) return TextureId::none;
-  SDL_Texture* t =
-      SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-  if (t == nullptr) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
-  SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+  SDL_Texture* t = upload(impl_->renderer, image, impl_->scratch);
   // Wholly opaque pictures (the sea) are copied without blending: the cheapest draw there is.
   bool opaque = true;
   for (std::size_t i = 3; i < image.pixels.size() && opaque; i += 4) opaque = image.pixels[i] == 255;
@@ -533,11 +546,24 @@ void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float 
   }
   const Image& source = t->pixels;
   const int b = static_cast<int>(std::lround(border));
+  // The tint is part of the picture: an untinted copy takes the blitter's fast path, and screens
+  // use few panel colours.
   const TextureId sliced = cached(
       keyOf({4, static_cast<std::uint64_t>(id), static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
-             static_cast<std::uint64_t>(bb), static_cast<std::uint64_t>(b)}),
-      [&] { return nineSlice(source, w, h, static_cast<float>(b), static_cast<float>(bb)); });
-  drawTextureAt(sliced, {float(x0), float(y0)}, tint);
+             static_cast<std::uint64_t>(bb), static_cast<std::uint64_t>(b),
+             static_cast<std::uint64_t>(tint.r) << 24 | static_cast<std::uint64_t>(tint.g) << 16 |
+                 static_cast<std::uint64_t>(tint.b) << 8 | tint.a}),
+      [&] {
+        Image img = nineSlice(source, w, h, static_cast<float>(b), static_cast<float>(bb));
+        for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+          img.pixels[i] = static_cast<std::uint8_t>(img.pixels[i] * tint.r / 255);
+          img.pixels[i + 1] = static_cast<std::uint8_t>(img.pixels[i + 1] * tint.g / 255);
+          img.pixels[i + 2] = static_cast<std::uint8_t>(img.pixels[i + 2] * tint.b / 255);
+          img.pixels[i + 3] = static_cast<std::uint8_t>(img.pixels[i + 3] * tint.a / 255);
+        }
+        return img;
+      });
+  drawTextureAt(sliced, {float(x0), float(y0)});
 }
 
 float Renderer::lineHeight(const TextStyle& style) {

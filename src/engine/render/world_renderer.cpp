@@ -489,6 +489,7 @@ void WorldRenderer::drawLine(const LineDraw& l) {
 }
 
 void WorldRenderer::drawParticles(const ParticleDraw& draw) {
+  const Image* source = draw.sprite != TextureId::none ? renderer_.pixels(draw.sprite) : nullptr;
   for (const Particle& p : draw.particles) {
     const float t = std::clamp(p.age / std::max(p.lifetime, 1e-4f), 0.0f, 1.0f);
     glm::vec2 c;
@@ -497,11 +498,31 @@ void WorldRenderer::drawParticles(const ParticleDraw& draw) {
     const float px = std::max(1.0f, std::round(p.size * pixelsPerUnit(depth)));
     // Particles fade out over their life (and shrink a little).
     const float shrink = 1.0f - 0.35f * t;
-    const float s = std::max(1.0f, std::round(px * shrink));
-    const Rgba colour = Rgba::fromFloat(p.color.r, p.color.g, p.color.b, p.color.a * (1.0f - t));
-    if (colour.a == 0) continue;
-    if (draw.sprite != TextureId::none) renderer_.drawTextureScaled(draw.sprite, {c.x - s * 0.5f, c.y - s * 0.5f, s, s}, colour);
-    else renderer_.fillCircle(c, s * 0.5f, colour);
+    const int s = std::clamp(static_cast<int>(std::lround(px * shrink)), 1, 256);
+    const float fade = p.color.a * (1.0f - t);
+    if (fade <= 0.02f) continue;
+    if (source == nullptr) {
+      renderer_.fillCircle(c, static_cast<float>(s) * 0.5f, Rgba::fromFloat(p.color.r, p.color.g, p.color.b, fade));
+      continue;
+    }
+    // The colour and fade (in 16 steps) are part of the cached picture: untinted copies are the
+    // software blitter's fast path.
+    auto level = [](float v) { return static_cast<std::uint64_t>(std::clamp(static_cast<int>(v * 15.0f + 0.5f), 0, 15)); };
+    const std::uint64_t colourKey = level(p.color.r) << 12 | level(p.color.g) << 8 | level(p.color.b) << 4 | level(fade);
+    const TextureId id = renderer_.cached(
+        keyOf({8, static_cast<std::uint64_t>(draw.sprite), static_cast<std::uint64_t>(s), colourKey}), [&] {
+          Image img = resample(*source, s, s);
+          const auto k = [](std::uint64_t l) { return static_cast<int>(l * 17); };
+          const int r = k(colourKey >> 12 & 15), g = k(colourKey >> 8 & 15), b = k(colourKey >> 4 & 15), a = k(colourKey & 15);
+          for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+            img.pixels[i] = static_cast<std::uint8_t>(img.pixels[i] * r / 255);
+            img.pixels[i + 1] = static_cast<std::uint8_t>(img.pixels[i + 1] * g / 255);
+            img.pixels[i + 2] = static_cast<std::uint8_t>(img.pixels[i + 2] * b / 255);
+            img.pixels[i + 3] = static_cast<std::uint8_t>(img.pixels[i + 3] * a / 255);
+          }
+          return img;
+        });
+    renderer_.drawTextureAt(id, {c.x - static_cast<float>(s) * 0.5f, c.y - static_cast<float>(s) * 0.5f});
   }
 }
 
