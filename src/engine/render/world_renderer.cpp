@@ -376,11 +376,13 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
       keyOf({7, static_cast<std::uint64_t>(rx), static_cast<std::uint64_t>(ry), static_cast<std::uint64_t>(line),
              static_cast<std::uint64_t>(inside)}),
       [&] {
-        Image img(2 * rx + 4, 2 * ry + 4);
+        const int m = line + 2;  // room for the line's outer half
+        Image img(2 * (rx + m), 2 * (ry + m));
         const float fx = static_cast<float>(rx), fy = static_cast<float>(ry), lw = static_cast<float>(line);
         for (int y = 0; y < img.height; ++y)
           for (int x = 0; x < img.width; ++x) {
-            const glm::vec2 p{(static_cast<float>(x) + 0.5f - fx - 2.0f) / fx, (static_cast<float>(y) + 0.5f - fy - 2.0f) / fy};
+            const float fm = static_cast<float>(m);
+            const glm::vec2 p{(static_cast<float>(x) + 0.5f - fx - fm) / fx, (static_cast<float>(y) + 0.5f - fy - fm) / fy};
             // Distance to the ellipse in pixels, roughly: the radial error scaled by the local radius.
             const float k = glm::length(p);
             const float px = (k - 1.0f) * glm::length(glm::vec2(p.x * fx, p.y * fy)) / std::max(k, 1e-4f);
@@ -391,8 +393,8 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
           }
         return img;
       });
-  renderer_.drawTextureAt(id, glm::vec2((lo.x + hi.x) * 0.5f - static_cast<float>(rx) - 2.0f,
-                                        (lo.y + hi.y) * 0.5f - static_cast<float>(ry) - 2.0f), v.color);
+  const glm::ivec2 size = renderer_.textureSize(id);
+  renderer_.drawTextureAt(id, (lo + hi) * 0.5f - glm::vec2(size) * 0.5f, v.color);
 }
 
 void WorldRenderer::drawSpriteVisual(const VisualDraw& v) {
