@@ -27,6 +27,8 @@ SDL_Color toSdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
 int clampPx(float size) { return std::clamp(static_cast<int>(std::lround(size)), 4, 256); }
 
+std::uint32_t rgbOf(Rgba c) { return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b; }
+
 int segmentsFor(float radius) { return std::clamp(static_cast<int>(radius * 0.7f), 8, 64); }
 
 // A white picture of a rounded rectangle (a disc when the radius is half the size), anti-aliased.
@@ -410,7 +412,22 @@ void Renderer::drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c) {
   const glm::vec2 d = b - a;
   const float len = glm::length(d);
   if (c.a == 0 || len < 1e-4f) return;
-  const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (std::max(thickness, 1.0f) * 0.5f);
+  const glm::vec2 unit = glm::vec2(-d.y, d.x) / len;
+  if (thickness <= 4.5f) {
+    // Thin lines as one to four pixel-wide lines side by side: SDL's software renderer fills a
+    // triangle by testing every pixel of its bounding box, which for a long diagonal is most of it.
+    impl_->flush();
+    const int n = std::clamp(static_cast<int>(std::lround(thickness)), 1, 4);
+    SDL_SetRenderDrawColor(impl_->renderer, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < n; ++i) {
+      const glm::vec2 o = unit * (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f);
+      SDL_RenderDrawLineF(impl_->renderer, a.x + o.x, a.y + o.y, b.x + o.x, b.y + o.y);
+    }
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  const glm::vec2 n = unit * (thickness * 0.5f);
   const glm::vec2 p[4] = {a + n, b + n, b - n, a - n};
   const int base = impl_->reserve(nullptr, c.a == 255);
   for (const glm::vec2& q : p) impl_->vertex(q, c);
@@ -599,13 +616,13 @@ void Renderer::drawText(std::string_view text, const TextStyle& style, glm::vec2
     const float x = std::round(topLeft.x);
     const float yy = std::round(y);
     if (outline > 0 && style.outlineColor.a > 0) {
-      if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, outline)) {
-        const Rgba oc = style.outlineColor.withAlpha(colour.a / 255.0f);
-        impl_->rect(e->texture, {x - outline, yy - outline, float(e->w), float(e->h)}, {0, 0, 1, 1}, oc);
-      }
+      const Rgba oc = style.outlineColor.withAlpha(colour.a / 255.0f);
+      if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, outline, rgbOf(oc)))
+        impl_->rect(e->texture, {x - outline, yy - outline, float(e->w), float(e->h)}, {0, 0, 1, 1},
+                    {255, 255, 255, oc.a});
     }
-    if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, 0))
-      impl_->rect(e->texture, {x, yy, float(e->w), float(e->h)}, {0, 0, 1, 1}, colour);
+    if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, 0, rgbOf(colour)))
+      impl_->rect(e->texture, {x, yy, float(e->w), float(e->h)}, {0, 0, 1, 1}, {255, 255, 255, colour.a});
     if (end == std::string_view::npos) break;
     start = end + 1;
     y += skip;

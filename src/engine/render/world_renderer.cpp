@@ -441,6 +441,8 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
       if (!project(v.position + right * (q.x * v.size.x) + fwd * (q.y * v.size.y), p, d)) return;
       points_.push_back(p);
     }
+    // Tiny ones are one flat shape: nobody sees the deck at that size, the frame time does.
+    if (reach < 28.0f) return renderer_.fillConvex(points_, v.color);
     renderer_.fillConvex(points_, v.color.scaled(0.72f));
     glm::vec2 mid{0.0f};
     for (glm::vec2 p : points_) mid += p;
