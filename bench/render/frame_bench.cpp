@@ -2,6 +2,7 @@
 // particle emitters and a screen covered with widgets, drawn and presented. Needs a display (run under `xvfb-run -a`).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -120,6 +121,7 @@ void frame500Visuals(benchmark::State& state) {
     buildScreen(canvasPart.canvas());
 
     float t = 0.0f;
+    double made = 0.0;  // cached pictures made per frame: near 0 once warm, else the cache churns
     for (auto _ : state) {
       t += 1.0f / 60.0f;
       for (std::size_t i = 0; i < movers.size(); ++i) {
@@ -136,10 +138,12 @@ void frame500Visuals(benchmark::State& state) {
       graph.simulateParts(1.0f / 60.0f);
       sceneRenderer.prepare(graph);
       sceneRenderer.draw(graph, {}, t);
+      made += static_cast<double>(renderer.stats().cacheMade);
       renderer.present();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["batches"] = static_cast<double>(renderer.stats().batches);
+    state.counters["made"] = made / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["cached"] = static_cast<double>(renderer.stats().cachedTextures);
   }
   platform::shutdown();

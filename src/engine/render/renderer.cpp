@@ -347,14 +347,24 @@ void Renderer::fillRoundedRect(const Rect& r, float radius, Rgba c) {
   if (rad < 1) return fillRect(r, c);
   // Four corners cut from one cached anti-aliased disc and three plain rectangles: copies and fills
   // only (no triangles), and nothing new to make when a bar's width changes every frame.
-  const TextureId disc = cached(keyOf({1, static_cast<std::uint64_t>(rad)}),
-                                [&] { return roundedRectImage(2 * rad, 2 * rad, static_cast<float>(rad)); });
+  // The colour is baked into the disc: screens use few, and untinted copies are the fast path.
+  const TextureId disc = cached(keyOf({1, static_cast<std::uint64_t>(rad), rgbOf(c), c.a}), [&] {
+    Image img = roundedRectImage(2 * rad, 2 * rad, static_cast<float>(rad));
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+      img.pixels[i] = c.r;
+      img.pixels[i + 1] = c.g;
+      img.pixels[i + 2] = c.b;
+      img.pixels[i + 3] = static_cast<std::uint8_t>(img.pixels[i + 3] * c.a / 255);
+    }
+    return img;
+  });
   const Impl::Texture* t = impl_->texture(disc);
   const float fx0 = float(x0), fy0 = float(y0), fx1 = float(x1), fy1 = float(y1), fr = float(rad);
-  impl_->rect(t->texture, {fx0, fy0, fr, fr}, {0.0f, 0.0f, 0.5f, 0.5f}, c);
-  impl_->rect(t->texture, {fx1 - fr, fy0, fr, fr}, {0.5f, 0.0f, 0.5f, 0.5f}, c);
-  impl_->rect(t->texture, {fx0, fy1 - fr, fr, fr}, {0.0f, 0.5f, 0.5f, 0.5f}, c);
-  impl_->rect(t->texture, {fx1 - fr, fy1 - fr, fr, fr}, {0.5f, 0.5f, 0.5f, 0.5f}, c);
+  constexpr Rgba white{255, 255, 255, 255};
+  impl_->rect(t->texture, {fx0, fy0, fr, fr}, {0.0f, 0.0f, 0.5f, 0.5f}, white);
+  impl_->rect(t->texture, {fx1 - fr, fy0, fr, fr}, {0.5f, 0.0f, 0.5f, 0.5f}, white);
+  impl_->rect(t->texture, {fx0, fy1 - fr, fr, fr}, {0.0f, 0.5f, 0.5f, 0.5f}, white);
+  impl_->rect(t->texture, {fx1 - fr, fy1 - fr, fr, fr}, {0.5f, 0.5f, 0.5f, 0.5f}, white);
   fillRect({fx0 + fr, fy0, fx1 - fx0 - 2 * fr, fy1 - fy0}, c);
   fillRect({fx0, fy0 + fr, fr, fy1 - fy0 - 2 * fr}, c);
   fillRect({fx1 - fr, fy0 + fr, fr, fy1 - fy0 - 2 * fr}, c);
@@ -397,7 +407,20 @@ void Renderer::fillConvex(std::span<const glm::vec2> points, Rgba c) {
   if (c.a == 0 || points.size() < 3) return;
   const int base = impl_->reserve(nullptr, c.a == 255);
   for (glm::vec2 p : points) impl_->vertex(p, c);
-  for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) impl_->triangle(base, base + i, base + i + 1);
+  // A zig-zag strip from both ends rather than a fan from one corner: SDL's software renderer tests
+  // every pixel of each triangle's bounding box, and thin slices waste far less of it.
+  int l = 0, r = static_cast<int>(points.size()) - 1;
+  bool left = true;
+  while (r - l >= 2) {
+    if (left) {
+      impl_->triangle(base + l, base + l + 1, base + r);
+      ++l;
+    } else {
+      impl_->triangle(base + l, base + r - 1, base + r);
+      --r;
+    }
+    left = !left;
+  }
 }
 
 void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const int> indices, Rgba c) {
