@@ -127,6 +127,15 @@ SDL_Texture* upload(SDL_Renderer* renderer, const Image& image, std::vector<std:
 
 }  // namespace
 
+void tint(Image& image, Rgba colour) {
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    image.pixels[i] = static_cast<std::uint8_t>(image.pixels[i] * colour.r / 255);
+    image.pixels[i + 1] = static_cast<std::uint8_t>(image.pixels[i + 1] * colour.g / 255);
+    image.pixels[i + 2] = static_cast<std::uint8_t>(image.pixels[i + 2] * colour.b / 255);
+    image.pixels[i + 3] = static_cast<std::uint8_t>(image.pixels[i + 3] * colour.a / 255);
+  }
+}
+
 Image resample(const Image& source, int width, int height) {
   if (source.empty() || width <= 0 || height <= 0) return {};
   const float sx = static_cast<float>(source.width) / static_cast<float>(width);
@@ -350,12 +359,7 @@ void Renderer::fillRoundedRect(const Rect& r, float radius, Rgba c) {
   // The colour is baked into the disc: screens use few, and untinted copies are the fast path.
   const TextureId disc = cached(keyOf({1, static_cast<std::uint64_t>(rad), rgbOf(c), c.a}), [&] {
     Image img = roundedRectImage(2 * rad, 2 * rad, static_cast<float>(rad));
-    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-      img.pixels[i] = c.r;
-      img.pixels[i + 1] = c.g;
-      img.pixels[i + 2] = c.b;
-      img.pixels[i + 3] = static_cast<std::uint8_t>(img.pixels[i + 3] * c.a / 255);
-    }
+    tint(img, c);
     return img;
   });
   const Impl::Texture* t = impl_->texture(disc);
@@ -595,12 +599,7 @@ void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float 
                  static_cast<std::uint64_t>(tint.b) << 8 | tint.a}),
       [&] {
         Image img = nineSlice(source, w, h, static_cast<float>(b), static_cast<float>(bb));
-        for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-          img.pixels[i] = static_cast<std::uint8_t>(img.pixels[i] * tint.r / 255);
-          img.pixels[i + 1] = static_cast<std::uint8_t>(img.pixels[i + 1] * tint.g / 255);
-          img.pixels[i + 2] = static_cast<std::uint8_t>(img.pixels[i + 2] * tint.b / 255);
-          img.pixels[i + 3] = static_cast<std::uint8_t>(img.pixels[i + 3] * tint.a / 255);
-        }
+        render::tint(img, tint);
         return img;
       });
   drawTextureAt(sliced, {float(x0), float(y0)});

@@ -156,6 +156,9 @@ class Renderer {
   return h;
 }
 
+// Multiplies every pixel by a colour (baking a tint into a cached picture).
+void tint(Image& image, Rgba colour);
+
 // Resamples a picture to a size (bilinear, straight alpha weighted by coverage).
 [[nodiscard]] Image resample(const Image& source, int width, int height);
 

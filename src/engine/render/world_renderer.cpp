@@ -516,14 +516,8 @@ void WorldRenderer::drawParticles(const ParticleDraw& draw) {
     const TextureId id = renderer_.cached(
         keyOf({8, static_cast<std::uint64_t>(draw.sprite), static_cast<std::uint64_t>(s), colourKey}), [&] {
           Image img = resample(*source, s, s);
-          const auto k = [](std::uint64_t l) { return static_cast<int>(l * 17); };
-          const int r = k(colourKey >> 12 & 15), g = k(colourKey >> 8 & 15), b = k(colourKey >> 4 & 15), a = k(colourKey & 15);
-          for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-            img.pixels[i] = static_cast<std::uint8_t>(img.pixels[i] * r / 255);
-            img.pixels[i + 1] = static_cast<std::uint8_t>(img.pixels[i + 1] * g / 255);
-            img.pixels[i + 2] = static_cast<std::uint8_t>(img.pixels[i + 2] * b / 255);
-            img.pixels[i + 3] = static_cast<std::uint8_t>(img.pixels[i + 3] * a / 255);
-          }
+          const auto k = [](std::uint64_t l) { return static_cast<std::uint8_t>(l * 17); };
+          tint(img, {k(colourKey >> 12 & 15), k(colourKey >> 8 & 15), k(colourKey >> 4 & 15), k(colourKey & 15)});
           return img;
         });
     renderer_.drawTextureAt(id, {c.x - static_cast<float>(s) * 0.5f, c.y - static_cast<float>(s) * 0.5f});
