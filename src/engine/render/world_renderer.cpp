@@ -99,7 +99,7 @@ bool span(std::span<const glm::vec2> poly, float y, float& lo, float& hi) {
 // Heading and size buckets of a cached shape picture: fine enough that nobody sees the steps, coarse
 // enough that a turning, approaching fish reuses pictures.
 constexpr int headings = 48;
-constexpr float smallShape = 48.0f;  // pixels; smaller opaque shapes are filled, not copied
+constexpr float smallShape = 96.0f;  // pixels; smaller opaque shapes are filled, not copied
 constexpr float sizeStep = 1.07f;
 int sizeBucket(float px) { return static_cast<int>(std::lround(std::log(std::max(px, 2.0f)) / std::log(sizeStep))); }
 float bucketSize(int bucket) { return std::pow(sizeStep, static_cast<float>(bucket)); }
@@ -432,7 +432,7 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
     const glm::vec3 fwd{std::sin(v.yaw), 0.0f, std::cos(v.yaw)};
     const glm::vec3 right{std::cos(v.yaw), 0.0f, -std::sin(v.yaw)};
     const Outline& o = outlineOf(v.shape);
-    const int stride = o.count > 8 ? 2 : 1;
+    const int stride = o.count > 8 && reach < 40.0f ? 2 : 1;  // every corner once the shape is big enough to see them
     points_.clear();
     for (int i = 0; i < o.count; i += stride) {
       const glm::vec2 q = o.points[static_cast<std::size_t>(i)];
@@ -442,13 +442,28 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
       points_.push_back(p);
     }
     // Tiny ones are one flat shape: nobody sees the deck at that size, the frame time does.
-    if (reach < 28.0f) return renderer_.fillConvex(points_, v.color);
+    if (reach < 40.0f) return renderer_.fillConvex(points_, v.color);
     renderer_.fillConvex(points_, v.color.scaled(0.72f));
     glm::vec2 mid{0.0f};
     for (glm::vec2 p : points_) mid += p;
     mid /= static_cast<float>(points_.size());
     for (glm::vec2& p : points_) p = mid + (p - mid) * 0.8f;
     renderer_.fillConvex(points_, v.color);
+    if (v.shape == Shape::Fish) {
+      const glm::vec2 tail[3] = {{0.0f, -0.15f}, {0.3f, -0.5f}, {-0.3f, -0.5f}};
+      glm::vec2 on[3];
+      float d;
+      for (int i = 0; i < 3; ++i)
+        if (!project(v.position + right * (tail[i].x * v.size.x) + fwd * (tail[i].y * v.size.y), on[i], d)) return;
+      renderer_.fillConvex(on, v.color.scaled(0.85f));
+    } else if (v.shape == Shape::Boat) {
+      const glm::vec2 cabin[4] = {{-0.25f, 0.02f}, {0.25f, 0.02f}, {0.25f, -0.3f}, {-0.25f, -0.3f}};
+      glm::vec2 on[4];
+      float d;
+      for (int i = 0; i < 4; ++i)
+        if (!project(v.position + right * (cabin[i].x * v.size.x) + fwd * (cabin[i].y * v.size.y), on[i], d)) return;
+      renderer_.fillConvex(on, Rgba::hex(0xf2f2ee));
+    }
     return;
   }
   float heading = v.yaw - cameraYaw_;
