@@ -278,12 +278,10 @@ void WorldRenderer::drawSea(float time) {
     const int qx = std::max(1, static_cast<int>(std::lround(ppu * 8.0f)));
     const int qz = std::max(1, static_cast<int>(std::lround(ppz * 8.0f)));
     const float sx = static_cast<float>(qx) / 8.0f, sz = static_cast<float>(qz) / 8.0f;
-    const int repeatX = std::max(1, static_cast<int>(std::lround(tile * sx)));
-    const int repeatZ = std::max(1, static_cast<int>(std::lround(tile * sz)));
-    if (repeatX > 4096 || repeatZ > 4096) {
-      renderer_.fillRectOpaque({0.0f, float(y0), size.x, float(y1 - y0)}, colour);
-      continue;
-    }
+    // The repeat is capped in pixels: near the camera a shorter period is not noticed, and each
+    // strip's picture stays small (24 strips of the screen's width).
+    const int repeatX = std::clamp(static_cast<int>(std::lround(tile * sx)), 1, 256);
+    const int repeatZ = std::clamp(static_cast<int>(std::lround(tile * sz)), 1, 128);
     const int texW = width + repeatX, texH = (y1 - y0) + repeatZ;
     const TextureId strip = renderer_.cached(
         keyOf({5, static_cast<std::uint64_t>(texW), static_cast<std::uint64_t>(texH), static_cast<std::uint64_t>(qx),
