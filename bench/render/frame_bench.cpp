@@ -1,7 +1,8 @@
-// A full frame at 1280 x 720: 500 moving visuals, 50 fishing lines, 20 particle emitters and a
-// screen covered with widgets, drawn and presented. Needs a display (run under `xvfb-run -a`).
+// A full frame at 1280 x 720 through the scene renderer: 500 moving visuals, 50 fishing lines, 20
+// particle emitters and a screen covered with widgets, drawn and presented. Needs a display (run under `xvfb-run -a`).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,8 +13,13 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/sprite_library.hpp"
-#include "engine/render/ui_renderer.hpp"
-#include "engine/render/world_renderer.hpp"
+#include "engine/render/scene_parts.hpp"
+#include "engine/render/scene_renderer.hpp"
+#include "engine/scene/line_renderer.hpp"
+#include "engine/scene/particle_emitter.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/visual.hpp"
+#include "engine/scene/widget_part.hpp"
 
 namespace {
 
@@ -65,53 +71,80 @@ void frame500Visuals(benchmark::State& state) {
     platform::Window window({"bench", 1280, 720, false, false, false});
     render::Renderer renderer(window, {false, "software"});
     render::SpriteLibrary sprites(renderer, DEEPHAUL_SOURCE_DIR "/content/sprites");
-    render::WorldRenderer world(renderer, sprites);
-    render::UiRenderer uiRenderer(renderer, sprites);
-    const glm::vec2 size = glm::vec2(renderer.size());
-    ui::Canvas canvas(size, ui::CanvasScaler{true, {1920.0f, 1080.0f}, 0.5f, 1.0f});
-    buildScreen(canvas);
-    std::vector<std::unique_ptr<render::ParticleEmitter>> emitters;
-    for (int i = 0; i < 20; ++i) {
-      render::ParticleSettings s;
-      s.rate = 30.0f;
-      s.maxParticles = 64;
-      emitters.push_back(std::make_unique<render::ParticleEmitter>(s, static_cast<std::uint32_t>(i + 1)));
-      emitters.back()->playing = true;
-      emitters.back()->position = {std::cos(i * 0.7f) * 40.0f, 0.0f, std::sin(i * 0.7f) * 30.0f};
+    render::SceneRenderer sceneRenderer(renderer, sprites);
+    SceneGraph graph;
+
+    SceneObject& cameraObject = graph.create("Camera");
+    cameraObject.addPart<render::CameraPart>();
+    cameraObject.transform().setPosition({0.0f, 55.0f, -48.0f});
+    cameraObject.transform().lookAt(glm::vec3(0.0f));
+
+    SceneObject& island = graph.create("Island");
+    Visual& islandVisual = island.addPart<Visual>();
+    islandVisual.shape = VisualShape::polygon;
+    islandVisual.color = {0.37f, 0.62f, 0.29f, 1.0f};
+    for (int i = 0; i < 16; ++i)
+      islandVisual.points.push_back({30.0f + 10.0f * std::cos(i * 0.39f), 20.0f + 8.0f * std::sin(i * 0.39f)});
+    SceneObject& ring = graph.create("Ring");
+    Visual& ringVisual = ring.addPart<Visual>();
+    ringVisual.shape = VisualShape::ring;
+    ringVisual.size = {28.0f, 28.0f};
+
+    std::vector<Transform*> movers;
+    for (int i = 0; i < 500; ++i) {
+      SceneObject& o = graph.create("Visual " + std::to_string(i));
+      Visual& v = o.addPart<Visual>();
+      v.shape = i % 3 == 0 ? VisualShape::boat : VisualShape::fish;
+      v.size = {2.0f, 3.5f};
+      const std::uint32_t c = 0xff8a3du + static_cast<std::uint32_t>(i) * 1234u;
+      v.color = {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f};
+      movers.push_back(&o.transform());
     }
-    std::vector<glm::vec2> island;
-    for (int i = 0; i < 16; ++i) island.push_back({30.0f + 10.0f * std::cos(i * 0.39f), 20.0f + 8.0f * std::sin(i * 0.39f)});
-    const std::vector<int> islandTriangles = render::triangulate(island);
-    ui::Camera camera;
-    camera.viewportSize = size;
-    camera.fieldOfView = 50.0f;
-    camera.position = {0.0f, 55.0f, -48.0f};
-    camera.rotation = glm::quatLookAtLH(glm::normalize(-camera.position), glm::vec3(0, 1, 0));
-    render::WorldFrame frame;
+    std::vector<LineRenderer*> lines;
+    for (int i = 0; i < 50; ++i) lines.push_back(&graph.create("Line " + std::to_string(i)).addPart<LineRenderer>());
+    for (int i = 0; i < 20; ++i) {
+      SceneObject& o = graph.create("Emitter " + std::to_string(i));
+      o.transform().setPosition({std::cos(i * 0.7f) * 40.0f, 0.0f, std::sin(i * 0.7f) * 30.0f});
+      ParticleEmitter& e = o.addPart<ParticleEmitter>();
+      e.looping = true;
+      e.rateOverTime = 30.0f;
+      e.maxParticles = 64;
+      e.startSize = 1.2f;
+      e.startSpeed = 4.0f;
+      e.gravity = 6.0f;
+      e.play();
+    }
+    SceneObject& screen = graph.create("Screen");
+    CanvasPart& canvasPart = screen.addPart<CanvasPart>();
+    canvasPart.referenceResolution = {1920.0f, 1080.0f};
+    canvasPart.matchWidthOrHeight = 0.5f;
+    buildScreen(canvasPart.canvas());
+
     float t = 0.0f;
+    double made = 0.0;  // cached pictures made per frame: near 0 once warm, else the cache churns
     for (auto _ : state) {
       t += 1.0f / 60.0f;
-      frame.clear();
-      frame.obstacles.push_back({island, islandTriangles});
-      frame.rings.push_back({{0, 0, 0}, 14.0f});
-      for (int i = 0; i < 500; ++i) {
-        const float a = i * 0.37f + t * 0.2f;
-        const glm::vec3 p{std::cos(a) * (10.0f + i % 45), 0.0f, std::sin(a * 1.3f) * (8.0f + i % 38)};
-        frame.visuals.push_back({p, a, {2.0f, 3.5f}, i % 3 == 0 ? render::Shape::Boat : render::Shape::Fish,
-                                 render::Rgba::hex(0xff8a3d + static_cast<std::uint32_t>(i) * 1234u)});
+      for (std::size_t i = 0; i < movers.size(); ++i) {
+        const float a = static_cast<float>(i) * 0.37f + t * 0.2f;
+        const glm::vec3 p{std::cos(a) * (10.0f + static_cast<float>(i % 45)), 0.0f,
+                          std::sin(a * 1.3f) * (8.0f + static_cast<float>(i % 38))};
+        movers[i]->setPosition(p);
+        movers[i]->setForward({std::sin(a), 0.0f, std::cos(a)});
       }
-      for (int i = 0; i < 50; ++i)
-        frame.lines.push_back({{0, 2, 0}, frame.visuals[static_cast<std::size_t>(i)].position});
-      for (auto& e : emitters) {
-        e->update(1.0f / 60.0f);
-        frame.particles.push_back(e.get());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i]->points[0] = {0.0f, 2.0f, 0.0f};
+        lines[i]->points[1] = movers[i]->position();
       }
-      renderer.beginFrame(world.sea.deep);
-      world.draw(camera, frame, t);
-      uiRenderer.draw(canvas);
+      graph.simulateParts(1.0f / 60.0f);
+      sceneRenderer.prepare(graph);
+      sceneRenderer.draw(graph, {}, t);
+      made += static_cast<double>(renderer.stats().cacheMade);
       renderer.present();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["batches"] = static_cast<double>(renderer.stats().batches);
+    state.counters["made"] = made / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cached"] = static_cast<double>(renderer.stats().cachedTextures);
   }
   platform::shutdown();
 }

@@ -28,6 +28,8 @@ std::filesystem::path dataDirectory();
 // The content folder: DEEPHAUL_CONTENT if set, else the source tree's content/.
 std::filesystem::path contentDirectory();
 
+// Registers every scene type the game's content names (boot, drift, render parts, the placeholders).
+void registerContentTypes();
 void addPlayCommand(CLI::App& app);
 void addSimCommand(CLI::App& app);
 void addToolsCommand(CLI::App& app);

@@ -1,14 +1,16 @@
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/commands.hpp"
-#include "app/demo_scene.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/audio/clip_library.hpp"
 #include "engine/audio/mixer.hpp"
+#include "engine/audio/scene_audio.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/input/input_system.hpp"
@@ -16,9 +18,10 @@
 #include "engine/platform/quit_hooks.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "engine/render/sprite_library.hpp"
-#include "engine/render/ui_renderer.hpp"
-#include "engine/render/world_renderer.hpp"
+#include "engine/scene/runtime.hpp"
+#include "engine/store/device_store.hpp"
 
 namespace dh::app {
 
@@ -79,6 +82,28 @@ int runPlay(const PlayOptions& o) {
       throw UsageError(e.what());
     }
   }
+  const std::filesystem::path content = contentDirectory();
+  if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
+  // Scripted or counted runs are tests and demos: fixed steps, no sound device, nothing saved.
+  const bool fixedStep = script.has_value() || o.frames > 0;
+  std::unique_ptr<KeyValueStore> storage;
+  if (!fixedStep) {
+    try {
+      storage = DeviceStore::open(defaultStoreFile(dataDirectory()));
+    } catch (const std::exception& e) {
+      log::warning("play: progress will not be saved ({})", e.what());
+    }
+  }
+  if (storage == nullptr) storage = std::make_unique<MemoryStore>();
+  setStore(storage.get());
+  struct ResetStore {
+    ~ResetStore() {
+      setStore(nullptr);
+      input::resetCurrent();
+    }
+  } resetStore;
+  registerContentTypes();
+
   platform::WindowOptions wo;
   if (o.portrait) {
     wo.width = 720;
@@ -89,55 +114,54 @@ int runPlay(const PlayOptions& o) {
   render::RendererOptions ro;
   ro.driver = o.renderer;
   render::Renderer renderer(window, ro);
-  const std::filesystem::path content = contentDirectory();
   render::SpriteLibrary sprites(renderer, content / "sprites");
-  render::UiRenderer uiRenderer(renderer, sprites);
-  render::WorldRenderer worldRenderer(renderer, sprites);
-  render::WorldFrame frame;
+  render::SceneRenderer scene(renderer, sprites);
 
-  // Scripted or counted runs are tests and demos: fixed steps, no sound device.
-  const bool fixedStep = script.has_value() || o.frames > 0;
   audio::Mixer mixer;
   audio::AudioDevice device(mixer, fixedStep);
   mixer.setMuted(o.mute);
   audio::ClipLibrary clips(content / "sounds");
-  const audio::SourceId engine = mixer.createSource();
-  mixer.setClip(engine, clips.get("engine_hum"));
-  mixer.setLoop(engine, true);
-  mixer.setVolume(engine, 0.0f);
-  mixer.play(engine);
-  const audio::SourceId ui = mixer.createSource();
+  audio::SceneAudio sceneAudio(mixer, clips);
 
-  glm::ivec2 size = renderer.size();
-  DemoScene scene{glm::vec2(size)};
-  scene.counterButton->button()->onClick.addListener([&] { mixer.playOneShot(ui, clips.get("coins")); });
+  RuntimeOptions options;
+  options.contentDirectory = content;
+  Runtime runtime(options);
+  setSplashScreenFinished(true);
+  try {
+    runtime.scenes().loadScene("boot");
+  } catch (const SceneLoadError& e) {
+    throw UsageError(e.what());
+  }
 
   input::InputSystem input(true);
-  ui::Canvas* canvases[] = {&scene.canvas};
-  input.ui().setCanvases(canvases);
   platform::FramePacer pacer(window.refreshRate(), !renderer.vsync() && !fixedStep);
-  log::message("play: {}x{} renderer {}{}, {}", size.x, size.y, renderer.driverName(),
+  log::message("play: {}x{} renderer {}{}, {}", renderer.size().x, renderer.size().y, renderer.driverName(),
                renderer.vsync() ? " (vsync)" : "", device.status());
 
-  float enginePitch = 0.6f;
-  float engineVolume = 0.0f;
   std::int64_t frameNumber = 0;
   bool quit = false;
-  while (!quit) {
+  std::string shotThisFrame;
+  glm::ivec2 size = renderer.size();
+
+  runtime.onInput = [&] {
     size = renderer.size();
-    scene.canvas.setScreenSize(glm::vec2(size));
     input.setScreenSize(glm::vec2(size));
-    input::UiPointer::layoutScrollViews(scene.canvas);
+    scene.prepare(runtime.graph());
+    for (ui::Canvas* c : scene.screenCanvases()) input::UiPointer::layoutScrollViews(*c);
+    input.ui().setCanvases(scene.screenCanvases());
     input.beginFrame();
-    std::string shotThisFrame;
+    shotThisFrame.clear();
     if (script) {
       for (const input::ScriptAction& a : script->due(frameNumber)) {
         const glm::vec2 p{a.point.x, static_cast<float>(size.y) - a.point.y};
         using K = input::ScriptAction::Kind;
         switch (a.kind) {
           case K::ClickWidget: {
-            ui::Widget* w = findWidget(scene.canvas.root(), a.text);
-            if (w == nullptr) throw UsageError(o.inputScript + ":" + std::to_string(a.line) + ": no widget '" + a.text + "'");
+            ui::Widget* w = nullptr;
+            for (ui::Canvas* c : scene.screenCanvases())
+              if (w == nullptr) w = findWidget(c->root(), a.text);
+            if (w == nullptr)
+              throw UsageError(o.inputScript + ":" + std::to_string(a.line) + ": no widget '" + a.text + "'");
             const glm::vec2 c = w->screenRect().center();
             input.injectPointerDown(c);
             input.injectPointerUp(c);
@@ -162,31 +186,23 @@ int runPlay(const PlayOptions& o) {
         }
       }
     }
+    input.publish();
     const input::InputState& state = input.state();
     if (state.quitRequested) quit = true;
     if (state.wasPressed(input::Key::F11)) window.setFullscreen(!window.fullscreen());
+  };
 
-    const double dt = fixedStep ? 1.0 / 60.0 : pacer.lastRealSeconds() > 0 ? std::min(pacer.lastRealSeconds(), 0.1) : 1.0 / 60.0;
-    time().advance(dt);
-    scene.update(static_cast<float>(dt), input.joystick().axes());
-    // The engine note rises with speed and fades when the boat stops.
-    enginePitch = enginePitch * 0.93f + (scene.boatSpeed * 0.03f + 0.6f) * 0.07f;
-    engineVolume = engineVolume * 0.93f + (scene.boatSpeed > 0.0f ? 0.65f : 0.0f) * 0.07f;
-    mixer.setPitch(engine, enginePitch);
-    mixer.setVolume(engine, engineVolume);
-
-    renderer.beginFrame(worldRenderer.sea.deep);
-    scene.fill(frame);
-    worldRenderer.draw(scene.camera(glm::vec2(size)), frame, static_cast<float>(time().time));
+  runtime.onRender = [&] {
+    sceneAudio.update(runtime.graph());
+    const render::UiInteraction looks{input.ui().pressed(), input.ui().hovered(), input.ui().focused(),
+                                      static_cast<int>(time().unscaledTime * 2.0) % 2 == 0};
+    scene.draw(runtime.graph(), looks, static_cast<float>(time().time));
     drawJoystick(renderer, input.joystick(), static_cast<float>(size.y));
-    render::UiInteraction looks{input.ui().pressed(), input.ui().hovered(), input.ui().focused(),
-                                static_cast<int>(time().unscaledTime * 2.0) % 2 == 0};
-    uiRenderer.draw(scene.canvas, looks);
-
     ++frameNumber;
     const bool last = o.frames > 0 && frameNumber >= o.frames;
-    if (state.wasPressed(input::Key::F12)) {
-      const std::filesystem::path file = dataDirectory() / "screenshots" / ("deephaul-" + std::to_string(frameNumber) + ".png");
+    if (input.state().wasPressed(input::Key::F12)) {
+      const std::filesystem::path file =
+          dataDirectory() / "screenshots" / ("deephaul-" + std::to_string(frameNumber) + ".png");
       renderer.saveScreenshot(file);
       log::message("screenshot saved to {}", file.string());
     }
@@ -194,8 +210,14 @@ int runPlay(const PlayOptions& o) {
     if (last && !o.screenshot.empty()) renderer.saveScreenshot(o.screenshot);
     renderer.present();
     if (last) quit = true;
+  };
+
+  while (!quit) {
+    if (fixedStep) runtime.step();
+    else runtime.frameReal(pacer.lastRealSeconds() > 0 ? pacer.lastRealSeconds() : 1.0 / 60.0);
     (void)pacer.endFrame();
   }
+  runtime.quit();
   platform::quitHooks().run();
   return 0;
 }

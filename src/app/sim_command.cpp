@@ -7,12 +7,10 @@
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
-#include "engine/scene/drift_system.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_types.hpp"
-#include "engine/store/device_store.hpp"
-#include "game/fish/fish_types.hpp"
 #include "game/state/boot_loader.hpp"
+#include "engine/store/device_store.hpp"
 
 namespace dh::app {
 
@@ -63,13 +61,7 @@ void runSim(const SimOptions& o) {
     ~ResetStore() { setStore(nullptr); }
   } resetStore;
 
-  static bool registered = false;
-  if (!registered) {
-    game::registerStartupTypes(SceneTypes::shared());
-    game::registerFishTypes(SceneTypes::shared());
-    registerDrift(SceneTypes::shared());
-    registered = true;
-  }
+  registerContentTypes();
 
   RuntimeOptions options;
   options.contentDirectory = content;

@@ -20,11 +20,22 @@ struct InputState {
   bool pointerReleased = false;  // went up this frame
   glm::vec2 keyboardAxes{0.0f};  // WASD / arrows, -1 .. 1, diagonals normalised
   glm::vec2 gamepadAxes{0.0f};   // left stick after its dead zone
+  // The joystick as the game steers by it: the on-screen stick while a finger holds it, else keys,
+  // a gamepad or a script (-1 .. 1, not normalised). Set by InputSystem::publish().
+  glm::vec2 axes{0.0f};
   std::string typed;             // text typed this frame (UTF-8)
   bool quitRequested = false;    // window closed or Escape
 
   [[nodiscard]] bool isHeld(Key k) const { return held[static_cast<std::size_t>(k)]; }
   [[nodiscard]] bool wasPressed(Key k) const { return pressed[static_cast<std::size_t>(k)]; }
 };
+
+// This frame's input as the game's systems read it: the window publishes it in the frame loop's
+// input step, before any system runs. Headless runs (and frames before the first publish) read a
+// state where nothing is held and the axes are zero.
+[[nodiscard]] const InputState& current();
+void setCurrent(const InputState& state);
+// Back to "nothing held" (the window closing, tests).
+void resetCurrent();
 
 }  // namespace dh::input

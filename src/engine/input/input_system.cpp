@@ -191,3 +191,12 @@ void InputSystem::setScriptedAxes(glm::vec2 axes, bool active) {
 }
 
 }  // namespace dh::input
+
+namespace dh::input {
+
+void InputSystem::publish() {
+  state_.axes = joystick_.axes();
+  setCurrent(state_);
+}
+
+}  // namespace dh::input

@@ -36,6 +36,9 @@ class InputSystem {
   // Axes that steer like a gamepad until cleared with std::nullopt-like {0, 0} and `active` false.
   void setScriptedAxes(glm::vec2 axes, bool active);
 
+  // Copies this frame's state, with the joystick's axes, to input::current() for the game's systems.
+  void publish();
+
   [[nodiscard]] const InputState& state() const { return state_; }
   [[nodiscard]] Joystick& joystick() { return joystick_; }
   [[nodiscard]] UiPointer& ui() { return ui_; }

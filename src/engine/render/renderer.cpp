@@ -2,13 +2,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vec4.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/sdl_window.hpp"
@@ -24,9 +27,122 @@ SDL_Color toSdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
 int clampPx(float size) { return std::clamp(static_cast<int>(std::lround(size)), 4, 256); }
 
+std::uint32_t rgbOf(Rgba c) { return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b; }
+
 int segmentsFor(float radius) { return std::clamp(static_cast<int>(radius * 0.7f), 8, 64); }
 
+// A white picture of a rounded rectangle (a disc when the radius is half the size), anti-aliased.
+Image roundedRectImage(int w, int h, float radius) {
+  Image img(w, h);
+  const glm::vec2 half{static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f};
+  const glm::vec2 extent = glm::max(half - glm::vec2(radius), glm::vec2(0.0f));
+  const float r = std::min(radius, std::min(half.x, half.y));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const glm::vec2 p = glm::abs(glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - half);
+      const glm::vec2 q = p - extent;
+      const float d = glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+      const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+      img.set(x, y, {255, 255, 255, static_cast<std::uint8_t>(a * 255.0f + 0.5f)});
+    }
+  return img;
+}
+
+// Bilinear sample at source pixel coordinates, premultiplied so that transparent texels add no colour.
+glm::vec4 sampleAt(const Image& src, float u, float v) {
+  u -= 0.5f;
+  v -= 0.5f;
+  const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
+  const float fx = u - static_cast<float>(x), fy = v - static_cast<float>(y);
+  glm::vec4 sum{0.0f};
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      const int sx = std::clamp(x + i, 0, src.width - 1), sy = std::clamp(y + j, 0, src.height - 1);
+      const std::uint8_t* p = &src.pixels[(static_cast<std::size_t>(sy) * src.width + sx) * 4];
+      const float wgt = (i ? fx : 1.0f - fx) * (j ? fy : 1.0f - fy);
+      const float a = p[3] / 255.0f;
+      sum += wgt * glm::vec4(p[0] / 255.0f * a, p[1] / 255.0f * a, p[2] / 255.0f * a, a);
+    }
+  return sum;
+}
+
+// A picture of w x h made by sampling `src` through `map` (destination pixel -> source pixel), with
+// `samples` x `samples` points per pixel so that shrinking averages instead of skipping.
+template <class Map>
+Image compose(const Image& src, int w, int h, int samples, Map map) {
+  Image out(w, h);
+  const float step = 1.0f / static_cast<float>(samples);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      glm::vec4 sum{0.0f};
+      for (int j = 0; j < samples; ++j)
+        for (int i = 0; i < samples; ++i) {
+          const glm::vec2 uv = map(static_cast<float>(x) + (static_cast<float>(i) + 0.5f) * step,
+                                   static_cast<float>(y) + (static_cast<float>(j) + 0.5f) * step);
+          sum += sampleAt(src, uv.x, uv.y);
+        }
+      sum *= step * step;
+      const float a = sum.a;
+      auto c = [a](float v) { return static_cast<std::uint8_t>(std::clamp(a > 1e-5f ? v / a : 0.0f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+      out.set(x, y, {c(sum.r), c(sum.g), c(sum.b), static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f)});
+    }
+  return out;
+}
+
+int samplesFor(float shrink) { return std::clamp(static_cast<int>(std::ceil(shrink)), 1, 4); }
+
+// The nine-slice of `src` at w x h: corners of `border` source pixels become `dstBorder` pixels.
+Image nineSlice(const Image& src, int w, int h, float border, float dstBorder) {
+  auto axis = [&](float p, float size, float srcSize) {
+    if (dstBorder <= 0.0f) return border + (p / size) * (srcSize - 2 * border);
+    if (p < dstBorder) return p * border / dstBorder;
+    if (p > size - dstBorder) return srcSize - (size - p) * border / dstBorder;
+    const float mid = size - 2 * dstBorder;
+    return border + (mid > 0 ? (p - dstBorder) / mid : 0.5f) * (srcSize - 2 * border);
+  };
+  const float sw = static_cast<float>(src.width), sh = static_cast<float>(src.height);
+  const int samples = samplesFor(dstBorder > 0 ? border / dstBorder : 1.0f);
+  return compose(src, w, h, samples, [&](float x, float y) {
+    return glm::vec2(axis(x, static_cast<float>(w), sw), axis(y, static_cast<float>(h), sh));
+  });
+}
+
+// Textures are ARGB8888, the layout of the window's surface: SDL's software blitter has its fast
+// paths for that pair, and converts every pixel of every copy otherwise.
+SDL_Texture* upload(SDL_Renderer* renderer, const Image& image, std::vector<std::uint8_t>& scratch) {
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (t == nullptr) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
+  scratch.resize(image.pixels.size());
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    // ARGB8888 in memory on a little-endian machine: B, G, R, A.
+    scratch[i] = image.pixels[i + 2];
+    scratch[i + 1] = image.pixels[i + 1];
+    scratch[i + 2] = image.pixels[i];
+    scratch[i + 3] = image.pixels[i + 3];
+  }
+  SDL_UpdateTexture(t, nullptr, scratch.data(), image.width * 4);
+  return t;
+}
+
 }  // namespace
+
+void tint(Image& image, Rgba colour) {
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    image.pixels[i] = static_cast<std::uint8_t>(image.pixels[i] * colour.r / 255);
+    image.pixels[i + 1] = static_cast<std::uint8_t>(image.pixels[i + 1] * colour.g / 255);
+    image.pixels[i + 2] = static_cast<std::uint8_t>(image.pixels[i + 2] * colour.b / 255);
+    image.pixels[i + 3] = static_cast<std::uint8_t>(image.pixels[i + 3] * colour.a / 255);
+  }
+}
+
+Image resample(const Image& source, int width, int height) {
+  if (source.empty() || width <= 0 || height <= 0) return {};
+  const float sx = static_cast<float>(source.width) / static_cast<float>(width);
+  const float sy = static_cast<float>(source.height) / static_cast<float>(height);
+  return compose(source, width, height, samplesFor(std::max(sx, sy)),
+                 [&](float x, float y) { return glm::vec2(x * sx, y * sy); });
+}
 
 struct Renderer::Impl {
   SDL_Renderer* renderer = nullptr;
@@ -34,19 +150,33 @@ struct Renderer::Impl {
     SDL_Texture* texture = nullptr;
     int w = 0;
     int h = 0;
+    Image pixels;           // sprites keep theirs: derived pictures are made from them
+    std::uint64_t key = 0;  // derived pictures: their cache key
+    bool derived = false;
+    std::int64_t lastUsed = 0;
   };
   std::vector<Texture> textures;
+  std::vector<std::size_t> freeTextures;
+  std::unordered_map<std::uint64_t, std::size_t> cache;
+  std::int64_t frame = 0;
+  std::size_t cacheMade = 0;
+  std::vector<std::uint8_t> scratch;
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   SDL_Texture* batchTexture = nullptr;
+  // Untextured triangles whose colours are all opaque go in batches drawn without blending: SDL's
+  // software renderer blends each triangle through a temporary surface of its bounding box.
+  bool batchOpaque = false;
   std::vector<SDL_Rect> clips;
   std::unique_ptr<TextCache> text;
   std::size_t batches = 0;
 
   void flush() {
     if (!indices.empty()) {
+      if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
       SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                          static_cast<int>(indices.size()));
+      if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       ++batches;
     }
     vertices.clear();
@@ -54,10 +184,12 @@ struct Renderer::Impl {
   }
 
   // Starts (or continues) a batch with `texture` and returns the index of its first new vertex.
-  int reserve(SDL_Texture* texture) {
-    if (texture != batchTexture) {
+  int reserve(SDL_Texture* texture, bool opaque = false) {
+    opaque = opaque && texture == nullptr;
+    if (texture != batchTexture || opaque != batchOpaque) {
       flush();
       batchTexture = texture;
+      batchOpaque = opaque;
     }
     // Keep index values and buffers bounded; a very large frame just flushes more often.
     if (vertices.size() > 60000) flush();
@@ -95,7 +227,36 @@ struct Renderer::Impl {
   }
   const Texture* texture(TextureId id) const {
     const auto i = static_cast<std::size_t>(id);
-    return id != TextureId::none && i < textures.size() ? &textures[i] : nullptr;
+    return id != TextureId::none && i < textures.size() && textures[i].texture != nullptr ? &textures[i] : nullptr;
+  }
+
+  TextureId add(Texture t) {
+    if (!freeTextures.empty()) {
+      const std::size_t i = freeTextures.back();
+      freeTextures.pop_back();
+      textures[i] = std::move(t);
+      return static_cast<TextureId>(i);
+    }
+    textures.push_back(std::move(t));
+    return static_cast<TextureId>(textures.size() - 1);
+  }
+
+  // Drops the least recently used derived pictures once over budget (between frames only, so that
+  // no id handed out this frame goes stale).
+  void trimCache() {
+    if (cache.size() <= Renderer::cacheBudget) return;
+    std::vector<std::pair<std::int64_t, std::size_t>> byAge;
+    byAge.reserve(cache.size());
+    for (const auto& [key, index] : cache) byAge.emplace_back(textures[index].lastUsed, index);
+    std::sort(byAge.begin(), byAge.end());
+    const std::size_t drop = cache.size() - Renderer::cacheBudget * 3 / 4;
+    for (std::size_t i = 0; i < drop; ++i) {
+      Texture& t = textures[byAge[i].second];
+      cache.erase(t.key);
+      SDL_DestroyTexture(t.texture);
+      t = Texture{};
+      freeTextures.push_back(byAge[i].second);
+    }
   }
 };
 
@@ -140,6 +301,9 @@ glm::ivec2 Renderer::size() const {
 }
 
 void Renderer::beginFrame(Rgba clear) {
+  impl_->trimCache();
+  ++impl_->frame;
+  impl_->cacheMade = 0;
   stats_.batches = 0;
   impl_->batches = 0;
   impl_->text->rasterised = 0;
@@ -154,6 +318,8 @@ void Renderer::present() {
   stats_.batches = impl_->batches;
   stats_.textTextures = impl_->text->size();
   stats_.textRasterised = impl_->text->rasterised;
+  stats_.cachedTextures = impl_->cache.size();
+  stats_.cacheMade = impl_->cacheMade;
   SDL_RenderPresent(impl_->renderer);
 }
 
@@ -184,17 +350,28 @@ void Renderer::fillRectGradient(const Rect& r, Rgba top, Rgba bottom) {
 
 void Renderer::fillRoundedRect(const Rect& r, float radius, Rgba c) {
   if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
-  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
-  if (radius < 1.0f) return fillRect(r, c);
-  // Three rectangles and four quarter fans: no overlap, so translucent panels blend evenly.
-  impl_->rect(nullptr, {r.x + radius, r.y, r.w - 2 * radius, r.h}, {}, c);
-  impl_->rect(nullptr, {r.x, r.y + radius, radius, r.h - 2 * radius}, {}, c);
-  impl_->rect(nullptr, {r.x + r.w - radius, r.y + radius, radius, r.h - 2 * radius}, {}, c);
-  const int n = std::max(3, segmentsFor(radius) / 4);
-  impl_->arc({r.x + radius, r.y + radius}, radius, pi, 1.5f * pi, n, c);
-  impl_->arc({r.x + r.w - radius, r.y + radius}, radius, 1.5f * pi, 2.0f * pi, n, c);
-  impl_->arc({r.x + r.w - radius, r.y + r.h - radius}, radius, 0.0f, 0.5f * pi, n, c);
-  impl_->arc({r.x + radius, r.y + r.h - radius}, radius, 0.5f * pi, pi, n, c);
+  const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  const int x1 = static_cast<int>(std::lround(r.x + r.w)), y1 = static_cast<int>(std::lround(r.y + r.h));
+  const int rad = std::min({static_cast<int>(std::lround(radius)), (x1 - x0) / 2, (y1 - y0) / 2, 512});
+  if (rad < 1) return fillRect(r, c);
+  // Four corners cut from one cached anti-aliased disc and three plain rectangles: copies and fills
+  // only (no triangles), and nothing new to make when a bar's width changes every frame.
+  // The colour is baked into the disc: screens use few, and untinted copies are the fast path.
+  const TextureId disc = cached(keyOf({1, static_cast<std::uint64_t>(rad), rgbOf(c), c.a}), [&] {
+    Image img = roundedRectImage(2 * rad, 2 * rad, static_cast<float>(rad));
+    tint(img, c);
+    return img;
+  });
+  const Impl::Texture* t = impl_->texture(disc);
+  const float fx0 = float(x0), fy0 = float(y0), fx1 = float(x1), fy1 = float(y1), fr = float(rad);
+  constexpr Rgba white{255, 255, 255, 255};
+  impl_->rect(t->texture, {fx0, fy0, fr, fr}, {0.0f, 0.0f, 0.5f, 0.5f}, white);
+  impl_->rect(t->texture, {fx1 - fr, fy0, fr, fr}, {0.5f, 0.0f, 0.5f, 0.5f}, white);
+  impl_->rect(t->texture, {fx0, fy1 - fr, fr, fr}, {0.0f, 0.5f, 0.5f, 0.5f}, white);
+  impl_->rect(t->texture, {fx1 - fr, fy1 - fr, fr, fr}, {0.5f, 0.5f, 0.5f, 0.5f}, white);
+  fillRect({fx0 + fr, fy0, fx1 - fx0 - 2 * fr, fy1 - fy0}, c);
+  fillRect({fx0, fy0 + fr, fr, fy1 - fy0 - 2 * fr}, c);
+  fillRect({fx1 - fr, fy0 + fr, fr, fy1 - fy0 - 2 * fr}, c);
 }
 
 void Renderer::strokeRoundedRect(const Rect& r, float radius, float thickness, Rgba c) {
@@ -219,19 +396,40 @@ void Renderer::strokeRoundedRect(const Rect& r, float radius, float thickness, R
 
 void Renderer::fillCircle(glm::vec2 centre, float radius, Rgba c) {
   if (c.a == 0 || radius <= 0.0f) return;
-  impl_->arc(centre, radius, 0.0f, 2.0f * pi, segmentsFor(radius), c);
+  if (radius > 1024.0f) return impl_->arc(centre, radius, 0.0f, 2.0f * pi, segmentsFor(radius), c);
+  const int halfPixels = std::max(1, static_cast<int>(std::lround(radius * 2.0f)));
+  const int size = (halfPixels + 1) / 2 * 2 + 2;
+  const TextureId id = cached(keyOf({2, static_cast<std::uint64_t>(halfPixels)}), [&] {
+    const float rad = static_cast<float>(halfPixels) * 0.5f;
+    return roundedRectImage(size, size, rad);
+  });
+  const float half = static_cast<float>(size) * 0.5f;
+  drawTextureAt(id, {std::round(centre.x - half), std::round(centre.y - half)}, c);
 }
 
 void Renderer::fillConvex(std::span<const glm::vec2> points, Rgba c) {
   if (c.a == 0 || points.size() < 3) return;
-  const int base = impl_->reserve(nullptr);
+  const int base = impl_->reserve(nullptr, c.a == 255);
   for (glm::vec2 p : points) impl_->vertex(p, c);
-  for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) impl_->triangle(base, base + i, base + i + 1);
+  // A zig-zag strip from both ends rather than a fan from one corner: SDL's software renderer tests
+  // every pixel of each triangle's bounding box, and thin slices waste far less of it.
+  int l = 0, r = static_cast<int>(points.size()) - 1;
+  bool left = true;
+  while (r - l >= 2) {
+    if (left) {
+      impl_->triangle(base + l, base + l + 1, base + r);
+      ++l;
+    } else {
+      impl_->triangle(base + l, base + r - 1, base + r);
+      --r;
+    }
+    left = !left;
+  }
 }
 
 void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const int> indices, Rgba c) {
   if (c.a == 0 || indices.size() < 3) return;
-  const int base = impl_->reserve(nullptr);
+  const int base = impl_->reserve(nullptr, c.a == 255);
   for (glm::vec2 p : points) impl_->vertex(p, c);
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
     impl_->triangle(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
@@ -241,10 +439,27 @@ void Renderer::drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c) {
   const glm::vec2 d = b - a;
   const float len = glm::length(d);
   if (c.a == 0 || len < 1e-4f) return;
-  const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (std::max(thickness, 1.0f) * 0.5f);
+  const glm::vec2 unit = glm::vec2(-d.y, d.x) / len;
+  if (thickness <= 4.5f) {
+    // Thin lines as one to four pixel-wide lines side by side: SDL's software renderer fills a
+    // triangle by testing every pixel of its bounding box, which for a long diagonal is most of it.
+    impl_->flush();
+    const int n = std::clamp(static_cast<int>(std::lround(thickness)), 1, 4);
+    SDL_SetRenderDrawColor(impl_->renderer, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < n; ++i) {
+      const glm::vec2 o = unit * (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f);
+      SDL_RenderDrawLineF(impl_->renderer, a.x + o.x, a.y + o.y, b.x + o.x, b.y + o.y);
+    }
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  const glm::vec2 n = unit * (thickness * 0.5f);
   const glm::vec2 p[4] = {a + n, b + n, b - n, a - n};
-  const glm::vec2 uv[4] = {};
-  impl_->quad(nullptr, p, uv, c);
+  const int base = impl_->reserve(nullptr, c.a == 255);
+  for (const glm::vec2& q : p) impl_->vertex(q, c);
+  impl_->triangle(base, base + 1, base + 2);
+  impl_->triangle(base, base + 2, base + 3);
 }
 
 void Renderer::drawPolyline(std::span<const glm::vec2> points, bool closed, float thickness, Rgba c) {
@@ -258,14 +473,70 @@ TextureId Renderer::loadTexture(const std::filesystem::path& png) { return creat
 
 TextureId Renderer::createTexture(const Image& image) {
   if (image.empty()) return TextureId::none;
-  SDL_Texture* t =
-      SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-  if (t == nullptr) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
-  SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+  SDL_Texture* t = upload(impl_->renderer, image, impl_->scratch);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  impl_->textures.push_back({t, image.width, image.height});
-  return static_cast<TextureId>(impl_->textures.size() - 1);
+  Impl::Texture entry;
+  entry.texture = t;
+  entry.w = image.width;
+  entry.h = image.height;
+  entry.pixels = image;
+  return impl_->add(std::move(entry));
+}
+
+TextureId Renderer::findCached(std::uint64_t key) {
+  const auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end()) return TextureId::none;
+  impl_->textures[it->second].lastUsed = impl_->frame;
+  return static_cast<TextureId>(it->second);
+}
+
+TextureId Renderer::storeCached(std::uint64_t key, const Image& image) {
+  if (image.empty()) return TextureId::none;
+  SDL_Texture* t = upload(impl_->renderer, image, impl_->scratch);
+  // Wholly opaque pictures (the sea) are copied without blending: the cheapest draw there is.
+  bool opaque = true;
+  for (std::size_t i = 3; i < image.pixels.size() && opaque; i += 4) opaque = image.pixels[i] == 255;
+  SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  Impl::Texture entry;
+  entry.texture = t;
+  entry.w = image.width;
+  entry.h = image.height;
+  entry.key = key;
+  entry.derived = true;
+  entry.lastUsed = impl_->frame;
+  const TextureId id = impl_->add(std::move(entry));
+  impl_->cache[key] = static_cast<std::size_t>(id);
+  ++impl_->cacheMade;
+  return id;
+}
+
+const Image* Renderer::pixels(TextureId id) const {
+  const Impl::Texture* t = impl_->texture(id);
+  return t != nullptr && !t->pixels.empty() ? &t->pixels : nullptr;
+}
+
+void Renderer::drawTextureAt(TextureId id, glm::vec2 topLeft, Rgba tint) {
+  const Impl::Texture* t = impl_->texture(id);
+  if (t == nullptr || tint.a == 0) return;
+  impl_->rect(t->texture, {std::round(topLeft.x), std::round(topLeft.y), float(t->w), float(t->h)}, {0, 0, 1, 1}, tint);
+}
+
+void Renderer::drawTextureScaled(TextureId id, const Rect& dst, Rgba tint) {
+  const Impl::Texture* t = impl_->texture(id);
+  if (t == nullptr || tint.a == 0 || dst.w <= 0 || dst.h <= 0) return;
+  const int x = static_cast<int>(std::lround(dst.x)), y = static_cast<int>(std::lround(dst.y));
+  const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x, h = static_cast<int>(std::lround(dst.y + dst.h)) - y;
+  if (w <= 0 || h <= 0) return;
+  if ((w == t->w && h == t->h) || t->pixels.empty() || w > 2048 || h > 2048) {
+    impl_->rect(t->texture, {float(x), float(y), float(w), float(h)}, {0, 0, 1, 1}, tint);
+    return;
+  }
+  const Image& source = t->pixels;
+  const TextureId scaled = cached(keyOf({3, static_cast<std::uint64_t>(id), static_cast<std::uint64_t>(w),
+                                         static_cast<std::uint64_t>(h)}),
+                                  [&] { return resample(source, w, h); });
+  drawTextureAt(scaled, {float(x), float(y)}, tint);
 }
 
 glm::ivec2 Renderer::textureSize(TextureId id) const {
@@ -307,23 +578,31 @@ void Renderer::fillTexturedFan(TextureId id, std::span<const glm::vec2> points, 
 void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float scale, Rgba tint) {
   const Impl::Texture* t = impl_->texture(id);
   if (t == nullptr || tint.a == 0 || dst.w <= 0 || dst.h <= 0) return;
-  const float b = std::min({border * scale, dst.w * 0.5f, dst.h * 0.5f});
-  const float u = border / static_cast<float>(t->w);
-  const float v = border / static_cast<float>(t->h);
-  // Whole pixels: slices placed at fractions leave hairline gaps or overlaps between them.
-  const float x0 = std::round(dst.x), y0 = std::round(dst.y);
-  const float x3 = std::round(dst.x + dst.w), y3 = std::round(dst.y + dst.h);
-  const float bb = std::round(b);
-  const float xs[4] = {x0, x0 + bb, x3 - bb, x3};
-  const float ys[4] = {y0, y0 + bb, y3 - bb, y3};
-  const float us[4] = {0.0f, u, 1.0f - u, 1.0f};
-  const float vs[4] = {0.0f, v, 1.0f - v, 1.0f};
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) {
-      const Rect r{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
-      if (r.w <= 0 || r.h <= 0) continue;
-      impl_->rect(t->texture, r, {us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]}, tint);
-    }
+  // Whole pixels: the picture is composed at its exact size and copied without scaling.
+  const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+  const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0, h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+  if (w <= 0 || h <= 0) return;
+  const int bb = static_cast<int>(std::lround(std::min({border * scale, static_cast<float>(w) * 0.5f,
+                                                        static_cast<float>(h) * 0.5f})));
+  if (t->pixels.empty() || w > 4096 || h > 4096) {
+    impl_->rect(t->texture, {float(x0), float(y0), float(w), float(h)}, {0, 0, 1, 1}, tint);
+    return;
+  }
+  const Image& source = t->pixels;
+  const int b = static_cast<int>(std::lround(border));
+  // The tint is part of the picture: an untinted copy takes the blitter's fast path, and screens
+  // use few panel colours.
+  const TextureId sliced = cached(
+      keyOf({4, static_cast<std::uint64_t>(id), static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
+             static_cast<std::uint64_t>(bb), static_cast<std::uint64_t>(b),
+             static_cast<std::uint64_t>(tint.r) << 24 | static_cast<std::uint64_t>(tint.g) << 16 |
+                 static_cast<std::uint64_t>(tint.b) << 8 | tint.a}),
+      [&] {
+        Image img = nineSlice(source, w, h, static_cast<float>(b), static_cast<float>(bb));
+        render::tint(img, tint);
+        return img;
+      });
+  drawTextureAt(sliced, {float(x0), float(y0)});
 }
 
 float Renderer::lineHeight(const TextStyle& style) {
@@ -359,13 +638,13 @@ void Renderer::drawText(std::string_view text, const TextStyle& style, glm::vec2
     const float x = std::round(topLeft.x);
     const float yy = std::round(y);
     if (outline > 0 && style.outlineColor.a > 0) {
-      if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, outline)) {
-        const Rgba oc = style.outlineColor.withAlpha(colour.a / 255.0f);
-        impl_->rect(e->texture, {x - outline, yy - outline, float(e->w), float(e->h)}, {0, 0, 1, 1}, oc);
-      }
+      const Rgba oc = style.outlineColor.withAlpha(colour.a / 255.0f);
+      if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, outline, rgbOf(oc)))
+        impl_->rect(e->texture, {x - outline, yy - outline, float(e->w), float(e->h)}, {0, 0, 1, 1},
+                    {255, 255, 255, oc.a});
     }
-    if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, 0))
-      impl_->rect(e->texture, {x, yy, float(e->w), float(e->h)}, {0, 0, 1, 1}, colour);
+    if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, 0, rgbOf(colour)))
+      impl_->rect(e->texture, {x, yy, float(e->w), float(e->h)}, {0, 0, 1, 1}, {255, 255, 255, colour.a});
     if (end == std::string_view::npos) break;
     start = end + 1;
     y += skip;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -88,7 +89,25 @@ class Renderer {
   // A star-shaped polygon fanned from points[0], textured by `uvs` (radial fills); `id` none: plain colour.
   void fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs, Rgba tint);
   // Nine-slice: corners of `border` texture pixels keep their size (scaled by `scale`), edges stretch.
+  // Composed once per size into a cached picture and drawn as one tinted copy.
   void drawNineSlice(TextureId id, const Rect& dst, float border, float scale, Rgba tint);
+  // A picture at its own pixel size, top-left on a whole pixel (the software renderer's cheapest draw).
+  void drawTextureAt(TextureId id, glm::vec2 topLeft, Rgba tint = {255, 255, 255, 255});
+  // A picture scaled to `dst`, resampled once per pixel size and cached (icons, particles).
+  void drawTextureScaled(TextureId id, const Rect& dst, Rgba tint = {255, 255, 255, 255});
+
+  // Derived pictures (sprites at a size, nine-slices, shapes, sea strips): `make()` returns the Image
+  // the first time a key is asked for; later frames reuse the texture. Pictures unused for a while
+  // are dropped once more than `cacheBudget` are held. Keys are the caller's hashes of everything
+  // the picture depends on.
+  template <class Make>
+  [[nodiscard]] TextureId cached(std::uint64_t key, Make&& make) {
+    if (const TextureId id = findCached(key); id != TextureId::none) return id;
+    return storeCached(key, make());
+  }
+  // The pixels of a texture made from an Image (sprites), or nullptr.
+  [[nodiscard]] const Image* pixels(TextureId id) const;
+  static constexpr std::size_t cacheBudget = 6000;
 
   // Text in one style and colour at a top-left position; texts are rasterised once and cached.
   void drawText(std::string_view text, const TextStyle& style, glm::vec2 topLeft, Rgba colour);
@@ -106,12 +125,17 @@ class Renderer {
     std::size_t batches = 0;  // geometry submissions in the last frame
     std::size_t textTextures = 0;  // live cached text textures
     std::size_t textRasterised = 0;  // texts rasterised in the last frame (0 in a steady state)
+    std::size_t cachedTextures = 0;  // live derived pictures
+    std::size_t cacheMade = 0;       // derived pictures made in the last frame (0 in a steady state)
   };
   [[nodiscard]] const Stats& stats() const { return stats_; }
 
   struct Impl;
 
  private:
+  [[nodiscard]] TextureId findCached(std::uint64_t key);
+  TextureId storeCached(std::uint64_t key, const Image& image);
+
   std::unique_ptr<Impl> impl_;
   bool vsync_ = false;
   std::string driverName_;
@@ -121,5 +145,21 @@ class Renderer {
 // Ear-clipping triangulation of a simple polygon (either winding): index triples into `polygon`.
 // Shores and obstacles are triangulated once in world space and projected every frame.
 [[nodiscard]] std::vector<int> triangulate(std::span<const glm::vec2> polygon);
+
+// Mixes values into a cache key (FNV-style); the same inputs always give the same key.
+[[nodiscard]] constexpr std::uint64_t keyOf(std::initializer_list<std::uint64_t> parts) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint64_t p : parts) {
+    h ^= p + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+// Multiplies every pixel by a colour (baking a tint into a cached picture).
+void tint(Image& image, Rgba colour);
+
+// Resamples a picture to a size (bilinear, straight alpha weighted by coverage).
+[[nodiscard]] Image resample(const Image& source, int width, int height);
 
 }  // namespace dh::render

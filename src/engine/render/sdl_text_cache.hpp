@@ -1,6 +1,7 @@
 #pragma once
 // Engine-internal: rasterised texts as SDL textures, least recently used first out. Texts are
-// rendered white and tinted when drawn, so one texture serves every colour of the same string.
+// rendered in their colour (screens use few), so that drawing them is an untinted copy: the
+// software blitter's fast path; only the opacity is applied when drawn.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -22,6 +23,7 @@ class TextCache {
     int px = 0;
     int outline = 0;
     bool bold = false;
+    std::uint32_t rgb = 0;
     SDL_Texture* texture = nullptr;
     int w = 0;
     int h = 0;
@@ -33,7 +35,7 @@ class TextCache {
   TextCache& operator=(const TextCache&) = delete;
 
   // The texture of a single line (no line breaks); nullptr for an empty text or a missing font.
-  const Entry* get(std::string_view text, bool bold, int px, int outline);
+  const Entry* get(std::string_view text, bool bold, int px, int outline, std::uint32_t rgb = 0xffffff);
   [[nodiscard]] glm::ivec2 measure(std::string_view text, bool bold, int px);
   [[nodiscard]] int lineSkip(bool bold, int px);
 

@@ -76,12 +76,12 @@ glm::ivec2 TextCache::measure(std::string_view text, bool bold, int px) {
   return size;
 }
 
-const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px, int outline) {
+const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px, int outline, std::uint32_t rgb) {
   if (text.empty()) return nullptr;
-  const std::uint64_t key = hashText(text, bold, px, outline);
+  const std::uint64_t key = (hashText(text, bold, px, outline) ^ rgb) * 1099511628211ull;
   if (auto it = index_.find(key); it != index_.end()) {
     Entry& e = *it->second;
-    if (e.text == text && e.bold == bold && e.px == px && e.outline == outline) {
+    if (e.text == text && e.bold == bold && e.px == px && e.outline == outline && e.rgb == rgb) {
       lru_.splice(lru_.begin(), lru_, it->second);
       return &lru_.front();
     }
@@ -92,7 +92,8 @@ const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px,
   TTF_Font* f = font(bold, px, outline);
   if (f == nullptr) return nullptr;
   const std::string copy(text);
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(f, copy.c_str(), SDL_Color{255, 255, 255, 255});
+  const SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(f, copy.c_str(), colour);
   if (surface == nullptr) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   const int w = surface->w;
@@ -106,7 +107,7 @@ const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px,
     SDL_DestroyTexture(lru_.back().texture);
     lru_.pop_back();
   }
-  lru_.push_front(Entry{key, copy, px, outline, bold, texture, w, h});
+  lru_.push_front(Entry{key, copy, px, outline, bold, rgb, texture, w, h});
   index_[key] = lru_.begin();
   return &lru_.front();
 }

@@ -53,8 +53,9 @@ UiRenderer::UiRenderer(Renderer& renderer, SpriteLibrary& sprites) : renderer_(r
   fanUv_.reserve(40);
 }
 
-void UiRenderer::draw(const ui::Canvas& canvas, const UiInteraction& interaction) {
+void UiRenderer::draw(const ui::Canvas& canvas, const UiInteraction& interaction, glm::vec2 offset) {
   const float screenHeight = canvas.screenSize().y;
+  offset_ = offset;
   clips_.clear();
   canvas.forEachInDrawOrder([&](const ui::DrawItem& item) { drawItem(item, interaction, screenHeight); });
   while (!clips_.empty()) {
@@ -70,7 +71,9 @@ void UiRenderer::drawItem(const ui::DrawItem& item, const UiInteraction& interac
   }
   const ui::Widget& w = *item.widget;
   auto& mw = const_cast<ui::Widget&>(w);
-  const Rect r = toScreen(item.screenRect, screenHeight);
+  Rect r = toScreen(item.screenRect, screenHeight);
+  r.x += offset_.x;
+  r.y += offset_.y;
   const float scale = item.scale.y;
   const Tint tint = buttonTint(w, interaction);
   const float alpha = item.alpha * tint.alpha;
@@ -155,11 +158,12 @@ void UiRenderer::drawImage(const ui::Image& image, const Rect& r, Rgba colour, f
   }
   if (tex == TextureId::none) {
     renderer_.fillRect(r, colour);
-  } else if (image.type == ui::ImageType::Sliced) {
+  } else if (image.type == ui::ImageType::Sliced ||
+             std::find(slicedSprites.begin(), slicedSprites.end(), image.sprite) != slicedSprites.end()) {
     const glm::ivec2 s = renderer_.textureSize(tex);
     renderer_.drawNineSlice(tex, r, static_cast<float>(std::min(s.x, s.y)) / 3.0f, scale * 0.5f, colour);
   } else {
-    renderer_.drawTexture(tex, r, colour);
+    renderer_.drawTextureScaled(tex, r, colour);
   }
 }
 

@@ -11,6 +11,7 @@
 //   (the game swaps their sprites);
 // - an input field shows its own text in the style of the widget's Text part, or a hint in faded
 //   colour (the Text part's text) while empty.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,13 @@ class UiRenderer {
  public:
   UiRenderer(Renderer& renderer, SpriteLibrary& sprites);
 
-  void draw(const ui::Canvas& canvas, const UiInteraction& interaction = {});
+  // `offset` moves the whole canvas (pixels, y down): world canvases are laid out at their own
+  // size and placed where their object is on screen.
+  void draw(const ui::Canvas& canvas, const UiInteraction& interaction = {}, glm::vec2 offset = {0.0f, 0.0f});
+
+  // Pictures drawn nine-sliced even when an image asks for a plain one: the white panel and button
+  // pictures are made to be sliced, and scene files cannot set an image's type.
+  std::vector<std::string> slicedSprites{"panel", "button"};
 
   // Text inside a rectangle (y down), wrapped at its width and aligned; runs without colour take
   // `colour`. Exposed for the world's labels.
@@ -70,6 +77,7 @@ class UiRenderer {
   std::vector<Clip> clips_;
   std::vector<glm::vec2> fan_;
   std::vector<glm::vec2> fanUv_;
+  glm::vec2 offset_{0.0f};
   ui::TextRun plainRun_;
 };
 

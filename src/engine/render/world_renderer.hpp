@@ -1,8 +1,12 @@
 #pragma once
-// Draws the sea world through the main camera: animated water, shores and obstacles, every visual
-// (a shape or a sprite lying on the sea, coloured and turned), two-point lines (fishing lines),
-// rings (the fishing radius) and particles. Points go through ui::worldToScreenPoint, the same
-// conversion the game uses to place widgets over the world, so both always agree.
+// Draws the sea world through the main camera: animated water, every visual (a shape, a sprite or
+// a polygon lying on the sea, coloured and turned; rings), two-point lines (fishing lines) and
+// particles. Points go through ui::worldToScreenPoint, the same conversion the game uses to place
+// widgets over the world, so both always agree.
+//
+// The software renderer draws triangles slowly and copies pictures quickly, so most of the world
+// is copies: each shape is drawn once per (kind, heading, size) into a cached picture that is then
+// tinted and copied; the water is a set of cached horizontal strips that scroll with the camera.
 //
 // The frame is a draw list the caller fills each frame (vectors keep their capacity: clear() and
 // refill allocates nothing once warm). World units: x right, z forward, y up; the sea is y = 0.
@@ -12,58 +16,54 @@
 #include <span>
 #include <vector>
 
-#include "engine/render/particles.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/sprite_library.hpp"
+#include "engine/scene/particle_emitter.hpp"
 #include "engine/ui/camera.hpp"
 
 namespace dh::render {
 
-enum class Shape { Boat, Fish, Circle, Box, Diamond, Sprite };
+enum class Shape { Boat, Fish, Circle, Box, Diamond, Sprite, Polygon, Ring };
 
 struct VisualDraw {
   glm::vec3 position{0.0f};
   float yaw = 0.0f;             // radians about +y; 0 faces +z (forward), positive turns towards +x
-  glm::vec2 size{2.0f, 4.0f};   // width (x) and length (z) in world units
+  glm::vec2 size{2.0f, 4.0f};   // width (x) and length (z) in world units; a ring's diameter in x
   Shape shape = Shape::Box;
   Rgba color{255, 255, 255, 255};
   TextureId sprite = TextureId::none;  // Shape::Sprite: the picture, its top towards the visual's front
   bool shadow = true;
+  int layer = 0;  // lower layers first, then lower orders, then far before near
+  int order = 0;
+  // Shape::Polygon: corners on the sea (world x, z) and their triangles (triangulate()); `rim` is
+  // the beach or foam line along the outline (none when transparent).
+  std::span<const glm::vec2> outline;
+  std::span<const int> triangles;
+  Rgba rim{0, 0, 0, 0};
+  // Shape::Ring: the line's width in world units and the faint inside.
+  float ringWidth = 0.3f;
+  Rgba fill{0, 0, 0, 0};
 };
 
 struct LineDraw {
   glm::vec3 a{0.0f};
   glm::vec3 b{0.0f};
   float width = 0.15f;  // world units at the line's ends
-  Rgba color{240, 240, 240, 220};
+  Rgba color{240, 240, 240, 255};  // drawn opaque (alpha 0 hides it)
 };
 
-struct RingDraw {
-  glm::vec3 centre{0.0f};
-  float radius = 5.0f;
-  float width = 0.3f;
-  Rgba color{255, 255, 255, 140};
-  Rgba fill{255, 255, 255, 0};  // inside of the ring, usually faint or none
-};
-
-// A shore, island or rock outline on the sea (x, z), triangulated once by the caller (triangulate()).
-struct ObstacleDraw {
-  std::span<const glm::vec2> outline;
-  std::span<const int> triangles;
-  Rgba color = Rgba::hex(0x8a7f70);
-  Rgba rim = Rgba::hex(0xe8dcb8);  // the beach or foam line drawn along the outline
+// The live particles of one emitter, each drawn as the soft particle picture fading with age.
+struct ParticleDraw {
+  std::span<const Particle> particles;
+  TextureId sprite = TextureId::none;  // none: round dots
 };
 
 struct WorldFrame {
-  std::vector<ObstacleDraw> obstacles;
-  std::vector<RingDraw> rings;
   std::vector<VisualDraw> visuals;
   std::vector<LineDraw> lines;
-  std::vector<const ParticleEmitter*> particles;
+  std::vector<ParticleDraw> particles;
 
   void clear() {
-    obstacles.clear();
-    rings.clear();
     visuals.clear();
     lines.clear();
     particles.clear();
@@ -88,23 +88,31 @@ class WorldRenderer {
 
   // Screen pixel (y down) of a world point, and whether it is in front of the camera.
   [[nodiscard]] bool project(glm::vec3 world, glm::vec2& screen, float& depth) const;
+  // Pixels per world unit at a depth.
+  [[nodiscard]] float pixelsPerUnit(float depth) const;
 
  private:
   void drawSea(float time);
-  void drawObstacle(const ObstacleDraw& o);
-  void drawRing(const RingDraw& r);
-  void drawVisual(const VisualDraw& v);
+  void drawPolygon(const VisualDraw& v);
+  void drawRing(const VisualDraw& v);
+  void drawShape(const VisualDraw& v);
+  void drawSpriteVisual(const VisualDraw& v);
   void drawLine(const LineDraw& l);
-  void drawParticles(const ParticleEmitter& e);
-  // Pixels per world unit at a depth.
-  [[nodiscard]] float pixelsPerUnit(float depth) const;
+  void drawParticles(const ParticleDraw& p);
 
   Renderer& renderer_;
   SpriteLibrary& sprites_;
   ui::Camera camera_;
   float height_ = 0.0f;
+  float cameraYaw_ = 0.0f;
   std::vector<glm::vec2> points_;
-  std::vector<std::pair<float, int>> order_;
+  struct Order {
+    int layer;
+    int order;
+    float depth;
+    int index;
+  };
+  std::vector<Order> order_;
 };
 
 }  // namespace dh::render

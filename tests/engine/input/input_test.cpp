@@ -187,3 +187,28 @@ TEST(InputScript, ABadLineNamesTheFileAndLine) {
 
 }  // namespace
 }  // namespace dh::input
+
+namespace dh::input {
+namespace {
+
+TEST(InputSystem, PublishingGivesTheGameThisFramesAxesAndKeys) {
+  resetCurrent();
+  EXPECT_EQ(current().axes, glm::vec2(0.0f)) << "nothing before the first publish (headless)";
+  InputSystem input(false);
+  input.beginFrame();
+  input.setScriptedAxes({0.6f, -0.8f}, true);
+  input.injectKey(Key::Space, true);
+  input.publish();
+  EXPECT_NEAR(current().axes.x, 0.6f, 1e-4f);
+  EXPECT_NEAR(current().axes.y, -0.8f, 1e-4f);
+  EXPECT_TRUE(current().wasPressed(Key::Space));
+  input.beginFrame();
+  input.setScriptedAxes({0.0f, 0.0f}, false);
+  input.publish();
+  EXPECT_EQ(current().axes, glm::vec2(0.0f));
+  EXPECT_FALSE(current().wasPressed(Key::Space)) << "a press lasts one frame";
+  resetCurrent();
+}
+
+}  // namespace
+}  // namespace dh::input

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,14 +45,14 @@ class Screenshot : public testing::Test {
   fs::path dir_;
 };
 
-// Mean x of the island-green pixels in a band of rows (the island right of the boat).
-float greenCentre(const Image& img, int y0, int y1) {
+// Mean x of the rock-grey pixels in a band of rows (the rocks ahead of the boat).
+float greyCentre(const Image& img, int y0, int y1) {
   double sum = 0.0;
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = 0; x < img.width; ++x) {
       const Rgba c = img.at(x, y);
-      if (c.g > 130 && c.r < 130 && c.b < 110) {
+      if (std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 70 && c.r < 130) {
         sum += x;
         ++n;
       }
@@ -59,9 +60,12 @@ float greenCentre(const Image& img, int y0, int y1) {
   return n > 50 ? static_cast<float>(sum / n) : -1.0f;
 }
 
+// The main scene comes to life after the loading screen's second; these frames are after it.
+constexpr int afterLoading = 100;
+
 TEST_F(Screenshot, AClickChangesTheCounterPanelAndTheJoystickMovesTheBoat) {
-  const Image still = play("still", "at 0 axes off\n", 40);
-  const Image moved = play("moved", "at 5 click Counter/Button\nat 5 axes 1 0\n", 40);
+  const Image still = play("still", "at 0 axes off\n", afterLoading);
+  const Image moved = play("moved", "at 70 click Counter/Button\nat 70 axes 1 0\n", afterLoading);
   ASSERT_EQ(still.width, 1280);
   ASSERT_EQ(moved.width, 1280);
   // The counter's panel, left of its button: dark blue before, purple after the click.
@@ -70,21 +74,30 @@ TEST_F(Screenshot, AClickChangesTheCounterPanelAndTheJoystickMovesTheBoat) {
   EXPECT_LT(before.r, 60) << "before: " << int(before.r) << "," << int(before.g) << "," << int(before.b);
   EXPECT_GT(after.r, 110) << "after: " << int(after.r) << "," << int(after.g) << "," << int(after.b);
   EXPECT_GT(after.b, 150);
-  // The camera follows the boat, so the island on the right slides left as the boat heads east.
-  const float a = greenCentre(still, 230, 360);
-  const float b = greenCentre(moved, 230, 360);
-  ASSERT_GT(a, 0.0f) << "no island in view";
-  ASSERT_GT(b, 0.0f) << "no island in view";
+  // The camera follows the boat, so the rocks slide left as the boat heads east.
+  const float a = greyCentre(still, 100, 230);
+  const float b = greyCentre(moved, 100, 230);
+  ASSERT_GT(a, 0.0f) << "no rock in view";
+  ASSERT_GT(b, 0.0f) << "no rock in view";
   EXPECT_LT(b, a - 60.0f) << "still " << a << " moved " << b;
 }
 
-TEST_F(Screenshot, TheFirstFrameIsDrawnAtTheWindowSizeWithSeaAndScreens) {
+TEST_F(Screenshot, TheLoadingScreenCoversTheFirstFrames) {
   const Image img = play("first", "", 2);
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 720);
+  const Rgba screen = img.average(600, 150, 40, 20);
+  EXPECT_NEAR(screen.r, 0x0b, 8);
+  EXPECT_NEAR(screen.g, 0x2a, 8);
+  EXPECT_NEAR(screen.b, 0x4a, 8);
+}
+
+TEST_F(Screenshot, AfterLoadingTheSeaAndTheScreensShow) {
+  const Image img = play("loaded", "", afterLoading);
+  ASSERT_EQ(img.width, 1280);
   const Rgba sea = img.average(600, 150, 40, 20);
   EXPECT_GT(sea.b, sea.r + 60) << "the sea is blue";
-  const Rgba bar = img.average(500, 22, 30, 6);
+  const Rgba bar = img.average(500, 80, 30, 4);
   EXPECT_LT(bar.r + bar.g + bar.b, 200) << "the top bar's dark panel";
 }
 

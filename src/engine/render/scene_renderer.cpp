@@ -1,0 +1,243 @@
+#include "engine/render/scene_renderer.hpp"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "engine/render/scene_parts.hpp"
+#include "engine/scene/line_renderer.hpp"
+#include "engine/scene/material.hpp"
+#include "engine/scene/particle_emitter.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/visual.hpp"
+#include "engine/scene/widget_part.hpp"
+
+namespace dh::render {
+
+namespace {
+
+Rgba colourOf(const glm::vec4& c) { return Rgba::fromFloat(c.r, c.g, c.b, c.a); }
+
+Shape shapeOf(VisualShape s) {
+  switch (s) {
+    case VisualShape::circle: return Shape::Circle;
+    case VisualShape::box: return Shape::Box;
+    case VisualShape::polygon: return Shape::Polygon;
+    case VisualShape::boat: return Shape::Boat;
+    case VisualShape::fish: return Shape::Fish;
+    case VisualShape::ring: return Shape::Ring;
+    case VisualShape::sprite: return Shape::Sprite;
+  }
+  return Shape::Box;
+}
+
+float yawOf(const Transform& t) {
+  const glm::vec3 f = t.forward();
+  return std::atan2(f.x, f.z);
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(Renderer& renderer, SpriteLibrary& sprites)
+    : renderer_(renderer), sprites_(sprites), world_(renderer, sprites), ui_(renderer, sprites) {
+  frame_.visuals.reserve(1024);
+  frame_.lines.reserve(128);
+  frame_.particles.reserve(64);
+  screen_.reserve(8);
+  topmostFirst_.reserve(8);
+  worldCanvases_.reserve(32);
+  particle_ = sprites_.get("particle");
+}
+
+void SceneRenderer::prepare(SceneGraph& graph) {
+  screen_.clear();
+  worldCanvases_.clear();
+  const glm::vec2 size = glm::vec2(renderer_.size());
+  // Only canvases this time; objects hold few parts, so the walk is cheap.
+  for (Transform* root : graph.roots()) {
+    struct Walk {
+      SceneRenderer& self;
+      glm::vec2 size;
+      void operator()(Transform& t) {
+        SceneObject& o = t.object();
+        if (!o.activeSelf() || !o.isLive()) return;
+        if (auto* c = o.part<CanvasPart>(); c != nullptr && c->enabled && o.part<WorldCanvasPart>() == nullptr) {
+          c->canvas().setScreenSize(size);
+          self.screen_.emplace_back(c->sortOrder, &c->canvas());
+        }
+        for (Transform* child : t.children()) (*this)(*child);
+      }
+    };
+    Walk{*this, size}(*root);
+  }
+  std::stable_sort(screen_.begin(), screen_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  topmostFirst_.clear();
+  for (const auto& [order, canvas] : screen_) topmostFirst_.push_back(canvas);
+}
+
+void SceneRenderer::collect(SceneObject& o) {
+  if (!o.activeSelf() || !o.isLive()) return;
+  CanvasPart* canvas = nullptr;
+  WorldCanvasPart* worldCanvas = nullptr;
+  for (const auto& p : o.parts()) {
+    Part& part = *p;
+    if (!part.enabled) continue;
+    const std::type_info& type = typeid(part);
+    if (type == typeid(Visual)) {
+      addVisual(o, static_cast<const Visual&>(part));
+    } else if (type == typeid(LineRenderer)) {
+      const auto& l = static_cast<const LineRenderer&>(part);
+      glm::vec3 a = l.points[0], b = l.points[1];
+      if (!l.useWorldSpace) {
+        a = o.transform().transformPoint(a);
+        b = o.transform().transformPoint(b);
+      }
+      frame_.lines.push_back({a, b, l.width, colourOf(l.color)});
+    } else if (type == typeid(ParticleEmitter)) {
+      const auto& e = static_cast<const ParticleEmitter&>(part);
+      if (e.particleCount() > 0) frame_.particles.push_back({e.particles(), particle_});
+    } else if (type == typeid(CameraPart)) {
+      if (!hasCamera_ || o.tag == "MainCamera") {
+        const auto& c = static_cast<const CameraPart&>(part);
+        if (!hasCamera_ || !mainTagged_) {
+          camera_.position = o.transform().position();
+          camera_.rotation = o.transform().rotation();
+          camera_.fieldOfView = c.fieldOfView;
+          camera_.nearClipPlane = c.nearClipPlane;
+          camera_.farClipPlane = c.farClipPlane;
+          mainTagged_ = o.tag == "MainCamera";
+          hasCamera_ = true;
+        }
+      }
+    } else if (type == typeid(WaterPart)) {
+      if (!hasWater_) {
+        const auto& w = static_cast<const WaterPart&>(part);
+        world_.sea.deep = colourOf(w.deep);
+        world_.sea.shallow = colourOf(w.shallow);
+        world_.sea.glint = colourOf(w.glint);
+        world_.sea.glintSpacing = w.glintSpacing;
+        hasWater_ = true;
+      }
+    } else if (type == typeid(CanvasPart)) {
+      canvas = &static_cast<CanvasPart&>(part);
+    } else if (type == typeid(WorldCanvasPart)) {
+      worldCanvas = &static_cast<WorldCanvasPart&>(part);
+    }
+  }
+  if (canvas != nullptr) {
+    if (worldCanvas != nullptr)
+      worldCanvases_.push_back({&canvas->canvas(), o.transform().position() + worldCanvas->offset,
+                                worldCanvas->worldHeight});
+    else
+      screen_.emplace_back(canvas->sortOrder, &canvas->canvas());
+  }
+  for (Transform* child : o.transform().children()) collect(child->object());
+}
+
+void SceneRenderer::addVisual(SceneObject& o, const Visual& v) {
+  const Transform& t = o.transform();
+  const glm::vec3 scale = t.lossyScale();
+  VisualDraw d;
+  d.position = t.position();
+  d.yaw = yawOf(t);
+  d.size = v.size * glm::vec2(std::abs(scale.x), std::abs(scale.z));
+  d.shape = shapeOf(v.shape);
+  d.color = colourOf(v.color);
+  d.layer = v.layer;
+  d.order = v.order;
+  d.shadow = v.layer >= 0;
+  const Material* material = o.part<Material>();
+  if (d.shape == Shape::Sprite) {
+    d.sprite = sprites_.get(v.sprite);
+    if (d.sprite == TextureId::none) d.shape = Shape::Box;
+  } else if (d.shape == Shape::Ring) {
+    d.ringWidth = std::max(0.04f, d.size.x * 0.015f);
+    d.fill = material != nullptr && material->hasProperty("_FillColor") ? colourOf(material->getColor("_FillColor"))
+                                                                         : d.color.withAlpha(0.12f);
+  } else if (d.shape == Shape::Polygon) {
+    if (v.points.size() < 3) return;
+    Polygon& p = polygons_[&v];
+    const glm::mat4& m = t.localToWorldMatrix();
+    if (p.pointCount != v.points.size()) {
+      p.triangles = triangulate(v.points);
+      p.pointCount = v.points.size();
+      p.matrix = glm::mat4(0.0f);
+    }
+    if (p.matrix != m) {
+      p.world.clear();
+      for (glm::vec2 q : v.points) {
+        const glm::vec3 w = t.transformPoint({q.x, 0.0f, q.y});
+        p.world.emplace_back(w.x, w.z);
+      }
+      p.matrix = m;
+    }
+    p.seen = frameNumber_;
+    d.outline = p.world;
+    d.triangles = p.triangles;
+    if (material != nullptr && material->hasProperty("_RimColor")) d.rim = colourOf(material->getColor("_RimColor"));
+  }
+  frame_.visuals.push_back(d);
+}
+
+void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float time) {
+  ++frameNumber_;
+  frame_.clear();
+  screen_.clear();
+  worldCanvases_.clear();
+  hasCamera_ = false;
+  mainTagged_ = false;
+  hasWater_ = false;
+  world_.sea = SeaStyle{};
+  for (Transform* root : graph.roots()) collect(root->object());
+  // Polygons of destroyed or hidden visuals go (their address may be reused).
+  if (polygons_.size() > 0 && frameNumber_ % 120 == 0)
+    std::erase_if(polygons_, [this](const auto& entry) { return entry.second.seen + 1 < frameNumber_; });
+
+  const glm::vec2 size = glm::vec2(renderer_.size());
+  if (!hasCamera_) {
+    camera_ = ui::Camera{};
+    camera_.fieldOfView = 50.0f;
+    camera_.position = {0.0f, 30.0f, -26.0f};
+    camera_.rotation = glm::quatLookAtLH(glm::normalize(-camera_.position), glm::vec3(0, 1, 0));
+  }
+  camera_.viewportSize = size;
+  renderer_.beginFrame(world_.sea.deep);
+  world_.draw(camera_, frame_, time);
+
+  // World canvases, far ones first, scaled by their distance; their scale moves in steps of 2 % so
+  // that their texts are not rasterised again every frame.
+  std::sort(worldCanvases_.begin(), worldCanvases_.end(), [this](const WorldCanvas& a, const WorldCanvas& b) {
+    const glm::vec3 f = camera_.rotation * glm::vec3(0, 0, 1);
+    return glm::dot(a.position - camera_.position, f) > glm::dot(b.position - camera_.position, f);
+  });
+  for (const WorldCanvas& w : worldCanvases_) {
+    glm::vec2 at;
+    float depth;
+    if (!world_.project(w.position, at, depth)) continue;
+    const glm::vec2 reference = w.canvas->scaler().referenceResolution;
+    if (reference.y <= 0.0f) continue;
+    float scale = w.worldHeight * world_.pixelsPerUnit(depth) / reference.y;
+    scale = std::pow(1.02f, std::round(std::log(std::max(scale, 1e-3f)) / std::log(1.02f)));
+    ui::CanvasScaler scaler = w.canvas->scaler();
+    if (scaler.scaleWithScreenSize || scaler.scaleFactor != scale) {
+      scaler.scaleWithScreenSize = false;
+      scaler.scaleFactor = scale;
+      w.canvas->setScaler(scaler);
+    }
+    const glm::vec2 pixels = reference * scale;
+    w.canvas->setScreenSize(pixels);
+    ui_.draw(*w.canvas, {}, glm::round(at - pixels * 0.5f));
+  }
+
+  std::stable_sort(screen_.begin(), screen_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [order, canvas] : screen_) {
+    canvas->setScreenSize(size);
+    ui_.draw(*canvas, looks);
+  }
+}
+
+}  // namespace dh::render
