@@ -11,6 +11,7 @@
 #include "ecs/world.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/scene/collider.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/line_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -39,12 +40,21 @@ void DemoBoatSystem::onUpdate(float deltaTime) {
     DemoBoatComponent& b = world().get<DemoBoatComponent>(e);
     if (b.transform == nullptr) continue;
     Transform& t = *b.transform;
-    const glm::vec3 velocity = glm::vec3(axes.x, 0.0f, axes.y) * b.maxSpeed;
+    glm::vec3 velocity = glm::vec3(axes.x, 0.0f, axes.y) * b.maxSpeed;
+    glm::vec3 p = t.position();
+    // Keep the boat inside the sea: no push outwards past the edge.
+    if ((p.x >= b.bounds && velocity.x > 0.0f) || (p.x <= -b.bounds && velocity.x < 0.0f)) velocity.x = 0.0f;
+    if ((p.z >= b.bounds && velocity.z > 0.0f) || (p.z <= -b.bounds && velocity.z < 0.0f)) velocity.z = 0.0f;
     b.speed = glm::length(velocity);
-    glm::vec3 p = t.position() + velocity * deltaTime;
-    p.x = std::clamp(p.x, -b.bounds, b.bounds);
-    p.z = std::clamp(p.z, -b.bounds, b.bounds);
-    t.setPosition(p);
+    if (Collider* hull = t.object().part<Collider>(); hull != nullptr && hull->body == BodyKind::dynamicBody) {
+      // The physics step moves the hull, so rocks and reefs stop it.
+      hull->velocity = velocity;
+    } else {
+      p += velocity * deltaTime;
+      p.x = std::clamp(p.x, -b.bounds, b.bounds);
+      p.z = std::clamp(p.z, -b.bounds, b.bounds);
+      t.setPosition(p);
+    }
     if (b.speed > 0.05f) {
       // Turn towards the heading smoothly rather than snapping.
       const glm::vec3 f = t.forward();
