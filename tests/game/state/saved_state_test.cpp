@@ -175,6 +175,30 @@ TEST_F(SavedStateTest, ExpValueFixerAddsAndDeletesTheLegacyKey) {
   EXPECT_EQ(exp.value(), 15.0f);
 }
 
+TEST_F(SavedStateTest, ExpValueFixerBeforeTheFirstReadCountsTheLegacyOnce) {
+  // The variable's own read merges the legacy integer first; the fixer must then see the "0" it left.
+  store.setString("GV_00000000000000000000000000000004", "2.5");
+  store.setString(BoatCurrentExp::legacyKey(), "40");
+  auto& exp = world.globals().create<BoatCurrentExp>("exp", "00000000000000000000000000000004");
+  ExpValueFixer fixer{&exp};
+  fixer.Start();
+  EXPECT_EQ(exp.value(), 42.5f);
+  EXPECT_FALSE(store.hasKey(BoatCurrentExp::legacyKey()));
+  world.update(0.016f);
+  EXPECT_EQ(store.getString("GV_00000000000000000000000000000004"), "42.5");
+}
+
+TEST_F(SavedStateTest, ExpValueFixerLeavesAnUnreadableLegacyText) {
+  auto& exp = world.globals().create<BoatCurrentExp>("exp", "00000000000000000000000000000004", 10.0f);
+  store.setString(BoatCurrentExp::legacyKey(), "many");
+  log::Capture capture;
+  ExpValueFixer{&exp}.Start();
+  EXPECT_EQ(exp.value(), 10.0f);
+  EXPECT_EQ(capture.count(log::Level::error), 1u);
+  EXPECT_EQ(store.getString(BoatCurrentExp::legacyKey()), "many") << "nothing is repaired";
+  EXPECT_EQ(store.getString(BoatCurrentExp::legacyKey() + ".bad"), "many");
+}
+
 TEST_F(SavedStateTest, AnUnreadableLegacyTextIsKeptAside) {
   store.setString(BoatCurrentExp::legacyKey(), "many");
   BoatCurrentExp exp("exp", "00000000000000000000000000000004");
