@@ -34,8 +34,11 @@ CurrencyVariable& CurrencyVariable::applyWallet(const CurrencyVariable& other, O
   return *this;
 }
 
+// A missing type throws before anything changes: a price that names a type the wallet lacks is not
+// half paid, and the wallet is neither published nor rewritten.
 template <class Op>
 CurrencyVariable& CurrencyVariable::applyList(std::span<const CurrencyTuple> list, Op op) {
+  for (const auto& entry : list) static_cast<void>(value().at(entry.first));
   CurrencyDictionary& mine = mutableValue();
   for (const auto& [type, amount] : list) {
     CurrencyData& entry = mine.at(type);
@@ -47,6 +50,7 @@ CurrencyVariable& CurrencyVariable::applyList(std::span<const CurrencyTuple> lis
 
 template <class Op>
 CurrencyVariable& CurrencyVariable::applyCosts(std::span<const Cost> costs, Op op) {
+  for (const Cost& cost : costs) static_cast<void>(value().at(cost.type));
   CurrencyDictionary& mine = mutableValue();
   for (const Cost& cost : costs) {
     CurrencyData& entry = mine.at(cost.type);
@@ -68,6 +72,7 @@ CurrencyVariable& CurrencyVariable::add(std::span<const Cost> costs) { return ap
 CurrencyVariable& CurrencyVariable::subtract(std::span<const Cost> costs) { return applyCosts(costs, minus); }
 
 CurrencyVariable& CurrencyVariable::Set(const CurrencyTuple& p) {
+  static_cast<void>(value().at(p.first));
   mutableValue().at(p.first).value = p.second;
   publishNextFrame();
   return *this;

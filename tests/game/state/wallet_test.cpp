@@ -67,6 +67,21 @@ TEST_F(WalletTest, AMissingTypeIsAProgrammingError) {
   CurrencyVariable& w = make(wallet({{T::Money, 10}}));
   EXPECT_THROW(w + CurrencyTuple(T::Caviar, 1.0f), std::out_of_range);
   EXPECT_THROW((void)w.Get(T::Caviar), std::out_of_range);
+  EXPECT_THROW(w.Set({T::Caviar, 1.0f}), std::out_of_range);
+  EXPECT_FALSE(w.value().contains(T::Caviar)) << "a missing type is never added";
+}
+
+TEST_F(WalletTest, AnOperationNamingAMissingTypeChangesNothing) {
+  // A price listing a type the wallet lacks must not be half paid when the error is caught.
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  world.update(0.016f);
+  EXPECT_THROW(w - CurrencyList({{T::Money, 4}, {T::Caviar, 1}}), std::out_of_range);
+  EXPECT_THROW(w - (std::vector<Cost>{{T::Money, 4}, {T::Caviar, 1}}), std::out_of_range);
+  EXPECT_EQ(w.Get(T::Money), 10);
+  EXPECT_EQ(w.value().size(), 1u);
+  world.update(0.016f);
+  world.update(0.016f);
+  EXPECT_FALSE(store.hasKey(w.saveKey())) << "nothing changed, nothing is written";
 }
 
 TEST_F(WalletTest, DivisionByZeroIsKept) {
