@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ecs/world.hpp"
@@ -223,6 +226,111 @@ TEST_F(SavedStateTest, BalanceReadsTheSavedLevel) {
   empty.AddMissing();
   EXPECT_EQ(empty.statCurrentLevel.size(), 21u);
   EXPECT_EQ(empty.itemCurrentLevel.size(), 3u);
+}
+
+// Every saved shared variable, as the scene creates them.
+struct SharedKey {
+  std::string key;
+  std::string saved;  // a text from an earlier run
+};
+
+TEST_F(SavedStateTest, SharedVariablesLoadBeforeFirstUseAndAreWrittenWhenChanged) {
+  const std::string mainKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a01";
+  const std::string onBoatKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a02";
+  const std::string cargoKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a03";
+  const std::string expKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a04";
+  const std::string powerKey = "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4004";
+  const std::string bankKey = "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4013";
+  const std::string spawnItemKey = "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4101";
+  store.setString(mainKey, R"({"dictionary":{"keyData":[0],"valueData":[{"value":42}]}})");
+  store.setString(onBoatKey, R"({"dictionary":{"keyData":[0],"valueData":[{"value":3}]}})");
+  store.setString(cargoKey, R"({"list":[{"fishName":"Perch"}]})");
+  store.setString(expKey, "7.5");
+  store.setString(powerKey, "4");
+  store.setString(bankKey, "19");
+  store.setString(spawnItemKey, "2");
+
+  CurrencyDictionary start;
+  start.set(Currency::Type::Money, {"Money", "", 0});
+  Variables vars = Variables::createIn(world.globals(), start, start);
+  EXPECT_EQ(vars.currency->Get(Currency::Type::Money), 42);
+  EXPECT_EQ(vars.onBoatCurrency->Get(Currency::Type::Money), 3);
+  ASSERT_EQ(vars.catchedFish->value().size(), 1u);
+  EXPECT_EQ(vars.catchedFish->value()[0].fishName, "Perch");
+  ASSERT_NE(vars.boatCurrentExp, nullptr);
+  EXPECT_EQ(vars.boatCurrentExp->value(), 7.5f);
+  EXPECT_EQ((*vars.statCurrentLevel.find(buy_types::StatType::power))->value(), 4);
+  EXPECT_EQ((*vars.statCurrentLevel.find(buy_types::StatType::bankCapacity))->value(), 19);
+  EXPECT_EQ((*vars.itemCurrentLevel.find(buy_types::ItemType::baitSpawnUp))->value(), 2);
+  EXPECT_EQ(vars.statCurrentLevel.size(), 20u) << "every stat but none";
+  EXPECT_EQ(vars.itemCurrentLevel.size(), 2u) << "every item but none";
+
+  world.update(0.016f);
+  EXPECT_EQ(store.getString(expKey), "7.5") << "an unchanged variable is not rewritten";
+  *vars.currency + CurrencyTuple{Currency::Type::Money, 1};
+  vars.onBoatCurrency->ForceReset();
+  vars.catchedFish->setValue({});
+  vars.boatCurrentExp->setValue(12345678.0f);
+  (*vars.statCurrentLevel.find(buy_types::StatType::power))->setValue(5);
+  (*vars.itemCurrentLevel.find(buy_types::ItemType::baitSpawnUp))->setValue(3);
+  world.update(0.016f);
+  EXPECT_EQ(store.getString(mainKey),
+            R"({"dictionary":{"keyData":[0],"valueData":[{"name":"","icon":"","value":43,"primary":false,)"
+            R"("special":false,"forceShow":false}]}})");
+  EXPECT_EQ(store.getString(onBoatKey),
+            R"({"dictionary":{"keyData":[0],"valueData":[{"name":"Money","icon":"","value":0,"primary":false,)"
+            R"("special":false,"forceShow":false}]}})");
+  EXPECT_EQ(store.getString(cargoKey), R"({"list":[]})");
+  EXPECT_EQ(store.getString(expKey), "1.234568E+07");
+  EXPECT_EQ(store.getString(powerKey), "5");
+  EXPECT_EQ(store.getString(spawnItemKey), "3");
+  EXPECT_EQ(store.getString(bankKey), "19");
+}
+
+TEST_F(SavedStateTest, SharedVariablesHaveDistinctStableKeys) {
+  Variables vars = Variables::createIn(world.globals(), {}, {});
+  std::vector<std::string> keys = {vars.currency->saveKey(), vars.onBoatCurrency->saveKey(),
+                                   vars.catchedFish->saveKey(), vars.boatCurrentExp->saveKey()};
+  vars.statCurrentLevel.forEach([&](buy_types::StatType, IntVariable* v) { keys.push_back(v->saveKey()); });
+  vars.itemCurrentLevel.forEach([&](buy_types::ItemType, IntVariable* v) { keys.push_back(v->saveKey()); });
+  std::vector<std::string> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (const std::string& key : keys) {
+    ASSERT_EQ(key.size(), 35u) << key;
+    EXPECT_EQ(key.substr(0, 3), "GV_");
+    EXPECT_TRUE(ecs::isGlobalIdentifier(key.substr(3))) << key;
+    EXPECT_NE(key, BoatCurrentExp::legacyKey());
+  }
+  EXPECT_EQ(keys[4], "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4000") << "stat health";
+  EXPECT_EQ(keys[23], "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4013") << "stat bankCapacity";
+  EXPECT_EQ(keys[24], "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4100") << "item baitCoinsUp";
+}
+
+TEST_F(SavedStateTest, AnUnreadableSharedVariableKeepsItsInitialValueAndTheText) {
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a01", "{\"dictionary\":"},
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a02", R"({"dictionary":{"keyData":[0]}})"},
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a03", R"({"list":[{"health":"strong"}]})"},
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a04", "much"},
+      {"GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4004", "4.5"},
+  };
+  for (const auto& [key, text] : bad) store.setString(key, text);
+  CurrencyDictionary start;
+  start.set(Currency::Type::Money, {"Money", "", 5});
+  log::Capture capture;
+  Variables vars = Variables::createIn(world.globals(), start, start);
+  EXPECT_EQ(vars.currency->value(), start);
+  EXPECT_EQ(vars.onBoatCurrency->value(), start);
+  EXPECT_TRUE(vars.catchedFish->value().empty());
+  EXPECT_EQ(vars.boatCurrentExp->value(), 0.0f);
+  EXPECT_EQ((*vars.statCurrentLevel.find(buy_types::StatType::power))->value(), 0);
+  world.update(0.016f);
+  EXPECT_EQ(capture.count(log::Level::error), bad.size());
+  for (const auto& [key, text] : bad) {
+    EXPECT_EQ(store.getString(key + ".bad"), text) << key;
+    EXPECT_EQ(store.getString(key), text) << key << ": left as it was until the next change";
+  }
 }
 
 TEST(BuyEvents, StatAndItemNumbersIndexTheSavedLevels) {
