@@ -60,6 +60,23 @@ TEST_F(SavedStateTest, SaveableVariableComparesWithTheTypesDefaultBeforeTheFirst
   EXPECT_EQ(static_cast<const int&>(absent), 5);
 }
 
+TEST_F(SavedStateTest, AWriteDoesNotMarkTheValueAsRead) {
+  SaveableVariable<int> v("gdpr", 0);
+  std::vector<int> changes;
+  v.onValueChanged = [&](const int& x) { changes.push_back(x); };
+  v.setValue(1);
+  EXPECT_FALSE(v.bInited());
+  EXPECT_EQ(store.getString("gdpr"), R"({"value":1})");
+  v.setValue(1);
+  EXPECT_EQ(changes, std::vector<int>{1}) << "equal to the value in memory";
+  store.setString("gdpr", R"({"value":4})");
+  EXPECT_EQ(v.value(), 4) << "the first read loads the store, whatever was written before";
+  EXPECT_TRUE(v.bInited());
+  store.setString("gdpr", R"({"value":5})");
+  EXPECT_EQ(v.value(), 4);
+  EXPECT_EQ(changes, std::vector<int>{1}) << "reading is no change";
+}
+
 TEST_F(SavedStateTest, SaveableDoubleKeepsItsDigits) {
   SaveableVariable<double> v("playTimeSystem.startTime", 0.0);
   v.setValue(63861234567.125);
@@ -111,23 +128,34 @@ TEST_F(SavedStateTest, AnEmptyCargoIsWrittenAndReadBack) {
 TEST_F(SavedStateTest, ACargoEntryIsWrittenInFieldOrder) {
   FishComponent f;
   f.health = 39;
+  f.baseCost = {{Currency::Type::Money, 4}, {Currency::Type::Caviar, 1}};
   f.cost = {{Currency::Type::Money, 4}};
+  f.exp = 2.5f;
+  f.priority = 0.1f;
+  f._clrFishColor = Color(0.5f);
   f.calmTimer = TimerAction(3);
   f.calmTimer.Start();
   f.fishName = "Perch";
+  f.spawnerPosition = {1, 2, 3};
+  f.targetedRods = {EntityRef{7}};
   f.season = FishSeason::winter;
   const std::string text = saved_json::write(fishToJson(f));
-  EXPECT_EQ(text.substr(0, 200),
-            std::string(R"({"transform":{"instanceID":0},"entityProvider":{"instanceID":0},"infoBlockPrefab":)"
-                        R"({"instanceID":0},"goldGlow":{"instanceID":0},"catchedEffect":{"instanceID":0},)"
-                        R"("deathVFX":{"instanceID":0},"health":39,"normalState":{"speed":0,"acc)")
-                .substr(0, 200));
-  EXPECT_NE(text.find(R"("cost":[{"type":0,"value":4}],"size":0,"exp":0,)"), std::string::npos);
-  EXPECT_NE(text.find(R"("calmTimer":{"cooldown":3},)"), std::string::npos);
-  EXPECT_EQ(text.find("_clrFishColor"), std::string::npos);
-  EXPECT_EQ(text.find("_goModel"), std::string::npos);
-  const std::string tail = R"("isClose":false,"season":1,"moveIdx":0,"doubleExp":false})";
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  // Every public field in declared order; _clrFishColor, _goModel and _goCtrlFish are not saved.
+  EXPECT_EQ(text,
+            R"({"transform":{"instanceID":0},"entityProvider":{"instanceID":0},"infoBlockPrefab":{"instanceID":0},)"
+            R"("goldGlow":{"instanceID":0},"catchedEffect":{"instanceID":0},"deathVFX":{"instanceID":0},)"
+            R"("health":39,"normalState":{"speed":0,"acceleration":0},"activeState":{"speed":0,"acceleration":0},)"
+            R"("baseCost":[{"type":0,"value":4},{"type":2,"value":1}],"cost":[{"type":0,"value":4}],)"
+            R"("size":0,"exp":2.5,"minTimeCatching":0,"alwaysMoving":false,"priority":0.1,"fFishSpeed":0,)"
+            R"("FishDeadColor":{"r":1,"g":1,"b":1,"a":1},"FishAliveColor":{"r":1,"g":1,"b":1,"a":1},)"
+            R"("FishClass":0,"picture":"","type":0,"behaviorType":0,"addInCollection":false,"fishName":"Perch",)"
+            R"("damage":0,"detectionRadius":0,"priceBoosted":false,"spawnerEntity":{"id":0},)"
+            R"("spawnerPosition":{"x":1,"y":2,"z":3},"spawnerMaxPatrolArea":0,"healthBarEntity":{"id":0},)"
+            R"("targetedRods":[{"id":7}],"currentHealth":0,"calmTimer":{"cooldown":3},)"
+            R"("activeStateTimer":{"cooldown":0},"attackTimer":0,"additionalSpeedPerSec":0,)"
+            R"("position":{"x":0,"y":0,"z":0},"currentVelocity":{"x":0,"y":0,"z":0},)"
+            R"("targetPoint":{"x":0,"y":0,"z":0},"multAcceleration":1,"forceBackHome":0,"isClose":false,)"
+            R"("season":1,"moveIdx":0,"doubleExp":false})");
 
   FishListVariable cargo("cargo", "00000000000000000000000000000003");
   const FishList back = cargo.fromText(cargo.toText({f}));
