@@ -271,6 +271,9 @@ TEST(WalletSavedForm, ReadingStopsAtTheShorterArrayAndTheLaterDuplicateWins) {
   EXPECT_FALSE(d.contains(T::SpecialFish3));
   const auto order = d.entries();
   EXPECT_EQ(order[0].first, T::Money) << "a replaced entry keeps its place";
+  const CurrencyDictionary fewerKeys = readCurrencyDictionary(
+      R"({"dictionary":{"keyData":[2],"valueData":[{"value":1,"primary":true},{"value":2}]}})");
+  EXPECT_EQ(fewerKeys.entries(), (std::vector<CurrencyDictionary::Entry>{{T::Caviar, {"", "", 1, true}}}));
 }
 
 TEST_F(WalletTest, SavedWalletReplacesTheInitialValueAndIsWrittenAtTheFrameEnd) {
@@ -307,6 +310,8 @@ TEST_F(WalletTest, AnUnreadableSavedWalletKeepsTheDefaultAndTheText) {
   CurrencyVariable& other = make(wallet({{T::Money, 6}}), "00000000000000000000000000000009");
   store.setString("GV_00000000000000000000000000000009", "{not json");
   EXPECT_EQ(other.Get(T::Money), 6);
+  EXPECT_EQ(store.getString("GV_00000000000000000000000000000009.bad"), "{not json");
+  EXPECT_EQ(capture.count(log::Level::error), 2u);
 }
 
 TEST(Price, IndexerAndOrder) {
