@@ -1,5 +1,7 @@
 #include "game/state/boat_current_exp.hpp"
 
+#include <optional>
+
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/number_text.hpp"
 #include "game/state/saveable_variable.hpp"
@@ -9,12 +11,12 @@ namespace dh::game {
 
 namespace {
 
-// The legacy integer, or 0 when its text is not one: the text is kept aside so that nothing is lost
-// and the merge goes on with what can be read.
-int readLegacy(const std::string& key, const std::string& text) {
+// The legacy integer, or nothing when its text is not one: the text is then kept aside (and left
+// under its key) so that nothing is lost, and the merge goes on without it.
+std::optional<int> readLegacy(const std::string& key, const std::string& text) {
   if (auto value = parseInt(text, Culture::invariant())) return *value;
   keepUnreadableStoredText(key, text, "not a whole number");
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -28,7 +30,7 @@ std::string BoatCurrentExp::toText(const float& value) const { return formatFloa
 
 float BoatCurrentExp::fromText(std::string_view text) const {
   const std::string key = legacyKey();
-  const int legacy = readLegacy(key, store().getString(key, "0"));
+  const int legacy = readLegacy(key, store().getString(key, "0")).value_or(0);
   const std::optional<float> saved = parseFloat(text, Culture::invariant());
   if (!saved) throw saved_json::FormError("boat experience: not a number");
   if (legacy != 0) {
@@ -40,9 +42,14 @@ float BoatCurrentExp::fromText(std::string_view text) const {
 
 void ExpValueFixer::Start() {
   const std::string key = BoatCurrentExp::legacyKey();
-  if (exp == nullptr || !store().hasKey(key)) return;
-  const int legacy = readLegacy(key, store().getString(key));
-  exp->setValue(exp->value() + static_cast<float>(legacy));
+  if (exp == nullptr) return;
+  // The variable's first read merges a nonzero legacy integer itself and leaves "0" under the key;
+  // reading the key before that would count the legacy experience twice.
+  const float current = exp->value();
+  if (!store().hasKey(key)) return;
+  const std::optional<int> legacy = readLegacy(key, store().getString(key));
+  if (!legacy) return;
+  exp->setValue(current + static_cast<float>(*legacy));
   store().deleteKey(key);
 }
 

@@ -34,23 +34,23 @@ CurrencyVariable& CurrencyVariable::applyWallet(const CurrencyVariable& other, O
   return *this;
 }
 
-template <class Op>
-CurrencyVariable& CurrencyVariable::applyList(std::span<const CurrencyTuple> list, Op op) {
-  CurrencyDictionary& mine = mutableValue();
-  for (const auto& [type, amount] : list) {
-    CurrencyData& entry = mine.at(type);
-    entry.value = op(entry.value, amount);
-  }
-  publishNextFrame();
-  return *this;
-}
+namespace {
+Currency::Type typeOf(const CurrencyTuple& p) { return p.first; }
+Currency::Type typeOf(const Cost& c) { return c.type; }
+float amountOf(const CurrencyTuple& p) { return p.second; }
+float amountOf(const Cost& c) { return c.value; }
+}  // namespace
 
-template <class Op>
-CurrencyVariable& CurrencyVariable::applyCosts(std::span<const Cost> costs, Op op) {
+// In list order, so a type listed twice is applied twice. A missing type throws before anything
+// changes: a price that names a type the wallet lacks is not half paid, and the wallet is neither
+// published nor rewritten.
+template <class Entry, class Op>
+CurrencyVariable& CurrencyVariable::applyEach(std::span<const Entry> entries, Op op) {
+  for (const Entry& entry : entries) static_cast<void>(value().at(typeOf(entry)));
   CurrencyDictionary& mine = mutableValue();
-  for (const Cost& cost : costs) {
-    CurrencyData& entry = mine.at(cost.type);
-    entry.value = op(entry.value, cost.value);
+  for (const Entry& entry : entries) {
+    CurrencyData& data = mine.at(typeOf(entry));
+    data.value = op(data.value, amountOf(entry));
   }
   publishNextFrame();
   return *this;
@@ -60,14 +60,15 @@ CurrencyVariable& CurrencyVariable::add(const CurrencyVariable& other) { return 
 CurrencyVariable& CurrencyVariable::subtract(const CurrencyVariable& other) { return applyWallet(other, minus); }
 CurrencyVariable& CurrencyVariable::multiply(const CurrencyVariable& other) { return applyWallet(other, times); }
 CurrencyVariable& CurrencyVariable::divide(const CurrencyVariable& other) { return applyWallet(other, over); }
-CurrencyVariable& CurrencyVariable::add(std::span<const CurrencyTuple> list) { return applyList(list, plus); }
-CurrencyVariable& CurrencyVariable::subtract(std::span<const CurrencyTuple> list) { return applyList(list, minus); }
-CurrencyVariable& CurrencyVariable::multiply(std::span<const CurrencyTuple> list) { return applyList(list, times); }
-CurrencyVariable& CurrencyVariable::divide(std::span<const CurrencyTuple> list) { return applyList(list, over); }
-CurrencyVariable& CurrencyVariable::add(std::span<const Cost> costs) { return applyCosts(costs, plus); }
-CurrencyVariable& CurrencyVariable::subtract(std::span<const Cost> costs) { return applyCosts(costs, minus); }
+CurrencyVariable& CurrencyVariable::add(std::span<const CurrencyTuple> list) { return applyEach(list, plus); }
+CurrencyVariable& CurrencyVariable::subtract(std::span<const CurrencyTuple> list) { return applyEach(list, minus); }
+CurrencyVariable& CurrencyVariable::multiply(std::span<const CurrencyTuple> list) { return applyEach(list, times); }
+CurrencyVariable& CurrencyVariable::divide(std::span<const CurrencyTuple> list) { return applyEach(list, over); }
+CurrencyVariable& CurrencyVariable::add(std::span<const Cost> costs) { return applyEach(costs, plus); }
+CurrencyVariable& CurrencyVariable::subtract(std::span<const Cost> costs) { return applyEach(costs, minus); }
 
 CurrencyVariable& CurrencyVariable::Set(const CurrencyTuple& p) {
+  static_cast<void>(value().at(p.first));
   mutableValue().at(p.first).value = p.second;
   publishNextFrame();
   return *this;

@@ -74,10 +74,8 @@ class CurrencyVariable : public ecs::GlobalVariable<CurrencyDictionary> {
  private:
   template <class Op>
   CurrencyVariable& applyWallet(const CurrencyVariable& other, Op op);
-  template <class Op>
-  CurrencyVariable& applyList(std::span<const CurrencyTuple> list, Op op);
-  template <class Op>
-  CurrencyVariable& applyCosts(std::span<const Cost> costs, Op op);
+  template <class Entry, class Op>
+  CurrencyVariable& applyEach(std::span<const Entry> entries, Op op);
 };
 
 using CurrencyList = std::vector<CurrencyTuple>;

@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view mainWalletId = "6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a01";
 constexpr std::string_view onBoatWalletId = "6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a02";
 constexpr std::string_view cargoId = "6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a03";
+constexpr std::string_view boatExpId = "6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a04";
 // Stat n is saved under statLevelPrefix + two hex digits of n; items likewise.
 constexpr std::string_view statLevelPrefix = "5c0e7b2a41d94f6b9e3a8c7d6f5e40";
 constexpr std::string_view itemLevelPrefix = "5c0e7b2a41d94f6b9e3a8c7d6f5e41";
@@ -63,6 +64,7 @@ Variables Variables::createIn(ecs::Globals& globals, const CurrencyDictionary& w
   v.currency = &globals.create<CurrencyVariable>("currency", mainWalletId, wallet, true);
   v.onBoatCurrency = &globals.create<CurrencyVariable>("onBoatCurrency", onBoatWalletId, onBoatWallet, true);
   v.catchedFish = &globals.create<FishListVariable>("catchedFish", cargoId, true);
+  v.boatCurrentExp = &globals.create<BoatCurrentExp>("boatCurrentExp", boatExpId, 0.0f, true);
   for (int i = 0; i < buy_types::statTypeCount - 1; ++i) {
     const auto type = static_cast<buy_types::StatType>(i);
     const std::string id = fmt::format("{}{:02x}", statLevelPrefix, i);

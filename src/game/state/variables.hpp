@@ -3,6 +3,7 @@
 // the cargo. The first one that starts becomes `instance` for the rest of the run.
 #include "ecs/global_variable.hpp"
 #include "ecs/globals.hpp"
+#include "game/state/boat_current_exp.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/fish_list_variable.hpp"
 #include "game/state/ordered_dictionary.hpp"
@@ -21,6 +22,9 @@ struct Variables {
   CurrencyVariable* currency = nullptr;        // the main wallet
   CurrencyVariable* onBoatCurrency = nullptr;  // the value of the fish in the hold
   FishListVariable* catchedFish = nullptr;
+  // The boat's experience, created with the others so that it has a fixed saved key; the boat and
+  // ExpValueFixer are handed this one.
+  BoatCurrentExp* boatCurrentExp = nullptr;
   ecs::GlobalBase* savedDeliveryBots = nullptr;  // the delivery bots' list, owned by the bots
 
   static inline Variables* instance = nullptr;
@@ -34,8 +38,8 @@ struct Variables {
   [[nodiscard]] static int savedStatLevel(buy_types::StatType type);
 
   // Creates the game's shared variables in `globals` under their fixed identifiers (saved under
-  // "GV_" + identifier; docs/saved_forms.md lists them). Levels start at 0, wallets at `wallet`
-  // (a new game's amounts), the on-board wallet at `onBoatWallet`.
+  // "GV_" + identifier; docs/saved_forms.md lists them). Levels and experience start at 0, wallets
+  // at `wallet` (a new game's amounts), the on-board wallet at `onBoatWallet`.
   [[nodiscard]] static Variables createIn(ecs::Globals& globals, const CurrencyDictionary& wallet,
                                           const CurrencyDictionary& onBoatWallet);
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ecs/world.hpp"
@@ -57,6 +60,23 @@ TEST_F(SavedStateTest, SaveableVariableComparesWithTheTypesDefaultBeforeTheFirst
   EXPECT_EQ(static_cast<const int&>(absent), 5);
 }
 
+TEST_F(SavedStateTest, AWriteDoesNotMarkTheValueAsRead) {
+  SaveableVariable<int> v("gdpr", 0);
+  std::vector<int> changes;
+  v.onValueChanged = [&](const int& x) { changes.push_back(x); };
+  v.setValue(1);
+  EXPECT_FALSE(v.bInited());
+  EXPECT_EQ(store.getString("gdpr"), R"({"value":1})");
+  v.setValue(1);
+  EXPECT_EQ(changes, std::vector<int>{1}) << "equal to the value in memory";
+  store.setString("gdpr", R"({"value":4})");
+  EXPECT_EQ(v.value(), 4) << "the first read loads the store, whatever was written before";
+  EXPECT_TRUE(v.bInited());
+  store.setString("gdpr", R"({"value":5})");
+  EXPECT_EQ(v.value(), 4);
+  EXPECT_EQ(changes, std::vector<int>{1}) << "reading is no change";
+}
+
 TEST_F(SavedStateTest, SaveableDoubleKeepsItsDigits) {
   SaveableVariable<double> v("playTimeSystem.startTime", 0.0);
   v.setValue(63861234567.125);
@@ -108,23 +128,34 @@ TEST_F(SavedStateTest, AnEmptyCargoIsWrittenAndReadBack) {
 TEST_F(SavedStateTest, ACargoEntryIsWrittenInFieldOrder) {
   FishComponent f;
   f.health = 39;
+  f.baseCost = {{Currency::Type::Money, 4}, {Currency::Type::Caviar, 1}};
   f.cost = {{Currency::Type::Money, 4}};
+  f.exp = 2.5f;
+  f.priority = 0.1f;
+  f._clrFishColor = Color(0.5f);
   f.calmTimer = TimerAction(3);
   f.calmTimer.Start();
   f.fishName = "Perch";
+  f.spawnerPosition = {1, 2, 3};
+  f.targetedRods = {EntityRef{7}};
   f.season = FishSeason::winter;
   const std::string text = saved_json::write(fishToJson(f));
-  EXPECT_EQ(text.substr(0, 200),
-            std::string(R"({"transform":{"instanceID":0},"entityProvider":{"instanceID":0},"infoBlockPrefab":)"
-                        R"({"instanceID":0},"goldGlow":{"instanceID":0},"catchedEffect":{"instanceID":0},)"
-                        R"("deathVFX":{"instanceID":0},"health":39,"normalState":{"speed":0,"acc)")
-                .substr(0, 200));
-  EXPECT_NE(text.find(R"("cost":[{"type":0,"value":4}],"size":0,"exp":0,)"), std::string::npos);
-  EXPECT_NE(text.find(R"("calmTimer":{"cooldown":3},)"), std::string::npos);
-  EXPECT_EQ(text.find("_clrFishColor"), std::string::npos);
-  EXPECT_EQ(text.find("_goModel"), std::string::npos);
-  const std::string tail = R"("isClose":false,"season":1,"moveIdx":0,"doubleExp":false})";
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  // Every public field in declared order; _clrFishColor, _goModel and _goCtrlFish are not saved.
+  EXPECT_EQ(text,
+            R"({"transform":{"instanceID":0},"entityProvider":{"instanceID":0},"infoBlockPrefab":{"instanceID":0},)"
+            R"("goldGlow":{"instanceID":0},"catchedEffect":{"instanceID":0},"deathVFX":{"instanceID":0},)"
+            R"("health":39,"normalState":{"speed":0,"acceleration":0},"activeState":{"speed":0,"acceleration":0},)"
+            R"("baseCost":[{"type":0,"value":4},{"type":2,"value":1}],"cost":[{"type":0,"value":4}],)"
+            R"("size":0,"exp":2.5,"minTimeCatching":0,"alwaysMoving":false,"priority":0.1,"fFishSpeed":0,)"
+            R"("FishDeadColor":{"r":1,"g":1,"b":1,"a":1},"FishAliveColor":{"r":1,"g":1,"b":1,"a":1},)"
+            R"("FishClass":0,"picture":"","type":0,"behaviorType":0,"addInCollection":false,"fishName":"Perch",)"
+            R"("damage":0,"detectionRadius":0,"priceBoosted":false,"spawnerEntity":{"id":0},)"
+            R"("spawnerPosition":{"x":1,"y":2,"z":3},"spawnerMaxPatrolArea":0,"healthBarEntity":{"id":0},)"
+            R"("targetedRods":[{"id":7}],"currentHealth":0,"calmTimer":{"cooldown":3},)"
+            R"("activeStateTimer":{"cooldown":0},"attackTimer":0,"additionalSpeedPerSec":0,)"
+            R"("position":{"x":0,"y":0,"z":0},"currentVelocity":{"x":0,"y":0,"z":0},)"
+            R"("targetPoint":{"x":0,"y":0,"z":0},"multAcceleration":1,"forceBackHome":0,"isClose":false,)"
+            R"("season":1,"moveIdx":0,"doubleExp":false})");
 
   FishListVariable cargo("cargo", "00000000000000000000000000000003");
   const FishList back = cargo.fromText(cargo.toText({f}));
@@ -175,6 +206,30 @@ TEST_F(SavedStateTest, ExpValueFixerAddsAndDeletesTheLegacyKey) {
   EXPECT_EQ(exp.value(), 15.0f);
 }
 
+TEST_F(SavedStateTest, ExpValueFixerBeforeTheFirstReadCountsTheLegacyOnce) {
+  // The variable's own read merges the legacy integer first; the fixer must then see the "0" it left.
+  store.setString("GV_00000000000000000000000000000004", "2.5");
+  store.setString(BoatCurrentExp::legacyKey(), "40");
+  auto& exp = world.globals().create<BoatCurrentExp>("exp", "00000000000000000000000000000004");
+  ExpValueFixer fixer{&exp};
+  fixer.Start();
+  EXPECT_EQ(exp.value(), 42.5f);
+  EXPECT_FALSE(store.hasKey(BoatCurrentExp::legacyKey()));
+  world.update(0.016f);
+  EXPECT_EQ(store.getString("GV_00000000000000000000000000000004"), "42.5");
+}
+
+TEST_F(SavedStateTest, ExpValueFixerLeavesAnUnreadableLegacyText) {
+  auto& exp = world.globals().create<BoatCurrentExp>("exp", "00000000000000000000000000000004", 10.0f);
+  store.setString(BoatCurrentExp::legacyKey(), "many");
+  log::Capture capture;
+  ExpValueFixer{&exp}.Start();
+  EXPECT_EQ(exp.value(), 10.0f);
+  EXPECT_EQ(capture.count(log::Level::error), 1u);
+  EXPECT_EQ(store.getString(BoatCurrentExp::legacyKey()), "many") << "nothing is repaired";
+  EXPECT_EQ(store.getString(BoatCurrentExp::legacyKey() + ".bad"), "many");
+}
+
 TEST_F(SavedStateTest, AnUnreadableLegacyTextIsKeptAside) {
   store.setString(BoatCurrentExp::legacyKey(), "many");
   BoatCurrentExp exp("exp", "00000000000000000000000000000004");
@@ -199,6 +254,111 @@ TEST_F(SavedStateTest, BalanceReadsTheSavedLevel) {
   empty.AddMissing();
   EXPECT_EQ(empty.statCurrentLevel.size(), 21u);
   EXPECT_EQ(empty.itemCurrentLevel.size(), 3u);
+}
+
+// Every saved shared variable, as the scene creates them.
+struct SharedKey {
+  std::string key;
+  std::string saved;  // a text from an earlier run
+};
+
+TEST_F(SavedStateTest, SharedVariablesLoadBeforeFirstUseAndAreWrittenWhenChanged) {
+  const std::string mainKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a01";
+  const std::string onBoatKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a02";
+  const std::string cargoKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a03";
+  const std::string expKey = "GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a04";
+  const std::string powerKey = "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4004";
+  const std::string bankKey = "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4013";
+  const std::string spawnItemKey = "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4101";
+  store.setString(mainKey, R"({"dictionary":{"keyData":[0],"valueData":[{"value":42}]}})");
+  store.setString(onBoatKey, R"({"dictionary":{"keyData":[0],"valueData":[{"value":3}]}})");
+  store.setString(cargoKey, R"({"list":[{"fishName":"Perch"}]})");
+  store.setString(expKey, "7.5");
+  store.setString(powerKey, "4");
+  store.setString(bankKey, "19");
+  store.setString(spawnItemKey, "2");
+
+  CurrencyDictionary start;
+  start.set(Currency::Type::Money, {"Money", "", 0});
+  Variables vars = Variables::createIn(world.globals(), start, start);
+  EXPECT_EQ(vars.currency->Get(Currency::Type::Money), 42);
+  EXPECT_EQ(vars.onBoatCurrency->Get(Currency::Type::Money), 3);
+  ASSERT_EQ(vars.catchedFish->value().size(), 1u);
+  EXPECT_EQ(vars.catchedFish->value()[0].fishName, "Perch");
+  ASSERT_NE(vars.boatCurrentExp, nullptr);
+  EXPECT_EQ(vars.boatCurrentExp->value(), 7.5f);
+  EXPECT_EQ((*vars.statCurrentLevel.find(buy_types::StatType::power))->value(), 4);
+  EXPECT_EQ((*vars.statCurrentLevel.find(buy_types::StatType::bankCapacity))->value(), 19);
+  EXPECT_EQ((*vars.itemCurrentLevel.find(buy_types::ItemType::baitSpawnUp))->value(), 2);
+  EXPECT_EQ(vars.statCurrentLevel.size(), 20u) << "every stat but none";
+  EXPECT_EQ(vars.itemCurrentLevel.size(), 2u) << "every item but none";
+
+  world.update(0.016f);
+  EXPECT_EQ(store.getString(expKey), "7.5") << "an unchanged variable is not rewritten";
+  *vars.currency + CurrencyTuple{Currency::Type::Money, 1};
+  vars.onBoatCurrency->ForceReset();
+  vars.catchedFish->setValue({});
+  vars.boatCurrentExp->setValue(12345678.0f);
+  (*vars.statCurrentLevel.find(buy_types::StatType::power))->setValue(5);
+  (*vars.itemCurrentLevel.find(buy_types::ItemType::baitSpawnUp))->setValue(3);
+  world.update(0.016f);
+  EXPECT_EQ(store.getString(mainKey),
+            R"({"dictionary":{"keyData":[0],"valueData":[{"name":"","icon":"","value":43,"primary":false,)"
+            R"("special":false,"forceShow":false}]}})");
+  EXPECT_EQ(store.getString(onBoatKey),
+            R"({"dictionary":{"keyData":[0],"valueData":[{"name":"Money","icon":"","value":0,"primary":false,)"
+            R"("special":false,"forceShow":false}]}})");
+  EXPECT_EQ(store.getString(cargoKey), R"({"list":[]})");
+  EXPECT_EQ(store.getString(expKey), "1.234568E+07");
+  EXPECT_EQ(store.getString(powerKey), "5");
+  EXPECT_EQ(store.getString(spawnItemKey), "3");
+  EXPECT_EQ(store.getString(bankKey), "19");
+}
+
+TEST_F(SavedStateTest, SharedVariablesHaveDistinctStableKeys) {
+  Variables vars = Variables::createIn(world.globals(), {}, {});
+  std::vector<std::string> keys = {vars.currency->saveKey(), vars.onBoatCurrency->saveKey(),
+                                   vars.catchedFish->saveKey(), vars.boatCurrentExp->saveKey()};
+  vars.statCurrentLevel.forEach([&](buy_types::StatType, IntVariable* v) { keys.push_back(v->saveKey()); });
+  vars.itemCurrentLevel.forEach([&](buy_types::ItemType, IntVariable* v) { keys.push_back(v->saveKey()); });
+  std::vector<std::string> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (const std::string& key : keys) {
+    ASSERT_EQ(key.size(), 35u) << key;
+    EXPECT_EQ(key.substr(0, 3), "GV_");
+    EXPECT_TRUE(ecs::isGlobalIdentifier(key.substr(3))) << key;
+    EXPECT_NE(key, BoatCurrentExp::legacyKey());
+  }
+  EXPECT_EQ(keys[4], "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4000") << "stat health";
+  EXPECT_EQ(keys[23], "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4013") << "stat bankCapacity";
+  EXPECT_EQ(keys[24], "GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4100") << "item baitCoinsUp";
+}
+
+TEST_F(SavedStateTest, AnUnreadableSharedVariableKeepsItsInitialValueAndTheText) {
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a01", "{\"dictionary\":"},
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a02", R"({"dictionary":{"keyData":[0]}})"},
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a03", R"({"list":[{"health":"strong"}]})"},
+      {"GV_6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a04", "much"},
+      {"GV_5c0e7b2a41d94f6b9e3a8c7d6f5e4004", "4.5"},
+  };
+  for (const auto& [key, text] : bad) store.setString(key, text);
+  CurrencyDictionary start;
+  start.set(Currency::Type::Money, {"Money", "", 5});
+  log::Capture capture;
+  Variables vars = Variables::createIn(world.globals(), start, start);
+  EXPECT_EQ(vars.currency->value(), start);
+  EXPECT_EQ(vars.onBoatCurrency->value(), start);
+  EXPECT_TRUE(vars.catchedFish->value().empty());
+  EXPECT_EQ(vars.boatCurrentExp->value(), 0.0f);
+  EXPECT_EQ((*vars.statCurrentLevel.find(buy_types::StatType::power))->value(), 0);
+  world.update(0.016f);
+  EXPECT_EQ(capture.count(log::Level::error), bad.size());
+  for (const auto& [key, text] : bad) {
+    EXPECT_EQ(store.getString(key + ".bad"), text) << key;
+    EXPECT_EQ(store.getString(key), text) << key << ": left as it was until the next change";
+  }
 }
 
 TEST(BuyEvents, StatAndItemNumbersIndexTheSavedLevels) {

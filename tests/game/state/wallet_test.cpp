@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "game/state/currency_saved_form.hpp"
 #include "game/state/currency_variable.hpp"
+#include "game/state/variables.hpp"
 
 namespace dh::game {
 namespace {
@@ -67,6 +71,21 @@ TEST_F(WalletTest, AMissingTypeIsAProgrammingError) {
   CurrencyVariable& w = make(wallet({{T::Money, 10}}));
   EXPECT_THROW(w + CurrencyTuple(T::Caviar, 1.0f), std::out_of_range);
   EXPECT_THROW((void)w.Get(T::Caviar), std::out_of_range);
+  EXPECT_THROW(w.Set({T::Caviar, 1.0f}), std::out_of_range);
+  EXPECT_FALSE(w.value().contains(T::Caviar)) << "a missing type is never added";
+}
+
+TEST_F(WalletTest, AnOperationNamingAMissingTypeChangesNothing) {
+  // A price listing a type the wallet lacks must not be half paid when the error is caught.
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  world.update(0.016f);
+  EXPECT_THROW(w - CurrencyList({{T::Money, 4}, {T::Caviar, 1}}), std::out_of_range);
+  EXPECT_THROW(w - (std::vector<Cost>{{T::Money, 4}, {T::Caviar, 1}}), std::out_of_range);
+  EXPECT_EQ(w.Get(T::Money), 10);
+  EXPECT_EQ(w.value().size(), 1u);
+  world.update(0.016f);
+  world.update(0.016f);
+  EXPECT_FALSE(store.hasKey(w.saveKey())) << "nothing changed, nothing is written";
 }
 
 TEST_F(WalletTest, DivisionByZeroIsKept) {
@@ -125,12 +144,99 @@ TEST_F(WalletTest, ChangesReachSubscribersNextFrame) {
   EXPECT_EQ(w.Get(T::Money), 12);
 }
 
-TEST_F(WalletTest, ForceResetReturnsToTheInitialValue) {
+TEST_F(WalletTest, EveryOperationChangesInPlacePublishesNextFrameAndReturnsTheWallet) {
+  struct Case {
+    const char* name;
+    std::function<CurrencyVariable&(CurrencyVariable&, CurrencyVariable&)> op;
+    float money;
+  };
+  const std::vector<Case> cases = {
+      {"W + V", [](auto& w, auto& v) -> CurrencyVariable& { return w + v; }, 12},
+      {"W - V", [](auto& w, auto& v) -> CurrencyVariable& { return w - v; }, 8},
+      {"W * V", [](auto& w, auto& v) -> CurrencyVariable& { return w * v; }, 20},
+      {"W / V", [](auto& w, auto& v) -> CurrencyVariable& { return w / v; }, 5},
+      {"W + L", [](auto& w, auto&) -> CurrencyVariable& { return w + CurrencyList{{T::Money, 3}}; }, 13},
+      {"W - L", [](auto& w, auto&) -> CurrencyVariable& { return w - CurrencyList{{T::Money, 3}}; }, 7},
+      {"W * L", [](auto& w, auto&) -> CurrencyVariable& { return w * CurrencyList{{T::Money, 3}}; }, 30},
+      {"W / L", [](auto& w, auto&) -> CurrencyVariable& { return w / CurrencyList{{T::Money, 4}}; }, 2.5f},
+      {"W + p", [](auto& w, auto&) -> CurrencyVariable& { return w + CurrencyTuple{T::Money, 1}; }, 11},
+      {"W - p", [](auto& w, auto&) -> CurrencyVariable& { return w - CurrencyTuple{T::Money, 1}; }, 9},
+      {"W * p", [](auto& w, auto&) -> CurrencyVariable& { return w * CurrencyTuple{T::Money, 0.5f}; }, 5},
+      {"W / p", [](auto& w, auto&) -> CurrencyVariable& { return w / CurrencyTuple{T::Money, 8}; }, 1.25f},
+      {"W + C", [](auto& w, auto&) -> CurrencyVariable& { return w + std::vector<Cost>{{T::Money, 2}}; }, 12},
+      {"W - C", [](auto& w, auto&) -> CurrencyVariable& { return w - std::vector<Cost>{{T::Money, 2}}; }, 8},
+      {"W + c", [](auto& w, auto&) -> CurrencyVariable& { return w + Cost{T::Money, 6}; }, 16},
+      {"W - c", [](auto& w, auto&) -> CurrencyVariable& { return w - Cost{T::Money, 6}; }, 4},
+      {"W += p", [](auto& w, auto&) -> CurrencyVariable& { return w += CurrencyTuple{T::Money, 1}; }, 11},
+      {"Set", [](auto& w, auto&) -> CurrencyVariable& { return w.Set({T::Money, 77}); }, 77},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ecs::World fresh;
+    const std::string id = fmt::format("{:032x}", ++n);
+    auto& w = fresh.globals().create<CurrencyVariable>("w", id, wallet({{T::Money, 10}, {T::Caviar, 1}}), true);
+    auto& v = fresh.globals().create<CurrencyVariable>("v", "", wallet({{T::Money, 2}}), false);
+    int deliveries = 0;
+    float delivered = -1;
+    auto sub = w.subscribe([&](std::span<const CurrencyDictionary> batch) {
+      deliveries += static_cast<int>(batch.size());
+      delivered = batch.back().at(T::Money).value;
+    });
+    EXPECT_EQ(&c.op(w, v), &w) << c.name;
+    EXPECT_EQ(w.Get(T::Money), c.money) << c.name << ": changed at once, in place";
+    EXPECT_EQ(w.Get(T::Caviar), 1) << c.name;
+    EXPECT_FALSE(w.isPublished()) << c.name;
+    fresh.update(0.016f);
+    EXPECT_EQ(deliveries, 0) << c.name << ": not in this frame";
+    EXPECT_EQ(readCurrencyDictionary(store.getString(w.saveKey())).at(T::Money).value, c.money) << c.name;
+    fresh.update(0.016f);
+    EXPECT_EQ(deliveries, 1) << c.name << ": in the next frame";
+    EXPECT_EQ(delivered, c.money) << c.name;
+  }
+}
+
+TEST_F(WalletTest, ReadingAndComparingNeitherChangeNorPublish) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}}));
+  world.update(0.016f);
+  static_cast<void>(w.Get(T::Money));
+  static_cast<void>(w >= CurrencyList{{T::Money, 3}});
+  static_cast<void>(w == CurrencyTuple{T::Money, 3});
+  static_cast<void>(w.AtLeastOneIsMore(CurrencyList{{T::Money, 3}}));
+  world.update(0.016f);
+  world.update(0.016f);
+  EXPECT_FALSE(w.isPublished());
+  EXPECT_FALSE(store.hasKey(w.saveKey()));
+}
+
+TEST_F(WalletTest, AssigningATupleSetsTheMainWallet) {
+  CurrencyVariable& main = make(wallet({{T::Money, 10}}));
+  Variables shared;
+  shared.currency = &main;
+  Variables::instance = &shared;
+  CurrencyVariable& result = CurrencyVariable::FromTuple({T::Money, 3});
+  Variables::instance = nullptr;
+  EXPECT_EQ(&result, &main);
+  EXPECT_EQ(main.Get(T::Money), 3);
+}
+
+TEST_F(WalletTest, ForceResetReturnsToTheScenesInitialValueAndPublishesNextFrame) {
+  store.setString("GV_00000000000000000000000000000001",
+                  R"({"dictionary":{"keyData":[0,2],"valueData":[{"value":70},{"value":9}]}})");
   CurrencyVariable& w = make(wallet({{T::Money, 0}, {T::Caviar, 1}}));
   w + CurrencyTuple{T::Money, 50};
+  EXPECT_EQ(w.Get(T::Money), 120) << "the saved wallet was loaded first";
+  int deliveries = 0;
+  auto sub = w.subscribe([&](std::span<const CurrencyDictionary> batch) { deliveries += static_cast<int>(batch.size()); });
+  world.update(0.016f);
+  world.update(0.016f);
+  deliveries = 0;
   w.ForceReset();
-  EXPECT_EQ(w.Get(T::Money), 0);
-  EXPECT_EQ(w.Get(T::Caviar), 1);
+  EXPECT_EQ(w.value(), wallet({{T::Money, 0}, {T::Caviar, 1}})) << "the initial value, not the loaded one";
+  world.update(0.016f);
+  EXPECT_EQ(deliveries, 0);
+  EXPECT_EQ(readCurrencyDictionary(store.getString(w.saveKey())), wallet({{T::Money, 0}, {T::Caviar, 1}}));
+  world.update(0.016f);
+  EXPECT_EQ(deliveries, 1);
 }
 
 TEST(WalletSavedForm, IsWrittenByteForByte) {
@@ -165,6 +271,9 @@ TEST(WalletSavedForm, ReadingStopsAtTheShorterArrayAndTheLaterDuplicateWins) {
   EXPECT_FALSE(d.contains(T::SpecialFish3));
   const auto order = d.entries();
   EXPECT_EQ(order[0].first, T::Money) << "a replaced entry keeps its place";
+  const CurrencyDictionary fewerKeys = readCurrencyDictionary(
+      R"({"dictionary":{"keyData":[2],"valueData":[{"value":1,"primary":true},{"value":2}]}})");
+  EXPECT_EQ(fewerKeys.entries(), (std::vector<CurrencyDictionary::Entry>{{T::Caviar, {"", "", 1, true}}}));
 }
 
 TEST_F(WalletTest, SavedWalletReplacesTheInitialValueAndIsWrittenAtTheFrameEnd) {
@@ -201,6 +310,8 @@ TEST_F(WalletTest, AnUnreadableSavedWalletKeepsTheDefaultAndTheText) {
   CurrencyVariable& other = make(wallet({{T::Money, 6}}), "00000000000000000000000000000009");
   store.setString("GV_00000000000000000000000000000009", "{not json");
   EXPECT_EQ(other.Get(T::Money), 6);
+  EXPECT_EQ(store.getString("GV_00000000000000000000000000000009.bad"), "{not json");
+  EXPECT_EQ(capture.count(log::Level::error), 2u);
 }
 
 TEST(Price, IndexerAndOrder) {
