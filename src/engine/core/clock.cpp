@@ -25,7 +25,9 @@ DateTime Clock::now() const {
   return DateTime{utc.ticks + zoneOffsetSeconds() * DateTime::ticksPerSecond, DateTimeKind::local};
 }
 
-void Clock::setUtcNow(DateTime utc) { fixedUtcTicks_ = utc.ticks; }
+void Clock::setUtcNow(DateTime utc) {
+  fixedUtcTicks_ = utc.ticks;
+}
 
 void Clock::advance(double seconds) {
   if (!fixedUtcTicks_) fixedUtcTicks_ = utcNow().ticks;

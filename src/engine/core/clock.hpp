@@ -32,6 +32,8 @@ class Clock {
 };
 
 // Seconds from 1 January of year 1 to `dateTime`, with fractions.
-[[nodiscard]] inline double totalSeconds(const DateTime& dateTime) { return dateTime.totalSeconds(); }
+[[nodiscard]] inline double totalSeconds(const DateTime& dateTime) {
+  return dateTime.totalSeconds();
+}
 
 }  // namespace dh

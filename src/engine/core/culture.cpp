@@ -15,24 +15,26 @@ struct KnownCulture {
 
 // The first entry of each language is the one a bare language name or an unlisted region takes.
 constexpr std::array knownCultures{
-    KnownCulture{"en-US", '.', ','}, KnownCulture{"en-GB", '.', ','}, KnownCulture{"en-AU", '.', ','},
-    KnownCulture{"en-CA", '.', ','}, KnownCulture{"en-IN", '.', ','}, KnownCulture{"en-ZA", ',', ' '},
-    KnownCulture{"de-DE", ',', '.'}, KnownCulture{"de-AT", ',', ' '}, KnownCulture{"de-CH", '.', '\''},
-    KnownCulture{"fr-FR", ',', ' '}, KnownCulture{"fr-BE", ',', ' '}, KnownCulture{"fr-CA", ',', ' '},
-    KnownCulture{"fr-CH", ',', ' '}, KnownCulture{"ru-RU", ',', ' '}, KnownCulture{"uk-UA", ',', ' '},
-    KnownCulture{"es-ES", ',', '.'}, KnownCulture{"es-MX", '.', ','}, KnownCulture{"es-AR", ',', '.'},
+    KnownCulture{"en-US", '.', ','}, KnownCulture{"en-GB", '.', ','},  KnownCulture{"en-AU", '.', ','},
+    KnownCulture{"en-CA", '.', ','}, KnownCulture{"en-IN", '.', ','},  KnownCulture{"en-ZA", ',', ' '},
+    KnownCulture{"de-DE", ',', '.'}, KnownCulture{"de-AT", ',', ' '},  KnownCulture{"de-CH", '.', '\''},
+    KnownCulture{"fr-FR", ',', ' '}, KnownCulture{"fr-BE", ',', ' '},  KnownCulture{"fr-CA", ',', ' '},
+    KnownCulture{"fr-CH", ',', ' '}, KnownCulture{"ru-RU", ',', ' '},  KnownCulture{"uk-UA", ',', ' '},
+    KnownCulture{"es-ES", ',', '.'}, KnownCulture{"es-MX", '.', ','},  KnownCulture{"es-AR", ',', '.'},
     KnownCulture{"it-IT", ',', '.'}, KnownCulture{"it-CH", '.', '\''}, KnownCulture{"pt-BR", ',', '.'},
-    KnownCulture{"pt-PT", ',', ' '}, KnownCulture{"nl-NL", ',', '.'}, KnownCulture{"nl-BE", ',', '.'},
-    KnownCulture{"pl-PL", ',', ' '}, KnownCulture{"cs-CZ", ',', ' '}, KnownCulture{"sk-SK", ',', ' '},
-    KnownCulture{"hu-HU", ',', ' '}, KnownCulture{"ro-RO", ',', '.'}, KnownCulture{"bg-BG", ',', ' '},
-    KnownCulture{"el-GR", ',', '.'}, KnownCulture{"tr-TR", ',', '.'}, KnownCulture{"sv-SE", ',', ' '},
-    KnownCulture{"da-DK", ',', '.'}, KnownCulture{"nb-NO", ',', ' '}, KnownCulture{"fi-FI", ',', ' '},
-    KnownCulture{"id-ID", ',', '.'}, KnownCulture{"vi-VN", ',', '.'}, KnownCulture{"ja-JP", '.', ','},
-    KnownCulture{"zh-CN", '.', ','}, KnownCulture{"zh-TW", '.', ','}, KnownCulture{"ko-KR", '.', ','},
-    KnownCulture{"th-TH", '.', ','}, KnownCulture{"hi-IN", '.', ','}, KnownCulture{"he-IL", '.', ','},
+    KnownCulture{"pt-PT", ',', ' '}, KnownCulture{"nl-NL", ',', '.'},  KnownCulture{"nl-BE", ',', '.'},
+    KnownCulture{"pl-PL", ',', ' '}, KnownCulture{"cs-CZ", ',', ' '},  KnownCulture{"sk-SK", ',', ' '},
+    KnownCulture{"hu-HU", ',', ' '}, KnownCulture{"ro-RO", ',', '.'},  KnownCulture{"bg-BG", ',', ' '},
+    KnownCulture{"el-GR", ',', '.'}, KnownCulture{"tr-TR", ',', '.'},  KnownCulture{"sv-SE", ',', ' '},
+    KnownCulture{"da-DK", ',', '.'}, KnownCulture{"nb-NO", ',', ' '},  KnownCulture{"fi-FI", ',', ' '},
+    KnownCulture{"id-ID", ',', '.'}, KnownCulture{"vi-VN", ',', '.'},  KnownCulture{"ja-JP", '.', ','},
+    KnownCulture{"zh-CN", '.', ','}, KnownCulture{"zh-TW", '.', ','},  KnownCulture{"ko-KR", '.', ','},
+    KnownCulture{"th-TH", '.', ','}, KnownCulture{"hi-IN", '.', ','},  KnownCulture{"he-IL", '.', ','},
 };
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -122,6 +124,8 @@ void Culture::setCurrent(std::string_view name) {
   override() = std::move(culture);
 }
 
-void Culture::resetCurrent() { override().reset(); }
+void Culture::resetCurrent() {
+  override().reset();
+}
 
 }  // namespace dh

@@ -20,7 +20,9 @@ std::int64_t daysFromCivil(int y, int m, int d) {
 
 }  // namespace
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -30,8 +32,8 @@ int daysInMonth(int year, int month) {
 
 std::optional<DateTime> DateTime::fromCivil(const CivilTime& c, DateTimeKind kind) {
   if (c.year < 1 || c.year > 9999 || c.month < 1 || c.month > 12 || c.day < 1 ||
-      c.day > daysInMonth(c.year, c.month) || c.hour < 0 || c.hour > 23 || c.minute < 0 ||
-      c.minute > 59 || c.second < 0 || c.second > 59 || c.millisecond < 0 || c.millisecond > 999)
+      c.day > daysInMonth(c.year, c.month) || c.hour < 0 || c.hour > 23 || c.minute < 0 || c.minute > 59 ||
+      c.second < 0 || c.second > 59 || c.millisecond < 0 || c.millisecond > 999)
     return std::nullopt;
   const std::int64_t days = daysFromCivil(c.year, c.month, c.day);
   const std::int64_t seconds = days * 86400 + c.hour * 3600 + c.minute * 60 + c.second;

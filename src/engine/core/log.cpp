@@ -21,9 +21,12 @@ spdlog::logger& logger() {
 
 spdlog::level::level_enum toSpd(Level level) {
   switch (level) {
-    case Level::message: return spdlog::level::info;
-    case Level::warning: return spdlog::level::warn;
-    case Level::error: return spdlog::level::err;
+    case Level::message:
+      return spdlog::level::info;
+    case Level::warning:
+      return spdlog::level::warn;
+    case Level::error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
@@ -35,9 +38,13 @@ void write(Level level, std::string_view text) {
   logger().log(toSpd(level), "{}", text);
 }
 
-void setConsoleLevel(Level level) { logger().set_level(toSpd(level)); }
+void setConsoleLevel(Level level) {
+  logger().set_level(toSpd(level));
+}
 
-Capture::Capture() : outer_(innermost) { innermost = this; }
+Capture::Capture() : outer_(innermost) {
+  innermost = this;
+}
 
 Capture::~Capture() {
   // Captures are scoped, so the innermost one is always the one that goes away.

@@ -14,9 +14,15 @@ enum class Level { message, warning, error };
 
 void write(Level level, std::string_view text);
 
-inline void message(std::string_view text) { write(Level::message, text); }
-inline void warning(std::string_view text) { write(Level::warning, text); }
-inline void error(std::string_view text) { write(Level::error, text); }
+inline void message(std::string_view text) {
+  write(Level::message, text);
+}
+inline void warning(std::string_view text) {
+  write(Level::warning, text);
+}
+inline void error(std::string_view text) {
+  write(Level::error, text);
+}
 
 template <class... Args>
 void message(fmt::format_string<Args...> f, Args&&... args) {

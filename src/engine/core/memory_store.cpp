@@ -16,9 +16,13 @@ KeyValueStore& store() {
   return *current;
 }
 
-void setStore(KeyValueStore* s) { current = s; }
+void setStore(KeyValueStore* s) {
+  current = s;
+}
 
-bool MemoryStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemoryStore::hasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 std::int32_t MemoryStore::getInt(std::string_view key, std::int32_t fallback) const {
   return readStoreValue(values_, key, fallback);
 }
@@ -40,9 +44,15 @@ void MemoryStore::write(std::string_view key, T&& value) {
   dirty_ = true;
 }
 
-void MemoryStore::setInt(std::string_view key, std::int32_t value) { write(key, value); }
-void MemoryStore::setFloat(std::string_view key, float value) { write(key, value); }
-void MemoryStore::setString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
+void MemoryStore::setInt(std::string_view key, std::int32_t value) {
+  write(key, value);
+}
+void MemoryStore::setFloat(std::string_view key, float value) {
+  write(key, value);
+}
+void MemoryStore::setString(std::string_view key, std::string_view value) {
+  write(key, std::string(value));
+}
 void MemoryStore::deleteKey(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) {
     values_.erase(it);

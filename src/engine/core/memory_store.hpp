@@ -23,7 +23,10 @@ class MemoryStore final : public KeyValueStore {
   void deleteKey(std::string_view key) override;
   void deleteAll() override;
   [[nodiscard]] bool dirty() const override { return dirty_; }
-  void commit() override { dirty_ = false; ++commits_; }
+  void commit() override {
+    dirty_ = false;
+    ++commits_;
+  }
 
   [[nodiscard]] int commits() const { return commits_; }
   [[nodiscard]] const std::map<std::string, Value, std::less<>>& values() const { return values_; }

@@ -36,8 +36,8 @@ Decimal fromScientific(std::string_view text) {
 // The magnitude rounded to `count` significant digits (correctly, from the exact binary value).
 Decimal roundedDigits(double magnitude, int count) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                    count - 1);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, count - 1);
   return fromScientific({buffer, static_cast<std::size_t>(result.ptr - buffer)});
 }
 
@@ -116,7 +116,9 @@ std::optional<std::string> nonFinite(double value) {
   return std::nullopt;
 }
 
-bool isWhite(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+bool isWhite(char ch) {
+  return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
 
 std::string_view trimWhite(std::string_view s) {
   while (!s.empty() && isWhite(s.front())) s.remove_prefix(1);
@@ -301,7 +303,9 @@ double roundHalfEven(double v) {
   return r == 0.0 ? std::copysign(0.0, v) : r;
 }
 
-float roundHalfEven(float v) { return static_cast<float>(roundHalfEven(static_cast<double>(v))); }
+float roundHalfEven(float v) {
+  return static_cast<float>(roundHalfEven(static_cast<double>(v)));
+}
 
 int roundToInt(float v) {
   if (std::isnan(v)) return 0;
@@ -311,8 +315,12 @@ int roundToInt(float v) {
   return static_cast<int>(r);
 }
 
-std::optional<double> parseDouble(std::string_view text, const Culture& c) { return parseFloating<double>(text, c); }
-std::optional<float> parseFloat(std::string_view text, const Culture& c) { return parseFloating<float>(text, c); }
+std::optional<double> parseDouble(std::string_view text, const Culture& c) {
+  return parseFloating<double>(text, c);
+}
+std::optional<float> parseFloat(std::string_view text, const Culture& c) {
+  return parseFloating<float>(text, c);
+}
 
 std::optional<std::int32_t> parseInt(std::string_view text, [[maybe_unused]] const Culture& c) {
   return parseWhole<std::int32_t>(text);
@@ -323,7 +331,8 @@ std::optional<std::int64_t> parseInt64(std::string_view text, [[maybe_unused]] c
 
 std::string formatGeneralDate(const DateTime& t) {
   const CivilTime c = t.civil();
-  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02}", c.month, c.day, c.year, c.hour, c.minute, c.second);
+  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02}", c.month, c.day, c.year, c.hour, c.minute,
+                     c.second);
 }
 
 std::optional<DateTime> parseGeneralDate(std::string_view text) {
@@ -333,7 +342,8 @@ std::optional<DateTime> parseGeneralDate(std::string_view text) {
     return std::nullopt;
   CivilTime c;
   if (!readDigits(text, 0, 2, c.month) || !readDigits(text, 3, 2, c.day) || !readDigits(text, 6, 4, c.year) ||
-      !readDigits(text, 11, 2, c.hour) || !readDigits(text, 14, 2, c.minute) || !readDigits(text, 17, 2, c.second))
+      !readDigits(text, 11, 2, c.hour) || !readDigits(text, 14, 2, c.minute) ||
+      !readDigits(text, 17, 2, c.second))
     return std::nullopt;
   return DateTime::fromCivil(c);
 }

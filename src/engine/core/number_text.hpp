@@ -45,7 +45,8 @@ namespace dh {
 [[nodiscard]] std::optional<double> parseDouble(std::string_view text, const Culture& c = Culture::current());
 [[nodiscard]] std::optional<float> parseFloat(std::string_view text, const Culture& c = Culture::current());
 // Whole numbers: white space around, an optional sign, digits. nullopt when out of range.
-[[nodiscard]] std::optional<std::int32_t> parseInt(std::string_view text, const Culture& c = Culture::invariant());
+[[nodiscard]] std::optional<std::int32_t> parseInt(std::string_view text,
+                                                   const Culture& c = Culture::invariant());
 [[nodiscard]] std::optional<std::int64_t> parseInt64(std::string_view text,
                                                      const Culture& c = Culture::invariant());
 

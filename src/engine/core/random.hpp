@@ -2,7 +2,6 @@
 // The game's random source: seeded, so that headless runs are reproducible. Same sequence on every
 // machine for the same seed (our own generator, no standard-library distribution).
 #include <cstdint>
-
 #include <glm/vec2.hpp>
 
 namespace dh {

@@ -57,9 +57,15 @@ class Animator : public PartOf<Animator> {
 
  private:
   Parameter& at(int id, std::string_view name, ParameterType type);
-  void setFloat(int id, float value, std::string_view name) { at(id, name, ParameterType::floatValue).floatValue = value; }
-  void setInt(int id, int value, std::string_view name) { at(id, name, ParameterType::intValue).intValue = value; }
-  void setBool(int id, bool value, std::string_view name) { at(id, name, ParameterType::boolValue).boolValue = value; }
+  void setFloat(int id, float value, std::string_view name) {
+    at(id, name, ParameterType::floatValue).floatValue = value;
+  }
+  void setInt(int id, int value, std::string_view name) {
+    at(id, name, ParameterType::intValue).intValue = value;
+  }
+  void setBool(int id, bool value, std::string_view name) {
+    at(id, name, ParameterType::boolValue).boolValue = value;
+  }
   void setTrigger(int id, std::string_view name) { at(id, name, ParameterType::trigger).boolValue = true; }
 };
 

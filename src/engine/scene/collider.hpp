@@ -2,11 +2,10 @@
 // Collider data as the scene declares it; the physics layer binds it to its bodies and writes the
 // handle back. The scene layer itself never simulates.
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/scene/part.hpp"
 
@@ -18,9 +17,9 @@ enum class BodyKind { staticBody, kinematicBody, dynamicBody };
 class Collider : public PartOf<Collider> {
  public:
   ColliderShape shape = ColliderShape::circle;
-  glm::vec2 size{1.0f, 1.0f};  // box width and depth
-  float radius = 0.5f;         // circle
-  glm::vec2 offset{0.0f};      // centre in local x, z
+  glm::vec2 size{1.0f, 1.0f};     // box width and depth
+  float radius = 0.5f;            // circle
+  glm::vec2 offset{0.0f};         // centre in local x, z
   std::vector<glm::vec2> points;  // polygon corners or edge chain, local x, z
   int layer = 0;                  // physics layer 0..31
   std::string layerName;          // a registered layer name ("Walls"); wins over `layer` when set

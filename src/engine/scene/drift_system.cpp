@@ -17,7 +17,9 @@ glm::vec3 pickTarget(const DriftComponent& d) {
 }
 }  // namespace
 
-void DriftSystem::onAwake() { filter_ = world().filter().with<DriftComponent>().build(); }
+void DriftSystem::onAwake() {
+  filter_ = world().filter().with<DriftComponent>().build();
+}
 
 void DriftSystem::onUpdate(float deltaTime) {
   for (ecs::Entity e : filter_) {

@@ -3,8 +3,8 @@
 // circle around their start point, facing where they go. The game's own movement replaces it.
 #include <glm/vec3.hpp>
 
-#include "ecs/system.hpp"
 #include "ecs/filter.hpp"
+#include "ecs/system.hpp"
 #include "engine/scene/provider.hpp"
 
 namespace dh {

@@ -3,26 +3,25 @@
 // redirecting references when a template is copied.
 //
 // Supported field types: bool, integers, float, double, std::string, glm::vec2/3/4, glm::quat (Euler
-// degrees [x, y, z], turned about z, then x, then y), Color-like glm::vec4 ([r, g, b, a] or "#rrggbb[aa]"), enumerations registered
-// with SceneTypes::enumeration, SceneObject*, Transform*, pointers to engine parts and behaviours
-// (the first of that type on the referenced object), Template, std::vector of any of these, records
-// registered with SceneTypes::record. Other modules add types by specialising FieldCodec<T>.
+// degrees [x, y, z], turned about z, then x, then y), Color-like glm::vec4 ([r, g, b, a] or "#rrggbb[aa]"),
+// enumerations registered with SceneTypes::enumeration, SceneObject*, Transform*, pointers to engine parts
+// and behaviours (the first of that type on the referenced object), Template, std::vector of any of these,
+// records registered with SceneTypes::record. Other modules add types by specialising FieldCodec<T>.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-#include <nlohmann/json.hpp>
 
 #include "ecs/global.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -86,29 +85,41 @@ struct FieldCodec;  // specialise: static void read(const nlohmann::json&, T&, R
 namespace fields {
 
 template <class W>
-concept WidgetRef = std::is_same_v<W, ui::Widget> || std::is_same_v<W, ui::Text> || std::is_same_v<W, ui::RichText> ||
-                    std::is_same_v<W, ui::Image> || std::is_same_v<W, ui::Slider> || std::is_same_v<W, ui::Button> ||
-                    std::is_same_v<W, ui::Toggle> || std::is_same_v<W, ui::CanvasGroup> ||
-                    std::is_same_v<W, ui::ScrollRect> || std::is_same_v<W, ui::InputField>;
+concept WidgetRef = std::is_same_v<W, ui::Widget> || std::is_same_v<W, ui::Text> ||
+    std::is_same_v<W, ui::RichText> || std::is_same_v<W, ui::Image> || std::is_same_v<W, ui::Slider> ||
+    std::is_same_v<W, ui::Button> || std::is_same_v<W, ui::Toggle> || std::is_same_v<W, ui::CanvasGroup> ||
+    std::is_same_v<W, ui::ScrollRect> || std::is_same_v<W, ui::InputField>;
 
 // The widget part of kind W on a widget (the widget itself for ui::Widget).
 template <WidgetRef W>
 W* widgetPart(ui::Widget& w) {
-  if constexpr (std::is_same_v<W, ui::Widget>) return &w;
-  else if constexpr (std::is_same_v<W, ui::Text>) return w.text();
-  else if constexpr (std::is_same_v<W, ui::RichText>) return w.richText();
-  else if constexpr (std::is_same_v<W, ui::Image>) return w.image();
-  else if constexpr (std::is_same_v<W, ui::Slider>) return w.slider();
-  else if constexpr (std::is_same_v<W, ui::Button>) return w.button();
-  else if constexpr (std::is_same_v<W, ui::Toggle>) return w.toggle();
-  else if constexpr (std::is_same_v<W, ui::CanvasGroup>) return w.canvasGroup();
-  else if constexpr (std::is_same_v<W, ui::ScrollRect>) return w.scrollRect();
-  else return w.inputField();
+  if constexpr (std::is_same_v<W, ui::Widget>)
+    return &w;
+  else if constexpr (std::is_same_v<W, ui::Text>)
+    return w.text();
+  else if constexpr (std::is_same_v<W, ui::RichText>)
+    return w.richText();
+  else if constexpr (std::is_same_v<W, ui::Image>)
+    return w.image();
+  else if constexpr (std::is_same_v<W, ui::Slider>)
+    return w.slider();
+  else if constexpr (std::is_same_v<W, ui::Button>)
+    return w.button();
+  else if constexpr (std::is_same_v<W, ui::Toggle>)
+    return w.toggle();
+  else if constexpr (std::is_same_v<W, ui::CanvasGroup>)
+    return w.canvasGroup();
+  else if constexpr (std::is_same_v<W, ui::ScrollRect>)
+    return w.scrollRect();
+  else
+    return w.inputField();
 }
 template <WidgetRef W>
 const ui::Widget* widgetOf(const W* part) {
-  if constexpr (std::is_same_v<W, ui::Widget>) return part;
-  else return part->owner;
+  if constexpr (std::is_same_v<W, ui::Widget>)
+    return part;
+  else
+    return part->owner;
 }
 SceneObject* widgetOwner(const SceneGraph& graph, const ui::Widget* widget);
 [[nodiscard]] std::string_view widgetKindName(std::type_index type);
@@ -119,7 +130,8 @@ float readFloat(const nlohmann::json& j, ReadContext& ctx);
 glm::vec4 readColor(const nlohmann::json& j, ReadContext& ctx);
 template <int N>
 glm::vec<N, float> readVec(const nlohmann::json& j, ReadContext& ctx) {
-  if (!j.is_array() || j.size() != N || !std::all_of(j.begin(), j.end(), [](auto& e) { return e.is_number(); }))
+  if (!j.is_array() || j.size() != N ||
+      !std::all_of(j.begin(), j.end(), [](auto& e) { return e.is_number(); }))
     expected(ctx, N == 2 ? "[x, y]" : N == 3 ? "[x, y, z]" : "[x, y, z, w]", j);
   glm::vec<N, float> v;
   for (int i = 0; i < N; ++i) v[i] = j[static_cast<std::size_t>(i)].get<float>();
@@ -133,9 +145,13 @@ void remapRecord(void* target, std::type_index type, const RefMap& map);
 std::string typeLabel(const SceneTypes& types, std::type_index type);
 
 template <class T>
-concept HasCodec = requires(const nlohmann::json& j, T& v, ReadContext& c) { FieldCodec<T>::read(j, v, c); };
+concept HasCodec = requires(const nlohmann::json& j, T& v, ReadContext& c) {
+  FieldCodec<T>::read(j, v, c);
+};
 template <class T>
-concept HasCodecRemap = requires(T& v, const RefMap& m) { FieldCodec<T>::remap(v, m); };
+concept HasCodecRemap = requires(T& v, const RefMap& m) {
+  FieldCodec<T>::remap(v, m);
+};
 
 template <class T>
 struct IsArray : std::false_type {};
@@ -202,25 +218,28 @@ void readValue(const nlohmann::json& j, T& value, ReadContext& ctx) {
       if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
       return;
     } else {
-    SceneObject& o = readObject(j, ctx);
-    if constexpr (std::is_same_v<P, SceneObject>) {
-      value = &o;
-    } else if constexpr (std::is_same_v<P, Transform>) {
-      value = &o.transform();
-    } else if constexpr (std::is_base_of_v<Part, P>) {
-      value = o.part<P>();
-      if (value == nullptr) ctx.fail("object \"" + o.path() + "\" has no " + typeLabel(ctx.types(), typeid(P)));
-    } else if constexpr (std::is_base_of_v<Behaviour, P>) {
-      value = o.behaviour<P>();
-      if (value == nullptr) ctx.fail("object \"" + o.path() + "\" has no " + typeLabel(ctx.types(), typeid(P)));
-    } else if constexpr (WidgetRef<P>) {
-      WidgetPart* w = o.part<WidgetPart>();
-      value = w != nullptr && w->widget() != nullptr ? widgetPart<P>(*w->widget()) : nullptr;
-      if (value == nullptr)
-        ctx.fail("object \"" + o.path() + "\" has no " + std::string(widgetKindName(typeid(P))) + " widget");
-    } else {
-      static_assert(sizeof(P) == 0, "no scene reader for this pointer type; specialise FieldCodec");
-    }
+      SceneObject& o = readObject(j, ctx);
+      if constexpr (std::is_same_v<P, SceneObject>) {
+        value = &o;
+      } else if constexpr (std::is_same_v<P, Transform>) {
+        value = &o.transform();
+      } else if constexpr (std::is_base_of_v<Part, P>) {
+        value = o.part<P>();
+        if (value == nullptr)
+          ctx.fail("object \"" + o.path() + "\" has no " + typeLabel(ctx.types(), typeid(P)));
+      } else if constexpr (std::is_base_of_v<Behaviour, P>) {
+        value = o.behaviour<P>();
+        if (value == nullptr)
+          ctx.fail("object \"" + o.path() + "\" has no " + typeLabel(ctx.types(), typeid(P)));
+      } else if constexpr (WidgetRef<P>) {
+        WidgetPart* w = o.part<WidgetPart>();
+        value = w != nullptr && w->widget() != nullptr ? widgetPart<P>(*w->widget()) : nullptr;
+        if (value == nullptr)
+          ctx.fail("object \"" + o.path() + "\" has no " + std::string(widgetKindName(typeid(P))) +
+                   " widget");
+      } else {
+        static_assert(sizeof(P) == 0, "no scene reader for this pointer type; specialise FieldCodec");
+      }
     }
   } else if constexpr (IsVector<T>::value) {
     if (!j.is_array()) expected(ctx, "a list", j);
@@ -276,11 +295,19 @@ void remapValue(T& value, const RefMap& map) {
       if (to == from) return;
       // Same position among the parts (behaviours) of that type on the copy.
       const auto& src = [&]() -> const auto& {
-        if constexpr (std::is_base_of_v<Part, P>) return from->parts(); else return from->behaviours();
-      }();
+        if constexpr (std::is_base_of_v<Part, P>)
+          return from->parts();
+        else
+          return from->behaviours();
+      }
+      ();
       const auto& dst = [&]() -> const auto& {
-        if constexpr (std::is_base_of_v<Part, P>) return to->parts(); else return to->behaviours();
-      }();
+        if constexpr (std::is_base_of_v<Part, P>)
+          return to->parts();
+        else
+          return to->behaviours();
+      }
+      ();
       for (std::size_t i = 0; i < src.size() && i < dst.size(); ++i)
         if (src[i].get() == value) {
           value = dynamic_cast<P*>(dst[i].get());
@@ -289,9 +316,9 @@ void remapValue(T& value, const RefMap& map) {
     }
   } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
     for (auto& e : value) remapValue(e, map);
-  } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, glm::vec2> &&
-                       !std::is_same_v<T, glm::vec3> && !std::is_same_v<T, glm::vec4> &&
-                       !std::is_same_v<T, glm::quat>) {
+  } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string> &&
+                       !std::is_same_v<T, glm::vec2> && !std::is_same_v<T, glm::vec3> &&
+                       !std::is_same_v<T, glm::vec4> && !std::is_same_v<T, glm::quat>) {
     remapRecord(&value, typeid(T), map);
   }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A straight line between two points (a fishing line), drawn by the renderer.
 #include <array>
-
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 

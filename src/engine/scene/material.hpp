@@ -1,11 +1,10 @@
 #pragma once
 // Named colour properties of what an object draws ("_Color", "_RimColor", "_UnderlayColor").
+#include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 #include "engine/scene/part.hpp"
 

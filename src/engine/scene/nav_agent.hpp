@@ -2,7 +2,6 @@
 // A navigation agent as the scene declares it; the navigation layer binds it to its crowd and fills
 // the run-time fields.
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 #include "engine/scene/part.hpp"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "engine/scene/scene_object.hpp"
@@ -68,7 +67,8 @@ void ParticleEmitter::simulate(float dt) {
   if (!playing_) return;
   glm::vec3 here = object().transform().position();
   float toEmit = rateOverTime * rateOverTimeMultiplier * dt + timeCarry_;
-  if (hasLastPosition_) toEmit += rateOverDistance * rateOverDistanceMultiplier * glm::length(here - lastPosition_);
+  if (hasLastPosition_)
+    toEmit += rateOverDistance * rateOverDistanceMultiplier * glm::length(here - lastPosition_);
   lastPosition_ = here;
   hasLastPosition_ = true;
   int whole = static_cast<int>(toEmit);

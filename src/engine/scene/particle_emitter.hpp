@@ -2,10 +2,9 @@
 // A particle emitter. Particles are simulated by the frame loop (also headless, so that "has live
 // particles" means the same with or without a window) and drawn by the renderer.
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "engine/scene/part.hpp"
 
@@ -32,7 +31,7 @@ class ParticleEmitter : public PartOf<ParticleEmitter> {
   float startSpeed = 2.0f;
   float startSize = 0.2f;
   glm::vec4 startColor{1.0f};
-  float gravity = 0.0f;   // world units per second squared, downwards on y
+  float gravity = 0.0f;  // world units per second squared, downwards on y
   int maxParticles = 256;
   // Emission.
   float rateOverTime = 0.0f;  // particles per second while playing

@@ -27,8 +27,12 @@ template <class C>
 class Provider : public ProviderBase, public ecs::ComponentProvider<C> {
  public:
   using Component = C;
-  [[nodiscard]] std::unique_ptr<Behaviour> clone() const override { return std::make_unique<Provider>(*this); }
-  void provide(ecs::World& world, ecs::Entity entity) override { ecs::ComponentProvider<C>::provide(world, entity); }
+  [[nodiscard]] std::unique_ptr<Behaviour> clone() const override {
+    return std::make_unique<Provider>(*this);
+  }
+  void provide(ecs::World& world, ecs::Entity entity) override {
+    ecs::ComponentProvider<C>::provide(world, entity);
+  }
 
   // The component on the entity, once provided; the scene's values before that.
   [[nodiscard]] C& live() {

@@ -16,8 +16,12 @@ bool& splashFlag() {
 }
 }  // namespace
 
-bool splashScreenFinished() { return splashFlag(); }
-void setSplashScreenFinished(bool finished) { splashFlag() = finished; }
+bool splashScreenFinished() {
+  return splashFlag();
+}
+void setSplashScreenFinished(bool finished) {
+  splashFlag() = finished;
+}
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   graph_ = std::make_unique<SceneGraph>(&world_);

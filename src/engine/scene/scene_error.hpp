@@ -1,6 +1,7 @@
 #pragma once
 // A scene file that cannot be loaded. The message names the file, the object path and the field:
-//   content/main.json: object "Sea/Rock 2", component "Collider", field "radius": expected a number, found text "big"
+//   content/main.json: object "Sea/Rock 2", component "Collider", field "radius": expected a number, found
+//   text "big"
 #include <stdexcept>
 #include <string>
 

@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "ecs/world.hpp"
-#include "engine/ui/canvas.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/widget_part.hpp"
+#include "engine/ui/canvas.hpp"
 
 namespace dh {
 
@@ -32,7 +32,8 @@ SceneGraph::~SceneGraph() {
     release(o);
   };
   for (Slot& slot : slots_)
-    if (slot.object && slot.object->transform_.parent_ == nullptr) releaseSubtree(releaseSubtree, *slot.object);
+    if (slot.object && slot.object->transform_.parent_ == nullptr)
+      releaseSubtree(releaseSubtree, *slot.object);
 }
 
 SceneObject* SceneGraph::widgetOwner(const ui::Widget* widget) const {
@@ -88,7 +89,8 @@ SceneObject& SceneGraph::create(std::string name, Transform* parent) {
   return o;
 }
 
-SceneObject& SceneGraph::createStaged(std::string name, Transform* parent, bool asTemplate, std::string sceneName) {
+SceneObject& SceneGraph::createStaged(std::string name, Transform* parent, bool asTemplate,
+                                      std::string sceneName) {
   SceneObject& o = allocate(std::move(name));
   o.state_ = asTemplate ? SceneObject::State::templateData : SceneObject::State::loading;
   o.sceneName_ = std::move(sceneName);
@@ -131,7 +133,9 @@ SceneObject* SceneGraph::findTemplate(std::string_view name) const {
   return nullptr;
 }
 
-void SceneGraph::addTemplateRoot(SceneObject& root) { templates_.push_back(&root); }
+void SceneGraph::addTemplateRoot(SceneObject& root) {
+  templates_.push_back(&root);
+}
 
 void SceneGraph::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) {
   out.push_back(&object);
@@ -143,7 +147,8 @@ void SceneGraph::validate(SceneObject& object) {
     if (const SceneType* t = types_->find(typeid(*part)); t != nullptr && t->validate)
       t->validate(static_cast<Part*>(part.get()), object);
   for (auto& b : object.behaviours_)
-    if (b->type_ != nullptr && b->type_->validate) b->type_->validate(static_cast<Behaviour*>(b.get()), object);
+    if (b->type_ != nullptr && b->type_->validate)
+      b->type_->validate(static_cast<Behaviour*>(b.get()), object);
   for (Transform* c : object.transform_.children_) validate(c->object());
 }
 
@@ -167,9 +172,11 @@ void SceneGraph::comeToLife(std::span<SceneObject* const> objects) {
   }
   if (observer_ != nullptr) observer_->objectsLive(objects);
   for (SceneObject* o : objects) {
-    if (auto* emitter = o->part<ParticleEmitter>(); emitter != nullptr && emitter->playOnAwake) emitter->play();
+    if (auto* emitter = o->part<ParticleEmitter>(); emitter != nullptr && emitter->playOnAwake)
+      emitter->play();
     for (auto& part : o->parts_)
-      if (auto* sound = dynamic_cast<SoundSource*>(part.get()); sound != nullptr && sound->playOnAwake) sound->play();
+      if (auto* sound = dynamic_cast<SoundSource*>(part.get()); sound != nullptr && sound->playOnAwake)
+        sound->play();
   }
   for (SceneObject* o : objects)
     for (std::size_t i = 0; i < o->behaviours_.size(); ++i) {
@@ -230,7 +237,8 @@ SceneObject& SceneGraph::copySubtree(const SceneObject& original, Transform* par
     copy.behaviours_.push_back(std::move(clone));
   }
   copy.transform_.children_.reserve(original.transform_.children_.size());
-  for (const Transform* c : original.transform_.children_) copySubtree(c->object(), &copy.transform_, map, made);
+  for (const Transform* c : original.transform_.children_)
+    copySubtree(c->object(), &copy.transform_, map, made);
   return copy;
 }
 
@@ -285,7 +293,8 @@ void SceneGraph::destroy(SceneObject& object) {
 
 void SceneGraph::destroySubtreeNow(SceneObject& object) {
   // Children first (last child first), then the object itself.
-  while (!object.transform_.children_.empty()) destroySubtreeNow(object.transform_.children_.back()->object());
+  while (!object.transform_.children_.empty())
+    destroySubtreeNow(object.transform_.children_.back()->object());
   bool live = object.state_ == SceneObject::State::live;
   if (live && observer_ != nullptr) observer_->objectDestroying(object);
   if (live)

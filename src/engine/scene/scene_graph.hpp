@@ -3,15 +3,14 @@
 // and objects still loading. Objects are created, copied and destroyed here; destruction happens at
 // the end of the frame, children and their entities with it.
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
 
 #include "ecs/entity.hpp"
 #include "engine/scene/field_reader.hpp"
@@ -25,7 +24,7 @@ class World;
 namespace ui {
 class Canvas;
 class Widget;
-}
+}  // namespace ui
 class SceneTypes;
 class SceneManager;
 class ScenePhysics;

@@ -111,7 +111,8 @@ std::string SceneBuild::currentPath() const {
   for (const Item* i = current_; i != nullptr; i = i->parent) {
     std::string n = "?";
     if (i->node->is_object())
-      if (auto it = i->node->find("name"); it != i->node->end() && it->is_string()) n = it->get<std::string>();
+      if (auto it = i->node->find("name"); it != i->node->end() && it->is_string())
+        n = it->get<std::string>();
     path = path.empty() ? n : n + "/" + path;
   }
   return path;
@@ -121,10 +122,13 @@ void SceneBuild::fail(std::string_view what) const {
   std::string path = currentPath();
   std::string message = label_ + ":";
   if (current_ != nullptr)
-    message += std::string(current_->templateRoot != nullptr ? " template object \"" : " object \"") + path + "\",";
+    message +=
+        std::string(current_->templateRoot != nullptr ? " template object \"" : " object \"") + path + "\",";
   if (!component_.empty()) message += " component \"" + component_ + "\",";
-  if (!fields_.empty()) message += " field \"" + fields_ + "\":";
-  else if (message.back() == ',') message.back() = ':';
+  if (!fields_.empty())
+    message += " field \"" + fields_ + "\":";
+  else if (message.back() == ',')
+    message.back() = ':';
   message += " " + std::string(what);
   throw SceneLoadError(message, label_, path, fields_);
 }
@@ -143,12 +147,14 @@ void SceneBuild::parse(std::string text) {
   } catch (const json::parse_error& e) {
     fail(std::string("not valid JSON: ") + e.what());
   }
-  if (!doc_.is_object()) fail("expected an object with \"objects\" at the top, found " + fields::describe(doc_));
+  if (!doc_.is_object())
+    fail("expected an object with \"objects\" at the top, found " + fields::describe(doc_));
   sceneName_ = file_.stem().string();
   for (const auto& [key, value] : doc_.items()) {
     pushField(key);
     if (key == "scene") {
-      if (!value.is_string() || value.get<std::string>().empty()) fields::expected(*this, "a scene name", value);
+      if (!value.is_string() || value.get<std::string>().empty())
+        fields::expected(*this, "a scene name", value);
       sceneName_ = value.get<std::string>();
     } else if (key == "objects" || key == "templates") {
       if (!value.is_array()) fields::expected(*this, "a list of objects", value);
@@ -185,7 +191,8 @@ void SceneBuild::queue(const json& node, Item* parent, Item* templateRoot) {
       for (const json& child : *it) queue(child, self, self->templateRoot);
 }
 
-void SceneBuild::readSystemList(const json& list, const char*, std::vector<std::string>& out, bool initializers) {
+void SceneBuild::readSystemList(const json& list, const char*, std::vector<std::string>& out,
+                                bool initializers) {
   if (!list.is_array()) fields::expected(*this, "a list of names", list);
   for (std::size_t i = 0; i < list.size(); ++i) {
     pushField("[" + std::to_string(i) + "]");
@@ -209,15 +216,20 @@ void SceneBuild::declareGlobals(const json& list) {
     const json* value = nullptr;
     for (const auto& [key, v] : g.items()) {
       pushField(key);
-      if (key == "name") readValue(v, name, *this);
+      if (key == "name")
+        readValue(v, name, *this);
       else if (key == "id") {
         readValue(v, id, *this);
         if (!ecs::isGlobalIdentifier(id)) fail("expected 32 hexadecimal digits, found \"" + id + "\"");
         for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      } else if (key == "type") readValue(v, type, *this);
-      else if (key == "saved") readValue(v, saved, *this);
-      else if (key == "value") value = &v;
-      else fail("unknown key of a global (expected name, id, type, value, saved)");
+      } else if (key == "type")
+        readValue(v, type, *this);
+      else if (key == "saved")
+        readValue(v, saved, *this);
+      else if (key == "value")
+        value = &v;
+      else
+        fail("unknown key of a global (expected name, id, type, value, saved)");
       popField();
     }
     if (name.empty()) fail("a global needs a \"name\"");
@@ -266,8 +278,10 @@ bool SceneBuild::work(std::size_t budget) {
       continue;
     }
     Item& item = *items_[cursor_];
-    if (phase_ == 0) build(item);
-    else readComponents(item, phase_ == 1 ? SceneType::Kind::part : SceneType::Kind::behaviour);
+    if (phase_ == 0)
+      build(item);
+    else
+      readComponents(item, phase_ == 1 ? SceneType::Kind::part : SceneType::Kind::behaviour);
     ++cursor_;
     ++done_;
     --budget;
@@ -293,7 +307,8 @@ void SceneBuild::build(Item& item) {
   if (name->get<std::string>().find('/') != std::string::npos) fail("a name cannot hold '/'");
   popField();
   bool isTemplate = item.templateRoot != nullptr;
-  SceneObject& o = graph_.createStaged(name->get<std::string>(), item.parent != nullptr ? &item.parent->object->transform() : nullptr,
+  SceneObject& o = graph_.createStaged(name->get<std::string>(),
+                                       item.parent != nullptr ? &item.parent->object->transform() : nullptr,
                                        isTemplate, sceneName_);
   item.object = &o;
   if (item.parent == nullptr) (isTemplate ? templates_ : roots_).push_back(&o);
@@ -305,7 +320,8 @@ void SceneBuild::build(Item& item) {
   } else {
     for (SceneObject* other : isTemplate ? templates_ : roots_)
       if (other != &o && other->name() == o.name())
-        fail(std::string(isTemplate ? "two templates" : "two root objects") + " are named \"" + o.name() + "\"");
+        fail(std::string(isTemplate ? "two templates" : "two root objects") + " are named \"" + o.name() +
+             "\"");
   }
   for (const auto& [key, value] : node.items()) {
     pushField(key);
@@ -328,8 +344,10 @@ void SceneBuild::build(Item& item) {
       o.transform().setLocalRotation(q);
     } else if (key == "scale") {
       glm::vec3 s(1.0f);
-      if (value.is_number()) s = glm::vec3(fields::readFloat(value, *this));
-      else readValue(value, s, *this);
+      if (value.is_number())
+        s = glm::vec3(fields::readFloat(value, *this));
+      else
+        readValue(value, s, *this);
       o.transform().setLocalScale(s);
     } else if (key == "components") {
       if (!value.is_array()) fields::expected(*this, "a list of components", value);
@@ -359,8 +377,9 @@ void SceneBuild::build(Item& item) {
         popField();
       }
     } else {
-      fail("unknown key of an object (expected name, active, tag, layer, position, rotation, scale, "
-           "components, children)");
+      fail(
+          "unknown key of an object (expected name, active, tag, layer, position, rotation, scale, "
+          "components, children)");
     }
     popField();
   }

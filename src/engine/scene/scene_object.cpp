@@ -51,7 +51,8 @@ Behaviour& SceneObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
   Behaviour& ref = *behaviour;
   behaviours_.push_back(std::move(behaviour));
   if (state_ == State::live) {
-    if (auto* provider = dynamic_cast<ProviderBase*>(&ref); provider != nullptr && graph_->world() != nullptr) {
+    if (auto* provider = dynamic_cast<ProviderBase*>(&ref);
+        provider != nullptr && graph_->world() != nullptr) {
       ecs::World& world = *graph_->world();
       if (!world.isAlive(entity_)) entity_ = world.create();
       provider->provide(world, entity_);
@@ -62,8 +63,12 @@ Behaviour& SceneObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
   return ref;
 }
 
-Transform& Behaviour::transform() const { return object_->transform(); }
-SceneGraph& Behaviour::graph() const { return object_->graph(); }
+Transform& Behaviour::transform() const {
+  return object_->transform();
+}
+SceneGraph& Behaviour::graph() const {
+  return object_->graph();
+}
 
 void Behaviour::startRoutine(Routine routine) {
   routine.rethrow();
@@ -83,7 +88,11 @@ void Behaviour::stepRoutines(float dt) {
   std::erase_if(routines_, [](const Routine& r) { return r.done(); });
 }
 
-ecs::Entity ProviderBase::entity() const { return object().entity(); }
-ecs::World* ProviderBase::world() const { return object().graph().world(); }
+ecs::Entity ProviderBase::entity() const {
+  return object().entity();
+}
+ecs::World* ProviderBase::world() const {
+  return object().graph().world();
+}
 
 }  // namespace dh

@@ -95,7 +95,8 @@ bool shapeMatches(const Collider& c, glm::vec2 scale, const physics::Shape& shap
     }
     case ColliderShape::circle: {
       const auto* circle = std::get_if<physics::CircleShape>(&shape);
-      return circle != nullptr && circle->radius == c.radius * std::max(std::abs(scale.x), std::abs(scale.y)) &&
+      return circle != nullptr &&
+             circle->radius == c.radius * std::max(std::abs(scale.x), std::abs(scale.y)) &&
              circle->center == offset;
     }
     case ColliderShape::polygon: {

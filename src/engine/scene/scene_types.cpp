@@ -23,12 +23,18 @@ std::string describe(const nlohmann::json& value) {
   std::string text = value.dump();
   if (text.size() > 40) text = text.substr(0, 37) + "...";
   switch (value.type()) {
-    case nlohmann::json::value_t::string: return "text " + text;
-    case nlohmann::json::value_t::boolean: return text;
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::array: return "a list " + text;
-    case nlohmann::json::value_t::object: return "an object " + text;
-    default: return "the number " + text;
+    case nlohmann::json::value_t::string:
+      return "text " + text;
+    case nlohmann::json::value_t::boolean:
+      return text;
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::array:
+      return "a list " + text;
+    case nlohmann::json::value_t::object:
+      return "an object " + text;
+    default:
+      return "the number " + text;
   }
 }
 
@@ -354,7 +360,9 @@ SceneTypes::SceneTypes() {
 
 namespace dh::fields {
 
-SceneObject* widgetOwner(const SceneGraph& graph, const ui::Widget* widget) { return graph.widgetOwner(widget); }
+SceneObject* widgetOwner(const SceneGraph& graph, const ui::Widget* widget) {
+  return graph.widgetOwner(widget);
+}
 
 std::string_view widgetKindName(std::type_index type) {
   if (type == typeid(ui::Widget)) return "any";

@@ -58,12 +58,17 @@ struct RecordType {
 // Whether a field of type T can hold references that a template copy must redirect.
 template <class T>
 constexpr bool holdsReferences() {
-  if constexpr (std::is_pointer_v<T> || std::is_same_v<T, Template> || fields::HasCodecRemap<T>) return true;
-  else if constexpr (fields::IsVector<T>::value || fields::IsArray<T>::value) return holdsReferences<typename T::value_type>();
-  else if constexpr (fields::HasCodec<T> || !std::is_class_v<T> || std::is_same_v<T, std::string>) return false;
+  if constexpr (std::is_pointer_v<T> || std::is_same_v<T, Template> || fields::HasCodecRemap<T>)
+    return true;
+  else if constexpr (fields::IsVector<T>::value || fields::IsArray<T>::value)
+    return holdsReferences<typename T::value_type>();
+  else if constexpr (fields::HasCodec<T> || !std::is_class_v<T> || std::is_same_v<T, std::string>)
+    return false;
   else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
-                     std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>) return false;
-  else return true;  // a record: may hold references; its own table knows
+                     std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>)
+    return false;
+  else
+    return true;  // a record: may hold references; its own table knows
 }
 
 // One field of the struct Target, read by name and redirected in copies.
@@ -76,7 +81,9 @@ void addField(std::vector<FieldInfo>& fields, bool& remapsReferences, std::strin
     readValue(j, static_cast<Target*>(target)->*member, ctx);
   };
   if constexpr (holdsReferences<T>()) {
-    f.remap = [member](void* target, const RefMap& map) { remapValue(static_cast<Target*>(target)->*member, map); };
+    f.remap = [member](void* target, const RefMap& map) {
+      remapValue(static_cast<Target*>(target)->*member, map);
+    };
     remapsReferences = true;
   }
   fields.push_back(std::move(f));
@@ -98,8 +105,7 @@ class TypeBuilder {
   // A field of the registered type itself where the fields live in a provider's component: settings
   // that only the provider reads (generation inputs, say) and that its entity does not carry.
   template <class T, class Base>
-    requires std::is_base_of_v<Behaviour, Owner>
-  TypeBuilder& ownField(std::string name, T Base::*member) {
+  requires std::is_base_of_v<Behaviour, Owner> TypeBuilder& ownField(std::string name, T Base::*member) {
     static_assert(std::is_base_of_v<Base, Owner>);
     // The loader hands over the behaviour itself (as a Behaviour*) for these fields.
     auto self = [](void* object) { return static_cast<Owner*>(static_cast<Behaviour*>(object)); };
@@ -179,7 +185,9 @@ class SceneTypes {
     SceneType& t = add(std::move(name), typeid(P), SceneType::Kind::behaviour);
     t.makeBehaviour = [] { return std::make_unique<P>(); };
     t.copyBehaviour = [](const Behaviour& b) { return std::make_unique<P>(static_cast<const P&>(b)); };
-    t.target = [](void* object) -> void* { return &static_cast<P*>(static_cast<Behaviour*>(object))->component; };
+    t.target = [](void* object) -> void* {
+      return &static_cast<P*>(static_cast<Behaviour*>(object))->component;
+    };
     return TypeBuilder<P, C>(t);
   }
 
@@ -202,7 +210,8 @@ class SceneTypes {
   // A kind of global a scene file may declare ("int", "event", ...): makes it from the declaration's
   // name, identifier, initial value (may be null) and saved flag; reads the value through ctx.
   using GlobalFactory = std::function<std::unique_ptr<ecs::GlobalBase>(
-      const std::string& name, const std::string& id, const nlohmann::json* value, bool saved, ReadContext& ctx)>;
+      const std::string& name, const std::string& id, const nlohmann::json* value, bool saved,
+      ReadContext& ctx)>;
   void globalType(std::string name, std::type_index type, GlobalFactory factory);
   struct GlobalType {
     std::type_index type = typeid(void);

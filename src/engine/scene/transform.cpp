@@ -1,11 +1,10 @@
 #include "engine/scene/transform.hpp"
 
 #include <algorithm>
-#include <stdexcept>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <stdexcept>
 
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -29,7 +28,9 @@ const glm::mat4& Transform::localToWorldMatrix() const {
   return world_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
+}
 
 glm::quat Transform::rotation() const {
   glm::quat q = localRotation_;
@@ -80,7 +81,9 @@ glm::vec3 Transform::eulerAngles() const {
   return glm::degrees(r);
 }
 
-void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(eulerRotation(degrees)); }
+void Transform::setEulerAngles(const glm::vec3& degrees) {
+  setRotation(eulerRotation(degrees));
+}
 
 void Transform::setForward(const glm::vec3& direction) {
   if (glm::dot(direction, direction) < 1e-12f) return;

@@ -3,13 +3,12 @@
 // and recomputed lazily: a change marks the subtree stale (stopping at nodes already stale), a read
 // walks up only as far as the first fresh ancestor. Nothing here allocates except reparenting.
 #include <cstddef>
-#include <span>
-#include <string_view>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/euler.hpp"
 

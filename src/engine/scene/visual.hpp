@@ -1,11 +1,10 @@
 #pragma once
 // What the renderer draws for an object: a simple shape or a sprite, in world units on the sea
 // plane (x, z), sorted by layer then order.
-#include <string>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/scene/part.hpp"
 

@@ -51,9 +51,8 @@ WidgetPart::~WidgetPart() {
 }
 
 bool WidgetPart::isKind(std::string_view kind) {
-  static constexpr std::array<std::string_view, 9> known = {"text",   "richText", "image",       "slider",
-                                                            "button", "toggle",   "canvasGroup", "scrollRect",
-                                                            "inputField"};
+  static constexpr std::array<std::string_view, 9> known = {
+      "text", "richText", "image", "slider", "button", "toggle", "canvasGroup", "scrollRect", "inputField"};
   for (std::string_view k : known)
     if (k == kind) return true;
   return false;
@@ -63,13 +62,18 @@ void WidgetPart::bind(ui::Canvas* fallback) {
   if (widget_ != nullptr) return;
   ui::Widget* parent = nullptr;
   for (SceneObject* o = object().parent(); o != nullptr && parent == nullptr; o = o->parent()) {
-    if (auto* w = o->part<WidgetPart>(); w != nullptr && w->widget_ != nullptr) parent = w->widget_;
-    else if (auto* c = o->part<CanvasPart>()) parent = &c->canvas().root();
+    if (auto* w = o->part<WidgetPart>(); w != nullptr && w->widget_ != nullptr)
+      parent = w->widget_;
+    else if (auto* c = o->part<CanvasPart>())
+      parent = &c->canvas().root();
   }
   if (parent == nullptr) {
-    if (auto* c = object().part<CanvasPart>()) parent = &c->canvas().root();
-    else if (fallback != nullptr) parent = &fallback->root();
-    else parent = &object().graph().offscreenCanvas().root();
+    if (auto* c = object().part<CanvasPart>())
+      parent = &c->canvas().root();
+    else if (fallback != nullptr)
+      parent = &fallback->root();
+    else
+      parent = &object().graph().offscreenCanvas().root();
   }
   ui::Widget& w = parent->addChild(object().name());
   widget_ = &w;

@@ -3,12 +3,11 @@
 // widget under the nearest widget or canvas above its object, with the parts its settings ask for.
 // The scene object owns the widget: destroying the object destroys it. Copies build their own
 // widgets from the settings.
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 #include "engine/scene/part.hpp"
 #include "engine/ui/canvas.hpp"

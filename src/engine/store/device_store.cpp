@@ -71,7 +71,8 @@ void run(sqlite3* db, sqlite3_stmt* stmt) {
 
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+  return text == nullptr ? std::string()
+                         : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
 std::string timestampUtc() {
@@ -90,7 +91,9 @@ fs::path moveAside(const fs::path& file) {
   for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n)
     target = fmt::format("{}-{}", base, n);
   fs::rename(file, target, ec);
-  if (ec) throw std::runtime_error(fmt::format("store: cannot move {} aside to {}: {}", file, target, ec.message()));
+  if (ec)
+    throw std::runtime_error(
+        fmt::format("store: cannot move {} aside to {}: {}", file, target, ec.message()));
   for (const char* suffix : companionSuffixes) {
     const fs::path companion = file.string() + suffix;
     if (!fs::exists(companion, ec)) continue;
@@ -106,7 +109,8 @@ fs::path moveAside(const fs::path& file) {
 
 struct DeviceStore::Database {
   // The variant's order is the file's `kind` numbering.
-  static_assert(std::is_same_v<std::variant_alternative_t<static_cast<int>(Kind::integer), Value>, std::int32_t>);
+  static_assert(
+      std::is_same_v<std::variant_alternative_t<static_cast<int>(Kind::integer), Value>, std::int32_t>);
   static_assert(std::is_same_v<std::variant_alternative_t<static_cast<int>(Kind::real), Value>, float>);
   static_assert(std::is_same_v<std::variant_alternative_t<static_cast<int>(Kind::text), Value>, std::string>);
 
@@ -158,7 +162,8 @@ struct DeviceStore::Database {
 
     // Checks first, reading only, so that a file about to be moved aside keeps its bytes.
     if (std::string verdict = d->queryText("PRAGMA quick_check", file); verdict != "ok") {
-      if (const auto end = verdict.find('\n'); end != std::string::npos) verdict = verdict.substr(0, end) + " ...";
+      if (const auto end = verdict.find('\n'); end != std::string::npos)
+        verdict = verdict.substr(0, end) + " ...";
       throw BadFile(fmt::format("{} is damaged ({})", file, verdict));
     }
     const bool fresh = !d->checkLayout(file);
@@ -253,8 +258,9 @@ struct DeviceStore::Database {
       } else {
         // Left in the file untouched (nothing is lost); the game sees the key as absent until it
         // writes it again.
-        log::error("store: {}: key \"{}\" holds a value that cannot be read (kind {}); it reads as the default",
-                   file, key, kind);
+        log::error(
+            "store: {}: key \"{}\" holds a value that cannot be read (kind {}); it reads as the default",
+            file, key, kind);
       }
     }
     if (rc != SQLITE_DONE) fail(db(), rc, "cannot read", file);
@@ -281,7 +287,9 @@ struct DeviceStore::Database {
   }
 };
 
-std::filesystem::path defaultStoreFile(const std::filesystem::path& dataDir) { return dataDir / "store.db"; }
+std::filesystem::path defaultStoreFile(const std::filesystem::path& dataDir) {
+  return dataDir / "store.db";
+}
 
 std::unique_ptr<DeviceStore> DeviceStore::open(const std::filesystem::path& file) {
   std::error_code ec;
@@ -302,7 +310,8 @@ std::unique_ptr<DeviceStore> DeviceStore::open(const std::filesystem::path& file
     try {
       db = Database::connect(file, values);
     } catch (const BadFile& again) {
-      throw std::runtime_error(fmt::format("store: cannot create a fresh store at {}: {}", file, again.what()));
+      throw std::runtime_error(
+          fmt::format("store: cannot create a fresh store at {}: {}", file, again.what()));
     }
   }
   return std::unique_ptr<DeviceStore>(new DeviceStore(file, std::move(db), std::move(values)));
@@ -319,7 +328,9 @@ DeviceStore::~DeviceStore() {
   }
 }
 
-bool DeviceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool DeviceStore::hasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 std::int32_t DeviceStore::getInt(std::string_view key, std::int32_t fallback) const {
   return readStoreValue(values_, key, fallback);
@@ -349,8 +360,12 @@ void DeviceStore::write(std::string_view key, T&& value) {
   markPending(key);
 }
 
-void DeviceStore::setInt(std::string_view key, std::int32_t value) { write(key, value); }
-void DeviceStore::setFloat(std::string_view key, float value) { write(key, value); }
+void DeviceStore::setInt(std::string_view key, std::int32_t value) {
+  write(key, value);
+}
+void DeviceStore::setFloat(std::string_view key, float value) {
+  write(key, value);
+}
 void DeviceStore::setString(std::string_view key, std::string_view value) {
   const auto it = values_.find(key);
   if (it != values_.end()) {
@@ -405,6 +420,5 @@ void DeviceStore::commit() {
   pending_.clear();
   cleared_ = false;
 }
-
 
 }  // namespace dh

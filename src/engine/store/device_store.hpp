@@ -77,9 +77,9 @@ class DeviceStore final : public KeyValueStore {
   std::filesystem::path file_;
   std::unique_ptr<Database> db_;
   ValueMap values_;
-  KeySet pending_;         // keys set or deleted since the last commit
-  bool cleared_ = false;   // deleteAll() since the last commit: the commit empties the table first
-  bool failing_ = false;   // the last commit failed (its error is logged once, not every frame)
+  KeySet pending_;        // keys set or deleted since the last commit
+  bool cleared_ = false;  // deleteAll() since the last commit: the commit empties the table first
+  bool failing_ = false;  // the last commit failed (its error is logged once, not every frame)
 };
 
 }  // namespace dh

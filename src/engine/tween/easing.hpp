@@ -15,7 +15,9 @@ struct Easing {
   Easing(Ease e) : ease(e) {}  // NOLINT(google-explicit-constructor): Ease reads as an Easing
   explicit Easing(AnimationCurve c) : curve(std::make_shared<const AnimationCurve>(std::move(c))) {}
 
-  [[nodiscard]] float evaluate(float t) const { return curve ? curve->evaluate(t) : tween::evaluate(ease, t); }
+  [[nodiscard]] float evaluate(float t) const {
+    return curve ? curve->evaluate(t) : tween::evaluate(ease, t);
+  }
 };
 
 // A widget behaviour's easing setting as designers fill it in: the curve when enabled, else the
@@ -25,7 +27,9 @@ struct TweenerEasingData {
   AnimationCurve animationCurve;
   Ease ease = Ease::OutQuad;
 
-  [[nodiscard]] Easing easing() const { return enabledAnimationCurve ? Easing(animationCurve) : Easing(ease); }
+  [[nodiscard]] Easing easing() const {
+    return enabledAnimationCurve ? Easing(animationCurve) : Easing(ease);
+  }
 };
 
 }  // namespace dh::tween

@@ -1,12 +1,11 @@
 #include "engine/tween/tween_manager.hpp"
 
-#include "engine/core/euler.hpp"
-
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/euler.hpp"
 
 namespace dh::tween {
 namespace {
@@ -17,8 +16,12 @@ T lerp(const T& a, const T& b, float t) {
   return a * (1.0f - t) + b * t;
 }
 
-glm::vec4 fromQuat(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat toQuat(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
+glm::vec4 fromQuat(const glm::quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+glm::quat toQuat(const glm::vec4& v) {
+  return glm::quat(v.w, v.x, v.y, v.z);
+}
 
 glm::vec3 catmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3,
                      float s) {
@@ -164,7 +167,9 @@ bool TweenManager::start(std::uint32_t slot, bool callbacks) {
   float distance = 0.0f;
   switch (r.kind) {
     case Kind::Call:
-    case Kind::Value: distance = std::abs(r.to.x - r.from.x); break;
+    case Kind::Value:
+      distance = std::abs(r.to.x - r.from.x);
+      break;
     case Kind::Float:
       r.from = glm::vec4(*static_cast<float*>(r.value), 0.0f, 0.0f, 0.0f);
       if (r.relative) r.to.x += r.from.x;
@@ -212,10 +217,11 @@ bool TweenManager::start(std::uint32_t slot, bool callbacks) {
       x.distances.push_back(0.0f);
       for (std::ptrdiff_t seg = 0; seg < static_cast<std::ptrdiff_t>(w.size()); ++seg) {
         for (int k = 1; k <= x.pointsPerSegment; ++k) {
-          const glm::vec3 p = k == x.pointsPerSegment
-                                  ? point(seg + 1)
-                                  : catmullRom(point(seg - 1), point(seg), point(seg + 1), point(seg + 2),
-                                               static_cast<float>(k) / static_cast<float>(x.pointsPerSegment));
+          const glm::vec3 p =
+              k == x.pointsPerSegment
+                  ? point(seg + 1)
+                  : catmullRom(point(seg - 1), point(seg), point(seg + 1), point(seg + 2),
+                               static_cast<float>(k) / static_cast<float>(x.pointsPerSegment));
           x.distances.push_back(x.distances.back() + glm::length(p - x.samples.back()));
           x.samples.push_back(p);
         }
@@ -242,17 +248,31 @@ void TweenManager::apply(std::uint32_t slot, float progress) {
   Extra& x = extras_[slot];
   const float e = r.hasCurve ? x.curve->evaluate(progress) : evaluate(r.ease, progress);
   switch (r.kind) {
-    case Kind::Call: break;
-    case Kind::Float: *static_cast<float*>(r.value) = lerp(r.from.x, r.to.x, e); break;
-    case Kind::Value: x.current = lerp(r.from.x, r.to.x, e); break;
-    case Kind::Vec2: *static_cast<glm::vec2*>(r.value) = lerp(glm::vec2(r.from), glm::vec2(r.to), e); break;
-    case Kind::Vec3: *static_cast<glm::vec3*>(r.value) = lerp(glm::vec3(r.from), glm::vec3(r.to), e); break;
-    case Kind::Vec4: *static_cast<glm::vec4*>(r.value) = lerp(r.from, r.to, e); break;
+    case Kind::Call:
+      break;
+    case Kind::Float:
+      *static_cast<float*>(r.value) = lerp(r.from.x, r.to.x, e);
+      break;
+    case Kind::Value:
+      x.current = lerp(r.from.x, r.to.x, e);
+      break;
+    case Kind::Vec2:
+      *static_cast<glm::vec2*>(r.value) = lerp(glm::vec2(r.from), glm::vec2(r.to), e);
+      break;
+    case Kind::Vec3:
+      *static_cast<glm::vec3*>(r.value) = lerp(glm::vec3(r.from), glm::vec3(r.to), e);
+      break;
+    case Kind::Vec4:
+      *static_cast<glm::vec4*>(r.value) = lerp(r.from, r.to, e);
+      break;
     case Kind::Quat: {
       auto* q = static_cast<glm::quat*>(r.value);
-      if (e == 0.0f) *q = toQuat(r.from);
-      else if (e == 1.0f) *q = toQuat(r.to);
-      else *q = glm::slerp(toQuat(r.from), toQuat(r.to), e);
+      if (e == 0.0f)
+        *q = toQuat(r.from);
+      else if (e == 1.0f)
+        *q = toQuat(r.to);
+      else
+        *q = glm::slerp(toQuat(r.from), toQuat(r.to), e);
       break;
     }
     case Kind::RotateBy:
@@ -339,8 +359,7 @@ void TweenManager::completeSlot(std::uint32_t slot, bool callbacks) {
   const std::uint32_t generation = records_[slot].generation;
   if (!records_[slot].started && !start(slot, callbacks)) return;
   Record& r = records_[slot];
-  const bool backwards =
-      r.loops > 0 && r.loopType == LoopType::Yoyo && (r.loops - 1) % 2 == 1;
+  const bool backwards = r.loops > 0 && r.loopType == LoopType::Yoyo && (r.loops - 1) % 2 == 1;
   apply(slot, backwards ? 0.0f : 1.0f);
   Extra& x = extras_[slot];
   if (r.kind == Kind::Value && x.onValue && callbacks) {
@@ -426,8 +445,10 @@ int TweenManager::forTarget(TargetId target, F&& f) {
 
 int TweenManager::kill(TargetId target, bool complete) {
   return forTarget(target, [&](std::uint32_t slot) {
-    if (complete) completeSlot(slot, true);
-    else endSlot(slot, false, true);
+    if (complete)
+      completeSlot(slot, true);
+    else
+      endSlot(slot, false, true);
   });
 }
 
@@ -445,8 +466,10 @@ void TweenManager::killAll(bool complete) {
   for (std::size_t i = 0; i < count; ++i) {
     const Entry e = order_[i];
     if (!alive(e.slot, e.generation)) continue;
-    if (complete) completeSlot(e.slot, true);
-    else endSlot(e.slot, false, true);
+    if (complete)
+      completeSlot(e.slot, true);
+    else
+      endSlot(e.slot, false, true);
   }
 }
 
@@ -511,10 +534,10 @@ Tween& Tween::setId(std::uint64_t id) {
   return *this;
 }
 
-#define DH_TWEEN_CALLBACK(name)                                                 \
-  Tween& Tween::name(std::function<void()> f) {                                 \
+#define DH_TWEEN_CALLBACK(name)                                                          \
+  Tween& Tween::name(std::function<void()> f) {                                          \
     if (manager_ && manager_->find(*this)) manager_->extras_[slot_].name = std::move(f); \
-    return *this;                                                               \
+    return *this;                                                                        \
   }
 DH_TWEEN_CALLBACK(onStart)
 DH_TWEEN_CALLBACK(onUpdate)
@@ -526,8 +549,10 @@ DH_TWEEN_CALLBACK(onKill)
 void Tween::kill(bool complete) {
   if (!manager_ || !manager_->find(*this)) return;
   TweenManager::Busy busy(*manager_);
-  if (complete) manager_->completeSlot(slot_, true);
-  else manager_->endSlot(slot_, false, true);
+  if (complete)
+    manager_->completeSlot(slot_, true);
+  else
+    manager_->endSlot(slot_, false, true);
 }
 
 void Tween::complete(bool withCallbacks) {
@@ -548,7 +573,9 @@ void Tween::play() {
   if (auto* r = manager_ ? manager_->find(*this) : nullptr) r->paused = false;
 }
 
-bool Tween::isActive() const { return manager_ && manager_->find(*this); }
+bool Tween::isActive() const {
+  return manager_ && manager_->find(*this);
+}
 
 bool Tween::isPlaying() const {
   const auto* r = manager_ ? manager_->find(*this) : nullptr;

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
-#include <span>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/tween/easing.hpp"
 #include "engine/tween/tween.hpp"
@@ -75,23 +74,23 @@ class TweenManager {
   void killAll(bool complete = false);
 
   [[nodiscard]] bool isTweening(TargetId target) const;  // some alive tween of it is playing
-  [[nodiscard]] int activeCount() const;                  // alive tweens and delayed calls
+  [[nodiscard]] int activeCount() const;                 // alive tweens and delayed calls
 
  private:
   friend class Tween;
   enum class Kind : std::uint8_t { Call, Float, Vec2, Vec3, Vec4, Quat, RotateBy, Path, Value };
 
   struct Record {
-    void* value = nullptr;  // the animated value; unused by Call and Value
-    glm::vec4 from{0.0f};   // quaternions as (x, y, z, w)
-    glm::vec4 to{0.0f};     // end value; for RotateBy the Euler angles; for speed-based, until start
-    float duration = 0.0f;  // of one loop (for speed-based: the speed until start)
-    float delay = 0.0f;     // seconds still to wait
+    void* value = nullptr;    // the animated value; unused by Call and Value
+    glm::vec4 from{0.0f};     // quaternions as (x, y, z, w)
+    glm::vec4 to{0.0f};       // end value; for RotateBy the Euler angles; for speed-based, until start
+    float duration = 0.0f;    // of one loop (for speed-based: the speed until start)
+    float delay = 0.0f;       // seconds still to wait
     float delayTotal = 0.0f;  // as set, for rewinding
-    float elapsed = 0.0f;   // seconds into the current loop
+    float elapsed = 0.0f;     // seconds into the current loop
     float pathLength = 0.0f;
     float speed = 0.0f;  // speed-based: units per second, taken from the duration argument
-    int loops = 1;  // -1: forever
+    int loops = 1;       // -1: forever
     int completedLoops = 0;
     std::uint32_t generation = 0;  // odd while alive, even once ended, so stale handles never match
     TargetId target;

@@ -1,7 +1,6 @@
 #include "engine/ui/camera.hpp"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 

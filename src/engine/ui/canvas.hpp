@@ -2,9 +2,8 @@
 // The root of a widget tree, sized to the screen. Layout is in canvas units of a reference
 // resolution; with scale-with-screen-size the canvas is scaled so that its width (match 0), its
 // height (match 1) or a logarithmic blend of both fits the screen.
-#include <vector>
-
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/ui/rect.hpp"
 #include "engine/ui/widget.hpp"
@@ -21,10 +20,10 @@ struct CanvasScaler {
 // What the renderer needs of a widget while walking the tree in draw order.
 struct DrawItem {
   const Widget* widget = nullptr;
-  Rect screenRect;      // pixels, y up
+  Rect screenRect;        // pixels, y up
   glm::vec2 scale{1.0f};  // canvas units to pixels, for font sizes and outlines
-  float alpha = 1.0f;   // canvas groups' alpha multiplied down the tree
-  int depth = 0;        // 0 for the root
+  float alpha = 1.0f;     // canvas groups' alpha multiplied down the tree
+  int depth = 0;          // 0 for the root
 };
 
 class Canvas {

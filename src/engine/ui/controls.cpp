@@ -1,7 +1,6 @@
 // The small controls: slider, scroll view, input field.
 #include <algorithm>
 #include <cmath>
-
 #include <glm/common.hpp>
 
 #include "engine/ui/input_field.hpp"
@@ -16,7 +15,9 @@ float Slider::constrain(float v) const {
   return wholeNumbers ? std::round(v) : v;
 }
 
-float Slider::normalizedValue() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
+float Slider::normalizedValue() const {
+  return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0f;
+}
 
 void Slider::setRange(float min, float max) {
   min_ = std::min(min, max);
@@ -31,9 +32,13 @@ void Slider::setValue(float v) {
   onValueChanged.invoke(value_);
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = constrain(v); }
+void Slider::setValueWithoutNotify(float v) {
+  value_ = constrain(v);
+}
 
-void Slider::setNormalizedValue(float n) { setValue(min_ + (max_ - min_) * std::clamp(n, 0.0f, 1.0f)); }
+void Slider::setNormalizedValue(float n) {
+  setValue(min_ + (max_ - min_) * std::clamp(n, 0.0f, 1.0f));
+}
 
 void ScrollRect::setNormalizedPosition(glm::vec2 p) {
   normalized_ = glm::clamp(p, glm::vec2(0.0f), glm::vec2(1.0f));
@@ -55,7 +60,9 @@ void ScrollRect::drag(glm::vec2 canvasDelta) {
 
 namespace {
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 std::size_t characters(std::string_view s) {
   return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !continuation(c); }));

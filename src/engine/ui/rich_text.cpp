@@ -79,7 +79,9 @@ class Parser {
 
 }  // namespace
 
-std::vector<TextRun> parseRichText(std::string_view markup) { return Parser().run(markup); }
+std::vector<TextRun> parseRichText(std::string_view markup) {
+  return Parser().run(markup);
+}
 
 std::string stripRichText(std::string_view markup) {
   std::string out;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-
 #include <glm/common.hpp>
+#include <stdexcept>
 
 #include "engine/ui/canvas.hpp"
 
@@ -30,18 +29,22 @@ Widget& Widget::addChild(std::string childName) {
 }
 
 void Widget::destroyChild(Widget& child) {
-  const auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
-  if (it == children_.end()) throw std::invalid_argument("destroyChild: \"" + child.name + "\" is not a child of \"" + name + "\"");
+  const auto it =
+      std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+  if (it == children_.end())
+    throw std::invalid_argument("destroyChild: \"" + child.name + "\" is not a child of \"" + name + "\"");
   children_.erase(it);
 }
 
 void Widget::setParent(Widget& newParent) {
   if (!parent_) throw std::invalid_argument("setParent: the canvas root has no parent");
-  if (newParent.canvas_ != canvas_) throw std::invalid_argument("setParent: \"" + name + "\" belongs to another canvas");
+  if (newParent.canvas_ != canvas_)
+    throw std::invalid_argument("setParent: \"" + name + "\" belongs to another canvas");
   for (const Widget* w = &newParent; w; w = w->parent_)
     if (w == this) throw std::invalid_argument("setParent: \"" + name + "\" cannot go under its own subtree");
   auto& siblings = parent_->children_;
-  const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
+  const auto it =
+      std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
   std::unique_ptr<Widget> self = std::move(*it);
   siblings.erase(it);
   parent_ = &newParent;
@@ -81,15 +84,33 @@ static T& addPart(std::optional<T>& p, Widget* owner) {
   return *p;
 }
 
-Text& Widget::addText() { return addPart(text_, this); }
-RichText& Widget::addRichText() { return addPart(richText_, this); }
-Image& Widget::addImage() { return addPart(image_, this); }
-Slider& Widget::addSlider() { return addPart(slider_, this); }
-Button& Widget::addButton() { return addPart(button_, this); }
-Toggle& Widget::addToggle() { return addPart(toggle_, this); }
-CanvasGroup& Widget::addCanvasGroup() { return addPart(canvasGroup_, this); }
-ScrollRect& Widget::addScrollRect() { return addPart(scrollRect_, this); }
-InputField& Widget::addInputField() { return addPart(inputField_, this); }
+Text& Widget::addText() {
+  return addPart(text_, this);
+}
+RichText& Widget::addRichText() {
+  return addPart(richText_, this);
+}
+Image& Widget::addImage() {
+  return addPart(image_, this);
+}
+Slider& Widget::addSlider() {
+  return addPart(slider_, this);
+}
+Button& Widget::addButton() {
+  return addPart(button_, this);
+}
+Toggle& Widget::addToggle() {
+  return addPart(toggle_, this);
+}
+CanvasGroup& Widget::addCanvasGroup() {
+  return addPart(canvasGroup_, this);
+}
+ScrollRect& Widget::addScrollRect() {
+  return addPart(scrollRect_, this);
+}
+InputField& Widget::addInputField() {
+  return addPart(inputField_, this);
+}
 
 const Graphic* Widget::graphic() const {
   if (image_) return &*image_;
@@ -149,7 +170,9 @@ Widget::Placement Widget::placement() const {
   return placeIn(parent_->placement());
 }
 
-Rect Widget::screenRect() const { return placement().rect; }
+Rect Widget::screenRect() const {
+  return placement().rect;
+}
 
 glm::vec2 Widget::screenPosition() const {
   const Rect r = screenRect();
@@ -165,7 +188,8 @@ void Widget::setScreenPosition(glm::vec2 screenPoint) {
   const glm::vec2 ref = aMin + (aMax - aMin) * rect.pivot;
   // A parent scaled to nothing cannot place its children anywhere else.
   const auto divide = [](float d, float s) { return std::abs(s) > 1e-6f ? d / s : 0.0f; };
-  rect.anchoredPosition = {divide(screenPoint.x - ref.x, parent.scale.x), divide(screenPoint.y - ref.y, parent.scale.y)};
+  rect.anchoredPosition = {divide(screenPoint.x - ref.x, parent.scale.x),
+                           divide(screenPoint.y - ref.y, parent.scale.y)};
 }
 
 }  // namespace dh::ui

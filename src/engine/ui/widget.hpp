@@ -98,9 +98,13 @@ class Widget {
   Widget(Canvas* canvas, Widget* parent, std::string name);
 
   template <class T>
-  static T* part(std::optional<T>& p) { return p ? &*p : nullptr; }
+  static T* part(std::optional<T>& p) {
+    return p ? &*p : nullptr;
+  }
   template <class T>
-  static const T* part(const std::optional<T>& p) { return p ? &*p : nullptr; }
+  static const T* part(const std::optional<T>& p) {
+    return p ? &*p : nullptr;
+  }
 
   // Rectangle in canvas units and the accumulated scale, for the widget's own placement.
   struct Placement {

@@ -1,10 +1,10 @@
 #include "game/economy/balance.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <stdexcept>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "game/economy/mathf.hpp"
 #include "game/state/variables.hpp"
@@ -131,8 +131,9 @@ void addRadiusExtras(Price& p, int l) {
 }
 
 void addTeamExtras(Price& p, int l) {
-  addExtras(p, l,
-            {{1, {{SF4, 1}}}, {2, {{SF4, 8}, {SF2, 8}}}, {3, {{SF2, 14}, {SF5, 14}}}, {4, {{SF5, 20}, {SF1, 20}}}});
+  addExtras(
+      p, l,
+      {{1, {{SF4, 1}}}, {2, {{SF4, 8}, {SF2, 8}}}, {3, {{SF2, 14}, {SF5, 14}}}, {4, {{SF5, 20}, {SF1, 20}}}});
   if (l >= 5) p.set(SF4, 40);
 }
 
@@ -180,8 +181,8 @@ float moneyFor(StatType type, int level) {
     case StatType::radius:
       return Floor(150.0f * Pow(1.15f, L));
     case StatType::level: {
-      static constexpr std::array<float, 10> table = {80,      1000,    7000,     32000,    90000,
-                                                      380000,  1500000, 6000000,  25000000, 100000000};
+      static constexpr std::array<float, 10> table = {80,     1000,    7000,    32000,    90000,
+                                                      380000, 1500000, 6000000, 25000000, 100000000};
       return tableOr(level, table, 1000000.0f, level > 10 ? 100000000.0f * Pow(4.0f, L - 10.0f) : 0.0f);
     }
     case StatType::boatSize:
@@ -336,8 +337,11 @@ int Balance::GetFrozenLvl(float value, float& cap, float& start, bool& isMax) {
   struct Band {
     float below, start, cap;
   };
-  static constexpr std::array<Band, 5> bands = {
-      {{0.05f, 0.0f, 0.05f}, {0.15f, 0.05f, 0.1f}, {0.3f, 0.15f, 0.15f}, {0.5f, 0.3f, 0.2f}, {1.0f, 0.5f, 0.5f}}};
+  static constexpr std::array<Band, 5> bands = {{{0.05f, 0.0f, 0.05f},
+                                                 {0.15f, 0.05f, 0.1f},
+                                                 {0.3f, 0.15f, 0.15f},
+                                                 {0.5f, 0.3f, 0.2f},
+                                                 {1.0f, 0.5f, 0.5f}}};
   isMax = false;
   for (std::size_t i = 0; i < bands.size(); ++i) {
     // NaN fails every band and lands on the last level, as any value that fails all tests does.

@@ -39,17 +39,22 @@ float BoatBalance::TurboEngineValue(int lvl, int boatLvl) {
 }
 
 float BoatBalance::StorageValue(int lvl, int boatLvl) {
-  return perBoat({0, 50, 250, 800, 1600}, boatLvl) + perBoat({5, 10, 12, 15, 20}, boatLvl) * static_cast<float>(lvl);
+  return perBoat({0, 50, 250, 800, 1600}, boatLvl) +
+         perBoat({5, 10, 12, 15, 20}, boatLvl) * static_cast<float>(lvl);
 }
 
-float BoatBalance::HullHPValue(int lvl, int boatLvl) { return levelsWithPrevBoats(lvl, boatLvl); }
+float BoatBalance::HullHPValue(int lvl, int boatLvl) {
+  return levelsWithPrevBoats(lvl, boatLvl);
+}
 
 float BoatBalance::StrongThreadValue(int lvl, int boatLvl) {
   return perBoat({0, 50, 1200, 4000, 25000}, boatLvl) +
          perBoat({5, 30, 100, 500, 3000}, boatLvl) * static_cast<float>(lvl);
 }
 
-float BoatBalance::FridgeValue(int lvl, int boatLvl) { return 2.0f * Pow(levelsWithPrevBoats(lvl, boatLvl), 0.8f); }
+float BoatBalance::FridgeValue(int lvl, int boatLvl) {
+  return 2.0f * Pow(levelsWithPrevBoats(lvl, boatLvl), 0.8f);
+}
 
 float BoatBalance::HullArmorValue(int lvl, int boatLvl) {
   return 100.0f * (1.0f - 1.0f / (1.0f + 0.01f * levelsWithPrevBoats(lvl, boatLvl)));
@@ -60,7 +65,8 @@ float BoatBalance::SlowRodsValue(int lvl, int boatLvl) {
 }
 
 float BoatBalance::RegenHullValue(int lvl, int boatLvl) {
-  return perBoat({0, 0, 0.5f, 5, 15}, boatLvl) + perBoat({0, 0, 0.1f, 0.2f, 0.3f}, boatLvl) * static_cast<float>(lvl);
+  return perBoat({0, 0, 0.5f, 5, 15}, boatLvl) +
+         perBoat({0, 0, 0.1f, 0.2f, 0.3f}, boatLvl) * static_cast<float>(lvl);
 }
 
 float BoatBalance::ExpFishValue(int lvl, int boatLvl) {
@@ -78,9 +84,15 @@ float BoatBalance::FarRodsValue(int lvl, int boatLvl) {
   return (boatLvl == 4 ? 5.0f : 0.0f) + (late ? 0.1f * static_cast<float>(lvl) : 0.0f);
 }
 
-float BoatBalance::GreenDamageValue(int lvl) { return 1000.0f * static_cast<float>(lvl); }
-float BoatBalance::GreenHPValue(int lvl) { return 10.0f * static_cast<float>(lvl); }
-float BoatBalance::GreenRegenValue(int lvl) { return 0.1f * static_cast<float>(lvl); }
+float BoatBalance::GreenDamageValue(int lvl) {
+  return 1000.0f * static_cast<float>(lvl);
+}
+float BoatBalance::GreenHPValue(int lvl) {
+  return 10.0f * static_cast<float>(lvl);
+}
+float BoatBalance::GreenRegenValue(int lvl) {
+  return 0.1f * static_cast<float>(lvl);
+}
 
 float BoatBalance::IceTemperatureRegenValue(int lvl) {
   const float L = static_cast<float>(lvl);
@@ -92,12 +104,24 @@ float BoatBalance::IceTemperatureCapacityValue(int lvl) {
   return 2000.0f * (0.1f * L + Pow(1.03f, L));
 }
 
-float BoatBalance::IceFishingPowerValue(int lvl) { return 100.0f * (Pow(1.03f, static_cast<float>(lvl)) - 1.0f); }
-float BoatBalance::IceShowFlakeIncomeValue(int lvl) { return 10.0f * static_cast<float>(lvl); }
-float BoatBalance::iceExpBoostValue(int lvl) { return 3.0f * static_cast<float>(lvl); }
-float BoatBalance::IAPBoosterExpValue(int lvl) { return 10.0f * static_cast<float>(lvl); }
-float BoatBalance::IAPBoosterFishingPowerValue(int lvl) { return 20.0f * static_cast<float>(lvl); }
-float BoatBalance::IAPBoosterResourcesValue(int lvl) { return 10.0f * static_cast<float>(lvl); }
+float BoatBalance::IceFishingPowerValue(int lvl) {
+  return 100.0f * (Pow(1.03f, static_cast<float>(lvl)) - 1.0f);
+}
+float BoatBalance::IceShowFlakeIncomeValue(int lvl) {
+  return 10.0f * static_cast<float>(lvl);
+}
+float BoatBalance::iceExpBoostValue(int lvl) {
+  return 3.0f * static_cast<float>(lvl);
+}
+float BoatBalance::IAPBoosterExpValue(int lvl) {
+  return 10.0f * static_cast<float>(lvl);
+}
+float BoatBalance::IAPBoosterFishingPowerValue(int lvl) {
+  return 20.0f * static_cast<float>(lvl);
+}
+float BoatBalance::IAPBoosterResourcesValue(int lvl) {
+  return 10.0f * static_cast<float>(lvl);
+}
 
 Price BoatBalance::StandartCost(int upgradeLvl, int boatLvl) {
   const float m = perBoat({1, 2, 5, 15, 25}, boatLvl, 1.0f);
@@ -125,8 +149,9 @@ Price BoatBalance::IceMarketBoosters(int upgradeLvl) {
 
 Price BoatBalance::StandartCostIAPBoosters(int upgradeLvl) {
   static constexpr std::array<float, 10> table = {100, 150, 250, 400, 600, 1000, 1500, 2000, 2500, 3000};
-  const float amount = upgradeLvl >= 0 && upgradeLvl < 10 ? table[static_cast<std::size_t>(upgradeLvl)]
-                                                          : Floor(100.0f * Pow(1.25f, static_cast<float>(upgradeLvl)));
+  const float amount = upgradeLvl >= 0 && upgradeLvl < 10
+                           ? table[static_cast<std::size_t>(upgradeLvl)]
+                           : Floor(100.0f * Pow(1.25f, static_cast<float>(upgradeLvl)));
   return single(T::HardCurrency, amount);
 }
 

@@ -1,15 +1,15 @@
 #include "game/economy/economy_tools.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "game/economy/balance.hpp"
 #include "game/economy/balance_medal.hpp"
@@ -20,7 +20,9 @@ namespace dh::game::economy_tools {
 
 namespace {
 
-std::string quoted(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+std::string quoted(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump();
+}
 
 // Members as (name, JSON text), in order.
 std::string object(const std::vector<std::pair<std::string_view, std::string>>& members) {
@@ -56,11 +58,16 @@ using LevelCost = Price (*)(int);
 
 const std::map<std::string_view, BoatValue, std::less<>>& boatValues() {
   static const std::map<std::string_view, BoatValue, std::less<>> table = {
-      {"TurboEngineValue", &BoatBalance::TurboEngineValue}, {"StorageValue", &BoatBalance::StorageValue},
-      {"HullHPValue", &BoatBalance::HullHPValue},           {"StrongThreadValue", &BoatBalance::StrongThreadValue},
-      {"FridgeValue", &BoatBalance::FridgeValue},           {"HullArmorValue", &BoatBalance::HullArmorValue},
-      {"SlowRodsValue", &BoatBalance::SlowRodsValue},       {"RegenHullValue", &BoatBalance::RegenHullValue},
-      {"ExpFishValue", &BoatBalance::ExpFishValue},         {"MinesPowerValue", &BoatBalance::MinesPowerValue},
+      {"TurboEngineValue", &BoatBalance::TurboEngineValue},
+      {"StorageValue", &BoatBalance::StorageValue},
+      {"HullHPValue", &BoatBalance::HullHPValue},
+      {"StrongThreadValue", &BoatBalance::StrongThreadValue},
+      {"FridgeValue", &BoatBalance::FridgeValue},
+      {"HullArmorValue", &BoatBalance::HullArmorValue},
+      {"SlowRodsValue", &BoatBalance::SlowRodsValue},
+      {"RegenHullValue", &BoatBalance::RegenHullValue},
+      {"ExpFishValue", &BoatBalance::ExpFishValue},
+      {"MinesPowerValue", &BoatBalance::MinesPowerValue},
       {"FarRodsValue", &BoatBalance::FarRodsValue},
   };
   return table;
@@ -126,8 +133,9 @@ std::string number(float value) {
 
 std::string priceJson(const Price& price) {
   std::vector<std::pair<std::string_view, std::string>> members;
-  price.currencies.forEach(
-      [&](Currency::Type type, float amount) { members.emplace_back(currencyTypeName(type), number(amount)); });
+  price.currencies.forEach([&](Currency::Type type, float amount) {
+    members.emplace_back(currencyTypeName(type), number(amount));
+  });
   return object(members);
 }
 
@@ -152,7 +160,9 @@ std::string statRecord(buy_types::StatType stat, int level) {
                  {"price", priceJson(price)}});
 }
 
-std::string statCsvHeader() { return "level,value,price"; }
+std::string statCsvHeader() {
+  return "level,value,price";
+}
 
 std::string statCsvRow(buy_types::StatType stat, int level) {
   requireLevel(level);
@@ -172,7 +182,8 @@ std::string boatRecord(std::string_view function, int level, int boatLvl) {
   if (auto it = levelValues().find(function); it != levelValues().end()) {
     return object({{"value", number(it->second(level))}});
   }
-  if (function == "StandartCost") return object({{"price", priceJson(BoatBalance::StandartCost(level, boatLvl))}});
+  if (function == "StandartCost")
+    return object({{"price", priceJson(BoatBalance::StandartCost(level, boatLvl))}});
   if (auto it = levelCosts().find(function); it != levelCosts().end()) {
     return object({{"price", priceJson(it->second(level))}});
   }

@@ -11,9 +11,9 @@
 namespace dh::game {
 
 namespace {
-constexpr std::array<std::string_view, 8> classNames = {"normalSlow",   "normalFast",   "escaperSlow", "escaperFast",
-                                                        "attackerSlow", "attackerFast", "easyFish",
-                                                        "attackerAcceleration"};
+constexpr std::array<std::string_view, 8> classNames = {"normalSlow",  "normalFast",          "escaperSlow",
+                                                        "escaperFast", "attackerSlow",        "attackerFast",
+                                                        "easyFish",    "attackerAcceleration"};
 constexpr std::array<std::string_view, 3> behaviorNames = {"normal", "attacker", "escaper"};
 }  // namespace
 
@@ -65,7 +65,8 @@ void FishComponent::InitStartColor() {
 
 void FishComponent::GetColorFromSpawner() {
   Transform* parent = transform != nullptr ? transform->parent() : nullptr;
-  if (const auto* changer = parent != nullptr ? parent->object().behaviour<StickManColorChanger>() : nullptr) {
+  if (const auto* changer =
+          parent != nullptr ? parent->object().behaviour<StickManColorChanger>() : nullptr) {
     _clrFishColor = changer->_clrStickMan;
     FishClass = changer->_fmcStickmanType;
     behaviorType = changer->_fbtStickType;
@@ -82,7 +83,8 @@ void FishComponent::AnimControll() {
   if (animator == nullptr) return;
   animator->setBool("isMoving", fFishSpeed > 0.0f);
   const bool active = activeStateTimer.isActive();
-  const float reference = (active ? activeState.speed : normalState.speed) + attackTimer * additionalSpeedPerSec;
+  const float reference =
+      (active ? activeState.speed : normalState.speed) + attackTimer * additionalSpeedPerSec;
   // A still fish with no reference speed (a template nobody generated) is at rest, not NaN.
   const float ratio = fFishSpeed == 0.0f && reference == 0.0f ? 0.0f : fFishSpeed / reference;
   animator->setFloat("Speed", std::clamp(ratio + (active ? 1.0f : 0.0f), 0.0f, 2.0f));

@@ -1,13 +1,12 @@
 #pragma once
 // The fish record: one component per fish entity, and the element of the boat's cargo list.
 #include <cstdint>
-#include <optional>
-#include <string_view>
-#include <string>
-#include <vector>
-
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/scene/field_reader.hpp"
 #include "game/fish/timer_action.hpp"
@@ -60,7 +59,7 @@ using Color = glm::vec4;
 
 // Scene references point into the running scene; a cargo entry read back from the store has none.
 struct FishComponent {
-  Transform* transform = nullptr;  // the fish's scene object
+  Transform* transform = nullptr;          // the fish's scene object
   FishProvider* entityProvider = nullptr;  // validation: the object's own provider
   Template infoBlockPrefab;
   SceneObject* goldGlow = nullptr;  // shown while a coin bait has raised the value
@@ -78,7 +77,7 @@ struct FishComponent {
   float minTimeCatching = 0.0f;  // seconds: catching deals at most health / minTimeCatching per second
   bool alwaysMoving = false;
   float priority = 0.0f;
-  float fFishSpeed = 0.0f;  // |vx| + |vy| + |vz|; 0 once caught
+  float fFishSpeed = 0.0f;    // |vx| + |vy| + |vz|; 0 once caught
   Color _clrFishColor{1.0f};  // from the spawner's colour changer; not saved
   Color FishDeadColor{1.0f};
   Color FishAliveColor{1.0f};
@@ -104,7 +103,7 @@ struct FishComponent {
   glm::vec3 position{0.0f};  // the spawn point, then the last movement step's displacement
   glm::vec3 currentVelocity{0.0f};
   glm::vec3 targetPoint{0.0f};
-  float multAcceleration = 1.0f;  // 1 at rest, 4 on alarm
+  float multAcceleration = 1.0f;   // 1 at rest, 4 on alarm
   std::int32_t forceBackHome = 0;  // 1 asks the next movement step for a new patrol point
   bool isClose = false;
   FishSeason season = FishSeason::summer;

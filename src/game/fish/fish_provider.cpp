@@ -130,7 +130,9 @@ void FishProvider::start() {
   fish.InitStartColor();
 }
 
-void FishProvider::update() { live().AnimControll(); }
+void FishProvider::update() {
+  live().AnimControll();
+}
 
 std::optional<FishProvider::FishSizeClasses> parseFishSizeClass(std::string_view name) {
   if (name == "normal") return FishProvider::FishSizeClasses::normal;

@@ -65,22 +65,46 @@ void forEachSavedField(Fish& f, Field&& field) {
   field("doubleExp", f.doubleExp);
 }
 
-Json toJson(float v) { return sj::fromFloat(v); }
-Json toJson(std::int32_t v) { return v; }
-Json toJson(bool v) { return v; }
-Json toJson(const std::string& v) { return v; }
-Json toJson(const glm::vec3& v) { return sj::fromVec3(v); }
-Json toJson(const Color& v) { return sj::fromColor(v); }
+Json toJson(float v) {
+  return sj::fromFloat(v);
+}
+Json toJson(std::int32_t v) {
+  return v;
+}
+Json toJson(bool v) {
+  return v;
+}
+Json toJson(const std::string& v) {
+  return v;
+}
+Json toJson(const glm::vec3& v) {
+  return sj::fromVec3(v);
+}
+Json toJson(const Color& v) {
+  return sj::fromColor(v);
+}
 // Scene references are written as the object's number in this run (0: none); nothing reads them back.
 Json reference(const SceneObject* o) {
   return Json{{"instanceID", o != nullptr ? static_cast<std::int32_t>(o->id().index) + 1 : 0}};
 }
-Json toJson(const SceneObject* o) { return reference(o); }
-Json toJson(const Transform* t) { return reference(t != nullptr ? &t->object() : nullptr); }
-Json toJson(const FishProvider* p) { return reference(p != nullptr ? &p->object() : nullptr); }
-Json toJson(const ParticleEmitter* e) { return reference(e != nullptr ? &e->object() : nullptr); }
-Json toJson(const Template& t) { return reference(t.root); }
-Json toJson(const EntityRef& r) { return Json{{"id", r.id}}; }
+Json toJson(const SceneObject* o) {
+  return reference(o);
+}
+Json toJson(const Transform* t) {
+  return reference(t != nullptr ? &t->object() : nullptr);
+}
+Json toJson(const FishProvider* p) {
+  return reference(p != nullptr ? &p->object() : nullptr);
+}
+Json toJson(const ParticleEmitter* e) {
+  return reference(e != nullptr ? &e->object() : nullptr);
+}
+Json toJson(const Template& t) {
+  return reference(t.root);
+}
+Json toJson(const EntityRef& r) {
+  return Json{{"id", r.id}};
+}
 Json toJson(const FishMovementConfig& c) {
   Json j = Json::object();
   j["speed"] = sj::fromFloat(c.speed);
@@ -100,8 +124,7 @@ Json toJson(const Cost& c) {
   return j;
 }
 template <class E>
-  requires std::is_enum_v<E>
-Json toJson(E e) {
+requires std::is_enum_v<E> Json toJson(E e) {
   return static_cast<std::int32_t>(e);
 }
 template <class T>
@@ -111,12 +134,24 @@ Json toJson(const std::vector<T>& list) {
   return j;
 }
 
-void fromJson(const Json& j, const std::string& at, float& v) { v = sj::toFloat(j, at); }
-void fromJson(const Json& j, const std::string& at, std::int32_t& v) { v = sj::toInt(j, at); }
-void fromJson(const Json& j, const std::string& at, bool& v) { v = sj::toBool(j, at); }
-void fromJson(const Json& j, const std::string& at, std::string& v) { v = sj::toString(j, at); }
-void fromJson(const Json& j, const std::string& at, glm::vec3& v) { v = sj::toVec3(j, at); }
-void fromJson(const Json& j, const std::string& at, Color& v) { v = sj::toColor(j, at); }
+void fromJson(const Json& j, const std::string& at, float& v) {
+  v = sj::toFloat(j, at);
+}
+void fromJson(const Json& j, const std::string& at, std::int32_t& v) {
+  v = sj::toInt(j, at);
+}
+void fromJson(const Json& j, const std::string& at, bool& v) {
+  v = sj::toBool(j, at);
+}
+void fromJson(const Json& j, const std::string& at, std::string& v) {
+  v = sj::toString(j, at);
+}
+void fromJson(const Json& j, const std::string& at, glm::vec3& v) {
+  v = sj::toVec3(j, at);
+}
+void fromJson(const Json& j, const std::string& at, Color& v) {
+  v = sj::toColor(j, at);
+}
 // A reference from an earlier run means nothing in this one: checked for its form, read back empty.
 void checkReference(const Json& j, const std::string& at) {
   static_cast<void>(sj::toInt(sj::member(j, "instanceID"), at + ".instanceID"));
@@ -130,7 +165,9 @@ void fromJson(const Json& j, const std::string& at, Template& t) {
   checkReference(j, at);
   t = {};
 }
-void fromJson(const Json& j, const std::string& at, EntityRef& r) { r.id = sj::toInt64(sj::member(j, "id"), at + ".id"); }
+void fromJson(const Json& j, const std::string& at, EntityRef& r) {
+  r.id = sj::toInt64(sj::member(j, "id"), at + ".id");
+}
 void fromJson(const Json& j, const std::string& at, FishMovementConfig& c) {
   c.speed = sj::toFloat(sj::member(j, "speed"), at + ".speed");
   c.acceleration = sj::toFloat(sj::member(j, "acceleration"), at + ".acceleration");
@@ -143,7 +180,7 @@ void fromJson(const Json& j, const std::string& at, Cost& c) {
   c.value = sj::toFloat(sj::member(j, "value"), at + ".value");
 }
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void fromJson(const Json& j, const std::string& at, E& e) {
   e = sj::toEnum<E>(j, at);
 }

@@ -21,12 +21,16 @@ std::optional<int> readLegacy(const std::string& key, const std::string& text) {
 
 }  // namespace
 
-std::string BoatCurrentExp::legacyKey() { return ecs::savedGlobalKey(legacyIdentifier); }
+std::string BoatCurrentExp::legacyKey() {
+  return ecs::savedGlobalKey(legacyIdentifier);
+}
 
 BoatCurrentExp::BoatCurrentExp(std::string name, std::string_view identifier, float initialValue, bool saved)
     : ecs::GlobalVariable<float>(std::move(name), identifier, initialValue, saved) {}
 
-std::string BoatCurrentExp::toText(const float& value) const { return formatFloatG7(value, Culture::invariant()); }
+std::string BoatCurrentExp::toText(const float& value) const {
+  return formatFloatG7(value, Culture::invariant());
+}
 
 float BoatCurrentExp::fromText(std::string_view text) const {
   const std::string key = legacyKey();

@@ -1,18 +1,18 @@
 #include "game/state/currency.hpp"
 
-#include <stdexcept>
-
 #include <fmt/format.h>
+
+#include <stdexcept>
 
 namespace dh::game {
 
 namespace {
 
 constexpr std::array<std::string_view, Currency::typeCount> typeNames = {
-    "Money",        "Fertilizer",   "Caviar",       "SpecialFish1", "SpecialFish2",   "SpecialFish3",
-    "SpecialFish4", "SpecialFish5", "SpecialFish6", "SpecialFish7", "MiniCaviar",     "HardCurrency",
-    "KeyMoney",     "KeyCaviar",    "KeySpecialFish", "SnowFlake",  "Metall1",        "Metall2",
-    "Metall3",      "Metall4",      "Metall5",      "Metall6",      "Metall7",        "BoneMinion",
+    "Money",        "Fertilizer",     "Caviar",         "SpecialFish1", "SpecialFish2", "SpecialFish3",
+    "SpecialFish4", "SpecialFish5",   "SpecialFish6",   "SpecialFish7", "MiniCaviar",   "HardCurrency",
+    "KeyMoney",     "KeyCaviar",      "KeySpecialFish", "SnowFlake",    "Metall1",      "Metall2",
+    "Metall3",      "Metall4",        "Metall5",        "Metall6",      "Metall7",      "BoneMinion",
     "BoneBoss",     "OctopusBossKey", "BrushWood",
 };
 
@@ -38,7 +38,8 @@ std::optional<Currency::Type> parseCurrencyType(std::string_view name) {
 const std::array<Currency::Type, Currency::typeCount>& allCurrencyTypes() {
   static const auto types = [] {
     std::array<Currency::Type, Currency::typeCount> out{};
-    for (int i = 0; i < Currency::typeCount; ++i) out[static_cast<std::size_t>(i)] = static_cast<Currency::Type>(i);
+    for (int i = 0; i < Currency::typeCount; ++i)
+      out[static_cast<std::size_t>(i)] = static_cast<Currency::Type>(i);
     return out;
   }();
   return types;
@@ -70,7 +71,9 @@ float Price::GetcurrencyByType(Currency::Type type) const {
   return amount ? *amount : 0.0f;
 }
 
-std::vector<CurrencyTuple> Price::GetCurrencies() const { return currencies.entries(); }
+std::vector<CurrencyTuple> Price::GetCurrencies() const {
+  return currencies.entries();
+}
 
 std::vector<Cost> Price::GetCostCurrencies() const {
   std::vector<Cost> out;

@@ -38,7 +38,8 @@ CurrencyData readRecord(const sj::Json& json, std::size_t index) {
   if (!json.is_object()) throw sj::FormError(at + ": expected an object");
   CurrencyData data;
   if (auto it = json.find("name"); it != json.end()) data.name = sj::toString(*it, at + ".name");
-  if (auto it = json.find("icon"); it != json.end() && !it->is_null()) data.icon = sj::toString(*it, at + ".icon");
+  if (auto it = json.find("icon"); it != json.end() && !it->is_null())
+    data.icon = sj::toString(*it, at + ".icon");
   if (auto it = json.find("value"); it != json.end()) data.value = sj::toFloat(*it, at + ".value");
   if (auto it = json.find("primary"); it != json.end()) data.primary = sj::toBool(*it, at + ".primary");
   if (auto it = json.find("special"); it != json.end()) data.special = sj::toBool(*it, at + ".special");

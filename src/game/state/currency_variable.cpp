@@ -14,13 +14,17 @@ constexpr auto times = [](float a, float b) { return a * b; };
 constexpr auto over = [](float a, float b) { return a / b; };
 }  // namespace
 
-CurrencyVariable::CurrencyVariable(std::string name, std::string_view identifier, CurrencyDictionary initialValue,
-                                   bool saved)
+CurrencyVariable::CurrencyVariable(std::string name, std::string_view identifier,
+                                   CurrencyDictionary initialValue, bool saved)
     : ecs::GlobalVariable<CurrencyDictionary>(std::move(name), identifier, std::move(initialValue), saved) {}
 
-std::string CurrencyVariable::toText(const CurrencyDictionary& value) const { return writeCurrencyDictionary(value); }
+std::string CurrencyVariable::toText(const CurrencyDictionary& value) const {
+  return writeCurrencyDictionary(value);
+}
 
-CurrencyDictionary CurrencyVariable::fromText(std::string_view text) const { return readCurrencyDictionary(text); }
+CurrencyDictionary CurrencyVariable::fromText(std::string_view text) const {
+  return readCurrencyDictionary(text);
+}
 
 template <class Op>
 CurrencyVariable& CurrencyVariable::applyWallet(const CurrencyVariable& other, Op op) {
@@ -35,10 +39,18 @@ CurrencyVariable& CurrencyVariable::applyWallet(const CurrencyVariable& other, O
 }
 
 namespace {
-Currency::Type typeOf(const CurrencyTuple& p) { return p.first; }
-Currency::Type typeOf(const Cost& c) { return c.type; }
-float amountOf(const CurrencyTuple& p) { return p.second; }
-float amountOf(const Cost& c) { return c.value; }
+Currency::Type typeOf(const CurrencyTuple& p) {
+  return p.first;
+}
+Currency::Type typeOf(const Cost& c) {
+  return c.type;
+}
+float amountOf(const CurrencyTuple& p) {
+  return p.second;
+}
+float amountOf(const Cost& c) {
+  return c.value;
+}
 }  // namespace
 
 // In list order, so a type listed twice is applied twice. A missing type throws before anything
@@ -56,16 +68,36 @@ CurrencyVariable& CurrencyVariable::applyEach(std::span<const Entry> entries, Op
   return *this;
 }
 
-CurrencyVariable& CurrencyVariable::add(const CurrencyVariable& other) { return applyWallet(other, plus); }
-CurrencyVariable& CurrencyVariable::subtract(const CurrencyVariable& other) { return applyWallet(other, minus); }
-CurrencyVariable& CurrencyVariable::multiply(const CurrencyVariable& other) { return applyWallet(other, times); }
-CurrencyVariable& CurrencyVariable::divide(const CurrencyVariable& other) { return applyWallet(other, over); }
-CurrencyVariable& CurrencyVariable::add(std::span<const CurrencyTuple> list) { return applyEach(list, plus); }
-CurrencyVariable& CurrencyVariable::subtract(std::span<const CurrencyTuple> list) { return applyEach(list, minus); }
-CurrencyVariable& CurrencyVariable::multiply(std::span<const CurrencyTuple> list) { return applyEach(list, times); }
-CurrencyVariable& CurrencyVariable::divide(std::span<const CurrencyTuple> list) { return applyEach(list, over); }
-CurrencyVariable& CurrencyVariable::add(std::span<const Cost> costs) { return applyEach(costs, plus); }
-CurrencyVariable& CurrencyVariable::subtract(std::span<const Cost> costs) { return applyEach(costs, minus); }
+CurrencyVariable& CurrencyVariable::add(const CurrencyVariable& other) {
+  return applyWallet(other, plus);
+}
+CurrencyVariable& CurrencyVariable::subtract(const CurrencyVariable& other) {
+  return applyWallet(other, minus);
+}
+CurrencyVariable& CurrencyVariable::multiply(const CurrencyVariable& other) {
+  return applyWallet(other, times);
+}
+CurrencyVariable& CurrencyVariable::divide(const CurrencyVariable& other) {
+  return applyWallet(other, over);
+}
+CurrencyVariable& CurrencyVariable::add(std::span<const CurrencyTuple> list) {
+  return applyEach(list, plus);
+}
+CurrencyVariable& CurrencyVariable::subtract(std::span<const CurrencyTuple> list) {
+  return applyEach(list, minus);
+}
+CurrencyVariable& CurrencyVariable::multiply(std::span<const CurrencyTuple> list) {
+  return applyEach(list, times);
+}
+CurrencyVariable& CurrencyVariable::divide(std::span<const CurrencyTuple> list) {
+  return applyEach(list, over);
+}
+CurrencyVariable& CurrencyVariable::add(std::span<const Cost> costs) {
+  return applyEach(costs, plus);
+}
+CurrencyVariable& CurrencyVariable::subtract(std::span<const Cost> costs) {
+  return applyEach(costs, minus);
+}
 
 CurrencyVariable& CurrencyVariable::Set(const CurrencyTuple& p) {
   static_cast<void>(value().at(p.first));
@@ -79,7 +111,9 @@ void CurrencyVariable::ForceReset() {
   publishNextFrame();
 }
 
-CurrencyVariable& CurrencyVariable::FromTuple(const CurrencyTuple& p) { return Currency::currencies().Set(p); }
+CurrencyVariable& CurrencyVariable::FromTuple(const CurrencyTuple& p) {
+  return Currency::currencies().Set(p);
+}
 
 bool CurrencyVariable::allEqual(std::span<const CurrencyTuple> list) const {
   for (const auto& [type, amount] : list) {

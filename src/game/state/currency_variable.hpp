@@ -38,8 +38,12 @@ class CurrencyVariable : public ecs::GlobalVariable<CurrencyDictionary> {
   CurrencyVariable& divide(std::span<const CurrencyTuple> list);
 
   CurrencyVariable& add(const CurrencyTuple& p) { return add(std::span<const CurrencyTuple>(&p, 1)); }
-  CurrencyVariable& subtract(const CurrencyTuple& p) { return subtract(std::span<const CurrencyTuple>(&p, 1)); }
-  CurrencyVariable& multiply(const CurrencyTuple& p) { return multiply(std::span<const CurrencyTuple>(&p, 1)); }
+  CurrencyVariable& subtract(const CurrencyTuple& p) {
+    return subtract(std::span<const CurrencyTuple>(&p, 1));
+  }
+  CurrencyVariable& multiply(const CurrencyTuple& p) {
+    return multiply(std::span<const CurrencyTuple>(&p, 1));
+  }
   CurrencyVariable& divide(const CurrencyTuple& p) { return divide(std::span<const CurrencyTuple>(&p, 1)); }
 
   CurrencyVariable& add(std::span<const Cost> costs);
@@ -81,47 +85,123 @@ class CurrencyVariable : public ecs::GlobalVariable<CurrencyDictionary> {
 using CurrencyList = std::vector<CurrencyTuple>;
 
 // The operators as the game writes them. They change the left operand (see above).
-inline CurrencyVariable& operator+(CurrencyVariable& w, const CurrencyVariable& v) { return w.add(v); }
-inline CurrencyVariable& operator-(CurrencyVariable& w, const CurrencyVariable& v) { return w.subtract(v); }
-inline CurrencyVariable& operator*(CurrencyVariable& w, const CurrencyVariable& v) { return w.multiply(v); }
-inline CurrencyVariable& operator/(CurrencyVariable& w, const CurrencyVariable& v) { return w.divide(v); }
-inline CurrencyVariable& operator+(CurrencyVariable& w, const CurrencyList& l) { return w.add(l); }
-inline CurrencyVariable& operator-(CurrencyVariable& w, const CurrencyList& l) { return w.subtract(l); }
-inline CurrencyVariable& operator*(CurrencyVariable& w, const CurrencyList& l) { return w.multiply(l); }
-inline CurrencyVariable& operator/(CurrencyVariable& w, const CurrencyList& l) { return w.divide(l); }
-inline CurrencyVariable& operator+(CurrencyVariable& w, const CurrencyTuple& p) { return w.add(p); }
-inline CurrencyVariable& operator-(CurrencyVariable& w, const CurrencyTuple& p) { return w.subtract(p); }
-inline CurrencyVariable& operator*(CurrencyVariable& w, const CurrencyTuple& p) { return w.multiply(p); }
-inline CurrencyVariable& operator/(CurrencyVariable& w, const CurrencyTuple& p) { return w.divide(p); }
-inline CurrencyVariable& operator+(CurrencyVariable& w, const std::vector<Cost>& c) { return w.add(c); }
-inline CurrencyVariable& operator-(CurrencyVariable& w, const std::vector<Cost>& c) { return w.subtract(c); }
-inline CurrencyVariable& operator+(CurrencyVariable& w, const Cost& c) { return w.add(c); }
-inline CurrencyVariable& operator-(CurrencyVariable& w, const Cost& c) { return w.subtract(c); }
-inline CurrencyVariable& operator+=(CurrencyVariable& w, const CurrencyVariable& v) { return w.add(v); }
-inline CurrencyVariable& operator-=(CurrencyVariable& w, const CurrencyVariable& v) { return w.subtract(v); }
-inline CurrencyVariable& operator+=(CurrencyVariable& w, const CurrencyList& l) { return w.add(l); }
-inline CurrencyVariable& operator-=(CurrencyVariable& w, const CurrencyList& l) { return w.subtract(l); }
-inline CurrencyVariable& operator+=(CurrencyVariable& w, const CurrencyTuple& p) { return w.add(p); }
-inline CurrencyVariable& operator-=(CurrencyVariable& w, const CurrencyTuple& p) { return w.subtract(p); }
-inline CurrencyVariable& operator+=(CurrencyVariable& w, const std::vector<Cost>& c) { return w.add(c); }
-inline CurrencyVariable& operator-=(CurrencyVariable& w, const std::vector<Cost>& c) { return w.subtract(c); }
-inline CurrencyVariable& operator+=(CurrencyVariable& w, const Cost& c) { return w.add(c); }
-inline CurrencyVariable& operator-=(CurrencyVariable& w, const Cost& c) { return w.subtract(c); }
+inline CurrencyVariable& operator+(CurrencyVariable& w, const CurrencyVariable& v) {
+  return w.add(v);
+}
+inline CurrencyVariable& operator-(CurrencyVariable& w, const CurrencyVariable& v) {
+  return w.subtract(v);
+}
+inline CurrencyVariable& operator*(CurrencyVariable& w, const CurrencyVariable& v) {
+  return w.multiply(v);
+}
+inline CurrencyVariable& operator/(CurrencyVariable& w, const CurrencyVariable& v) {
+  return w.divide(v);
+}
+inline CurrencyVariable& operator+(CurrencyVariable& w, const CurrencyList& l) {
+  return w.add(l);
+}
+inline CurrencyVariable& operator-(CurrencyVariable& w, const CurrencyList& l) {
+  return w.subtract(l);
+}
+inline CurrencyVariable& operator*(CurrencyVariable& w, const CurrencyList& l) {
+  return w.multiply(l);
+}
+inline CurrencyVariable& operator/(CurrencyVariable& w, const CurrencyList& l) {
+  return w.divide(l);
+}
+inline CurrencyVariable& operator+(CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.add(p);
+}
+inline CurrencyVariable& operator-(CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.subtract(p);
+}
+inline CurrencyVariable& operator*(CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.multiply(p);
+}
+inline CurrencyVariable& operator/(CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.divide(p);
+}
+inline CurrencyVariable& operator+(CurrencyVariable& w, const std::vector<Cost>& c) {
+  return w.add(c);
+}
+inline CurrencyVariable& operator-(CurrencyVariable& w, const std::vector<Cost>& c) {
+  return w.subtract(c);
+}
+inline CurrencyVariable& operator+(CurrencyVariable& w, const Cost& c) {
+  return w.add(c);
+}
+inline CurrencyVariable& operator-(CurrencyVariable& w, const Cost& c) {
+  return w.subtract(c);
+}
+inline CurrencyVariable& operator+=(CurrencyVariable& w, const CurrencyVariable& v) {
+  return w.add(v);
+}
+inline CurrencyVariable& operator-=(CurrencyVariable& w, const CurrencyVariable& v) {
+  return w.subtract(v);
+}
+inline CurrencyVariable& operator+=(CurrencyVariable& w, const CurrencyList& l) {
+  return w.add(l);
+}
+inline CurrencyVariable& operator-=(CurrencyVariable& w, const CurrencyList& l) {
+  return w.subtract(l);
+}
+inline CurrencyVariable& operator+=(CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.add(p);
+}
+inline CurrencyVariable& operator-=(CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.subtract(p);
+}
+inline CurrencyVariable& operator+=(CurrencyVariable& w, const std::vector<Cost>& c) {
+  return w.add(c);
+}
+inline CurrencyVariable& operator-=(CurrencyVariable& w, const std::vector<Cost>& c) {
+  return w.subtract(c);
+}
+inline CurrencyVariable& operator+=(CurrencyVariable& w, const Cost& c) {
+  return w.add(c);
+}
+inline CurrencyVariable& operator-=(CurrencyVariable& w, const Cost& c) {
+  return w.subtract(c);
+}
 
 // One tuple: the plain comparison of the wallet's amount with the tuple's.
-inline bool operator==(const CurrencyVariable& w, const CurrencyTuple& p) { return w.Get(p.first) == p.second; }
-inline bool operator!=(const CurrencyVariable& w, const CurrencyTuple& p) { return w.Get(p.first) != p.second; }
-inline bool operator<(const CurrencyVariable& w, const CurrencyTuple& p) { return w.Get(p.first) < p.second; }
-inline bool operator<=(const CurrencyVariable& w, const CurrencyTuple& p) { return w.Get(p.first) <= p.second; }
-inline bool operator>(const CurrencyVariable& w, const CurrencyTuple& p) { return w.Get(p.first) > p.second; }
-inline bool operator>=(const CurrencyVariable& w, const CurrencyTuple& p) { return w.Get(p.first) >= p.second; }
+inline bool operator==(const CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.Get(p.first) == p.second;
+}
+inline bool operator!=(const CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.Get(p.first) != p.second;
+}
+inline bool operator<(const CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.Get(p.first) < p.second;
+}
+inline bool operator<=(const CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.Get(p.first) <= p.second;
+}
+inline bool operator>(const CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.Get(p.first) > p.second;
+}
+inline bool operator>=(const CurrencyVariable& w, const CurrencyTuple& p) {
+  return w.Get(p.first) >= p.second;
+}
 
-inline bool operator==(const CurrencyVariable& w, const CurrencyList& l) { return w.allEqual(l); }
-inline bool operator!=(const CurrencyVariable& w, const CurrencyList& l) { return w.noneEqual(l); }
-inline bool operator<(const CurrencyVariable& w, const CurrencyList& l) { return w.noneAbove(l); }
-inline bool operator<=(const CurrencyVariable& w, const CurrencyList& l) { return w.noneAbove(l); }
-inline bool operator>(const CurrencyVariable& w, const CurrencyList& l) { return w.noneBelow(l); }
-inline bool operator>=(const CurrencyVariable& w, const CurrencyList& l) { return w.noneBelow(l); }
+inline bool operator==(const CurrencyVariable& w, const CurrencyList& l) {
+  return w.allEqual(l);
+}
+inline bool operator!=(const CurrencyVariable& w, const CurrencyList& l) {
+  return w.noneEqual(l);
+}
+inline bool operator<(const CurrencyVariable& w, const CurrencyList& l) {
+  return w.noneAbove(l);
+}
+inline bool operator<=(const CurrencyVariable& w, const CurrencyList& l) {
+  return w.noneAbove(l);
+}
+inline bool operator>(const CurrencyVariable& w, const CurrencyList& l) {
+  return w.noneBelow(l);
+}
+inline bool operator>=(const CurrencyVariable& w, const CurrencyList& l) {
+  return w.noneBelow(l);
+}
 
 // Adds to the wallet every type it lacks, with the catalogue's record (publishing for the next
 // frame when anything was added): a wallet saved by an older version gains the newer currencies.

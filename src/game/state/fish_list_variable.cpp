@@ -24,7 +24,8 @@ FishList FishListVariable::fromText(std::string_view text) const {
   if (!list.is_array()) throw sj::FormError("list: expected an array");
   FishList out;
   out.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(fishFromJson(list[i], "list[" + std::to_string(i) + "]"));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    out.push_back(fishFromJson(list[i], "list[" + std::to_string(i) + "]"));
   return out;
 }
 

@@ -12,7 +12,9 @@
 namespace dh::game {
 
 namespace {
-float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+float clamp01(float x) {
+  return std::clamp(x, 0.0f, 1.0f);
+}
 constexpr float kPause = 0.016f;
 }  // namespace
 
@@ -29,7 +31,6 @@ float LoadingScreen::progress() const {
   for (const auto& op : boot->operations) p += (op ? op->progress() : 1.0f) / n;
   return p;
 }
-
 
 Routine LoadingScreen::LaunchGame() {
   while (!splashScreenFinished()) co_await WaitForSeconds{kPause};
@@ -50,7 +51,8 @@ Routine LoadingScreen::LaunchGame() {
 
 void LoadingScreen::hide() {
   object().setActive(false);
-  if (auto* w = object().part<WidgetPart>(); w != nullptr && w->widget() != nullptr) w->widget()->setActive(false);
+  if (auto* w = object().part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
+    w->widget()->setActive(false);
   log::message("Loading done after {:.2f} s; play starts", time().time);
 }
 

@@ -15,7 +15,10 @@ class LoadingScreen : public BehaviourOf<LoadingScreen> {
  public:
   LoadingScreen() = default;
   LoadingScreen(const LoadingScreen& other)
-      : BehaviourOf<LoadingScreen>(other), Slider(other.Slider), OnLoadMainScene(other.OnLoadMainScene), boot(other.boot) {}
+      : BehaviourOf<LoadingScreen>(other),
+        Slider(other.Slider),
+        OnLoadMainScene(other.OnLoadMainScene),
+        boot(other.boot) {}
 
   ui::Slider* Slider = nullptr;
   ecs::GlobalSignal* OnLoadMainScene = nullptr;

@@ -11,8 +11,8 @@ namespace dh::game {
 
 void keepUnreadableStoredText(std::string_view key, std::string_view text, std::string_view reason) {
   const std::string backup = std::string(key) + ".bad";
-  log::error("stored value under key {} cannot be read ({}); using its default, the text is kept under {}", key,
-             reason, backup);
+  log::error("stored value under key {} cannot be read ({}); using its default, the text is kept under {}",
+             key, reason, backup);
   store().setString(backup, text);
 }
 
@@ -20,7 +20,9 @@ void PlayerPrefsExtension::SetBool(std::string_view name, bool booleanValue) {
   store().setInt(name, booleanValue ? 1 : 0);
 }
 
-bool PlayerPrefsExtension::GetBool(std::string_view name) { return store().getInt(name, 0) == 1; }
+bool PlayerPrefsExtension::GetBool(std::string_view name) {
+  return store().getInt(name, 0) == 1;
+}
 
 bool PlayerPrefsExtension::GetBool(std::string_view name, bool defaultValue) {
   if (!store().hasKey(name)) return defaultValue;

@@ -41,7 +41,8 @@ class SaveableVariable {
     R value;
   };
 
-  SaveableVariable(std::string inName, T inDefaultValue) : name(std::move(inName)), defaultValue(std::move(inDefaultValue)) {}
+  SaveableVariable(std::string inName, T inDefaultValue)
+      : name(std::move(inName)), defaultValue(std::move(inDefaultValue)) {}
 
   std::string name;
   T defaultValue;

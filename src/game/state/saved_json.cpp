@@ -1,10 +1,10 @@
 #include "game/state/saved_json.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "engine/core/number_text.hpp"
 
@@ -93,8 +93,12 @@ const Json& member(const Json& object, std::string_view name) {
   return *it;
 }
 
-Json fromFloat(float value) { return std::isfinite(value) ? Json(static_cast<double>(value)) : nonFiniteJson(value); }
-Json fromDouble(double value) { return std::isfinite(value) ? Json(value) : nonFiniteJson(value); }
+Json fromFloat(float value) {
+  return std::isfinite(value) ? Json(static_cast<double>(value)) : nonFiniteJson(value);
+}
+Json fromDouble(double value) {
+  return std::isfinite(value) ? Json(value) : nonFiniteJson(value);
+}
 
 double toDouble(const Json& json, std::string_view what) {
   if (json.is_number()) return json.get<double>();
@@ -102,7 +106,9 @@ double toDouble(const Json& json, std::string_view what) {
   wrongType(what, "a number", json);
 }
 
-float toFloat(const Json& json, std::string_view what) { return static_cast<float>(toDouble(json, what)); }
+float toFloat(const Json& json, std::string_view what) {
+  return static_cast<float>(toDouble(json, what));
+}
 
 std::int64_t toInt64(const Json& json, std::string_view what) {
   if (json.is_number_integer()) return json.get<std::int64_t>();

@@ -6,14 +6,13 @@
 // values are written as the strings "Infinity", "-Infinity" and "NaN" and read back from them.
 // docs/saved_forms.md lists every form.
 #include <cstdint>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-#include <nlohmann/json.hpp>
 
 namespace dh::game::saved_json {
 

@@ -1,9 +1,9 @@
 #include "game/state/variables.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 namespace dh::game {
 
@@ -50,7 +50,8 @@ void Variables::AddMissing() {
 }
 
 int Variables::savedStatLevel(buy_types::StatType type) {
-  if (instance == nullptr) throw std::logic_error("a saved stat level is read before the shared variables exist");
+  if (instance == nullptr)
+    throw std::logic_error("a saved stat level is read before the shared variables exist");
   IntVariable* const* level = instance->statCurrentLevel.find(type);
   if (level == nullptr || *level == nullptr) {
     throw std::out_of_range(fmt::format("no saved level variable for stat {}", statTypeName(type)));
@@ -68,12 +69,14 @@ Variables Variables::createIn(ecs::Globals& globals, const CurrencyDictionary& w
   for (int i = 0; i < buy_types::statTypeCount - 1; ++i) {
     const auto type = static_cast<buy_types::StatType>(i);
     const std::string id = fmt::format("{}{:02x}", statLevelPrefix, i);
-    v.statCurrentLevel.set(type, &globals.create<IntVariable>(fmt::format("level.{}", statTypeName(type)), id, 0, true));
+    v.statCurrentLevel.set(
+        type, &globals.create<IntVariable>(fmt::format("level.{}", statTypeName(type)), id, 0, true));
   }
   for (int i = 0; i < buy_types::itemTypeCount - 1; ++i) {
     const auto type = static_cast<buy_types::ItemType>(i);
     const std::string id = fmt::format("{}{:02x}", itemLevelPrefix, i);
-    v.itemCurrentLevel.set(type, &globals.create<IntVariable>(fmt::format("item.{}", itemTypeName(type)), id, 0, true));
+    v.itemCurrentLevel.set(
+        type, &globals.create<IntVariable>(fmt::format("item.{}", itemTypeName(type)), id, 0, true));
   }
   return v;
 }

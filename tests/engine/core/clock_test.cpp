@@ -58,7 +58,8 @@ TEST(Clock, SystemTimeIsUsedUntilFixedAndAfterRelease) {
   clock.setZoneOffsetSeconds(123);
   clock.useSystemTime();
   EXPECT_NEAR(clock.unixSeconds(), systemUnixSeconds(), 5.0);
-  const double shift = static_cast<double>(clock.now().ticks - clock.utcNow().ticks) / DateTime::ticksPerSecond;
+  const double shift =
+      static_cast<double>(clock.now().ticks - clock.utcNow().ticks) / DateTime::ticksPerSecond;
   EXPECT_NEAR(shift, static_cast<double>(clock.zoneOffsetSeconds()), 5.0);
 }
 

@@ -102,11 +102,11 @@ TEST(Culture, NamedKnowsCommonCulturesAndTheirSeparators) {
     const char* canonical;
     char decimalSeparator;
   } cases[] = {
-      {"en", "en", '.'},   {"de-DE", "de-DE", ','}, {"de_de", "de-DE", ','}, {"fr", "fr", ','},
-      {"ru-RU", "ru-RU", ','}, {"es", "es", ','},   {"es-MX", "es-MX", '.'}, {"it", "it", ','},
-      {"pt-BR", "pt-BR", ','}, {"nl", "nl", ','},   {"pl", "pl", ','},   {"tr-TR", "tr-TR", ','},
-      {"ja", "ja", '.'},   {"zh-CN", "zh-CN", '.'}, {"ko", "ko", '.'},   {"de-CH", "de-CH", '.'},
-      {"DE-lu", "de-LU", ','}, {"", "", '.'},          {"invariant", "", '.'},
+      {"en", "en", '.'},       {"de-DE", "de-DE", ','}, {"de_de", "de-DE", ','}, {"fr", "fr", ','},
+      {"ru-RU", "ru-RU", ','}, {"es", "es", ','},       {"es-MX", "es-MX", '.'}, {"it", "it", ','},
+      {"pt-BR", "pt-BR", ','}, {"nl", "nl", ','},       {"pl", "pl", ','},       {"tr-TR", "tr-TR", ','},
+      {"ja", "ja", '.'},       {"zh-CN", "zh-CN", '.'}, {"ko", "ko", '.'},       {"de-CH", "de-CH", '.'},
+      {"DE-lu", "de-LU", ','}, {"", "", '.'},           {"invariant", "", '.'},
   };
   for (const auto& c : cases) {
     const std::optional<Culture> culture = Culture::named(c.name);

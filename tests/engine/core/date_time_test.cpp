@@ -48,7 +48,8 @@ TEST(DateTime, LeapYearsFollowTheGregorianRule) {
     EXPECT_EQ(isLeapYear(c.year), c.leap) << c.year;
     EXPECT_EQ(daysInMonth(c.year, 2), c.leap ? 29 : 28) << c.year;
     EXPECT_EQ(DateTime::fromCivil({c.year, 2, 29}).has_value(), c.leap) << c.year;
-    const std::int64_t yearTicks = DateTime::fromCivil({c.year + 1, 1, 1})->ticks - DateTime::fromCivil({c.year, 1, 1})->ticks;
+    const std::int64_t yearTicks =
+        DateTime::fromCivil({c.year + 1, 1, 1})->ticks - DateTime::fromCivil({c.year, 1, 1})->ticks;
     EXPECT_EQ(yearTicks, (c.leap ? 366 : 365) * ticksPerDay) << c.year;
   }
   EXPECT_EQ(daysInMonth(2023, 4), 30);
@@ -64,7 +65,8 @@ TEST(DateTime, EveryDayFollowsThePreviousOneAcrossCenturies) {
     day = DateTime{day.ticks + ticksPerDay};
     const CivilTime c = day.civil();
     ASSERT_EQ(DateTime::fromCivil(c)->ticks, day.ticks) << c.year << "-" << c.month << "-" << c.day;
-    const bool nextDayInMonth = c.year == previous.year && c.month == previous.month && c.day == previous.day + 1;
+    const bool nextDayInMonth =
+        c.year == previous.year && c.month == previous.month && c.day == previous.day + 1;
     const bool firstOfMonth = c.day == 1 && previous.day == daysInMonth(previous.year, previous.month);
     ASSERT_TRUE(nextDayInMonth || firstOfMonth) << c.year << "-" << c.month << "-" << c.day;
     previous = c;
@@ -81,9 +83,20 @@ TEST(DateTime, EveryDayFollowsThePreviousOneAcrossCenturies) {
 
 TEST(DateTime, RefusesImpossibleCivilTimes) {
   const CivilTime bad[] = {
-      {0, 1, 1},          {10000, 1, 1},      {2023, 0, 1},         {2023, 13, 1},         {2023, 1, 0},
-      {2023, 1, 32},      {2023, 4, 31},      {2023, 2, 29},        {2023, 1, 1, 24},      {2023, 1, 1, -1},
-      {2023, 1, 1, 0, 60}, {2023, 1, 1, 0, 0, 60}, {2023, 1, 1, 0, 0, 0, 1000}, {2023, 1, 1, 0, 0, 0, -1},
+      {0, 1, 1},
+      {10000, 1, 1},
+      {2023, 0, 1},
+      {2023, 13, 1},
+      {2023, 1, 0},
+      {2023, 1, 32},
+      {2023, 4, 31},
+      {2023, 2, 29},
+      {2023, 1, 1, 24},
+      {2023, 1, 1, -1},
+      {2023, 1, 1, 0, 60},
+      {2023, 1, 1, 0, 0, 60},
+      {2023, 1, 1, 0, 0, 0, 1000},
+      {2023, 1, 1, 0, 0, 0, -1},
   };
   for (const CivilTime& c : bad) EXPECT_FALSE(DateTime::fromCivil(c).has_value()) << c.year << "-" << c.month;
 }

@@ -54,7 +54,8 @@ TEST(NumberText, GeneralFormatRoundsToSignificantDigitsAndSwitchesToExponentForm
       {0.000012, 2, "1.2E-05", "1,2E-05"},
   };
   for (const GeneralCase& c : cases) {
-    EXPECT_EQ(formatGeneral(c.value, c.digits, Culture::invariant()), c.invariant) << c.value << " G" << c.digits;
+    EXPECT_EQ(formatGeneral(c.value, c.digits, Culture::invariant()), c.invariant)
+        << c.value << " G" << c.digits;
     EXPECT_EQ(formatGeneral(c.value, c.digits, german()), c.german) << c.value << " G" << c.digits;
   }
 }
@@ -143,9 +144,10 @@ TEST(NumberText, FixedWithoutDecimalsRoundsHalvesAwayFromZero) {
     double value;
     const char* text;
   } cases[] = {
-      {1234.4, "1234"}, {9999.6, "10000"}, {0.5, "1"},     {1.5, "2"},    {2.5, "3"},
-      {-2.5, "-3"},     {0.4, "0"},        {-0.4, "-0"},   {0.0, "0"},    {0.05, "0"},
-      {999.5, "1000"},  {1e20, "100000000000000000000"},  {-1234.5, "-1235"},
+      {1234.4, "1234"},   {9999.6, "10000"}, {0.5, "1"},      {1.5, "2"},
+      {2.5, "3"},         {-2.5, "-3"},      {0.4, "0"},      {-0.4, "-0"},
+      {0.0, "0"},         {0.05, "0"},       {999.5, "1000"}, {1e20, "100000000000000000000"},
+      {-1234.5, "-1235"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(formatFixed0(c.value, Culture::invariant()), c.text) << c.value;
@@ -166,8 +168,17 @@ TEST(NumberText, RoundingHalvesToEven) {
   const struct {
     double value;
     double rounded;
-  } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},   {3.5, 4},     {-1.5, -2},  {-2.5, -2},
-               {2.4, 2},   {2.6, 3},   {-2.6, -3}, {0.49999999999999994, 0}, {4503599627370497.0, 4503599627370497.0}};
+  } cases[] = {{0.5, 0},
+               {1.5, 2},
+               {2.5, 2},
+               {3.5, 4},
+               {-1.5, -2},
+               {-2.5, -2},
+               {2.4, 2},
+               {2.6, 3},
+               {-2.6, -3},
+               {0.49999999999999994, 0},
+               {4503599627370497.0, 4503599627370497.0}};
   for (const auto& c : cases) {
     EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
     EXPECT_EQ(roundHalfEven(static_cast<float>(c.value)), static_cast<float>(c.rounded)) << c.value;
@@ -253,13 +264,15 @@ TEST(NumberText, RoundTripTextsReadBackExactly) {
       if (!std::isfinite(d)) continue;
       const std::optional<double> back = parseDouble(formatRoundTrip(d, *culture), *culture);
       ASSERT_TRUE(back.has_value()) << formatRoundTrip(d, *culture);
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(d)) << formatRoundTrip(d, *culture);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(d))
+          << formatRoundTrip(d, *culture);
 
       const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits()));
       if (!std::isfinite(f)) continue;
       const std::optional<float> backF = parseFloat(formatRoundTrip(f, *culture), *culture);
       ASSERT_TRUE(backF.has_value()) << formatRoundTrip(f, *culture);
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(*backF), std::bit_cast<std::uint32_t>(f)) << formatRoundTrip(f, *culture);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(*backF), std::bit_cast<std::uint32_t>(f))
+          << formatRoundTrip(f, *culture);
     }
   }
 }
@@ -279,7 +292,8 @@ TEST(NumberText, ParsesWholeNumbers) {
   EXPECT_EQ(parseInt("0"), 0);
   EXPECT_EQ(parseInt("2147483647"), INT32_MAX);
   EXPECT_EQ(parseInt("-2147483648"), INT32_MIN);
-  for (const char* bad : {"2147483648", "-2147483649", "1.0", "", " ", "+", "-", "+-1", "12a", "0x10", "1 000"})
+  for (const char* bad :
+       {"2147483648", "-2147483649", "1.0", "", " ", "+", "-", "+-1", "12a", "0x10", "1 000"})
     EXPECT_EQ(parseInt(bad), std::nullopt) << '"' << bad << '"';
   EXPECT_EQ(parseInt64("9223372036854775807"), INT64_MAX);
   EXPECT_EQ(parseInt64("-9223372036854775808"), INT64_MIN);
@@ -307,12 +321,12 @@ TEST(NumberText, GeneralDateFormatAndParse) {
 }
 
 TEST(NumberText, GeneralDateParserRefusesAnythingElse) {
-  for (const char* bad : {"", "none", "2/29/2024 13:05:09", "02/29/2024 13:05", "02/29/2024 13:05:09 ",
-                          " 02/29/2024 13:05:09", "02-29-2024 13:05:09", "02/29/2024T13:05:09",
-                          "02/30/2024 00:00:00", "02/29/2023 00:00:00", "13/01/2024 00:00:00",
-                          "00/01/2024 00:00:00", "01/01/0000 00:00:00", "01/01/2024 24:00:00",
-                          "01/01/2024 23:60:00", "01/01/2024 23:59:60", "0a/01/2024 00:00:00",
-                          "01/01/2024 1:00:000", "+1/01/2024 00:00:00"})
+  for (const char* bad :
+       {"", "none", "2/29/2024 13:05:09", "02/29/2024 13:05", "02/29/2024 13:05:09 ", " 02/29/2024 13:05:09",
+        "02-29-2024 13:05:09", "02/29/2024T13:05:09", "02/30/2024 00:00:00", "02/29/2023 00:00:00",
+        "13/01/2024 00:00:00", "00/01/2024 00:00:00", "01/01/0000 00:00:00", "01/01/2024 24:00:00",
+        "01/01/2024 23:60:00", "01/01/2024 23:59:60", "0a/01/2024 00:00:00", "01/01/2024 1:00:000",
+        "+1/01/2024 00:00:00"})
     EXPECT_EQ(parseGeneralDate(bad), std::nullopt) << '"' << bad << '"';
 }
 

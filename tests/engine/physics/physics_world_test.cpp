@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <glm/geometric.hpp>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -139,7 +139,8 @@ TEST_F(CastScene, QueriesFarBeyondTheCollidersStillSeeThem) {
   EXPECT_EQ(found, (std::vector<ColliderId>{wall, zone}));
   for (float radius : {3.0e9f, 1.0e10f, 1.0e30f, std::numeric_limits<float>::infinity()}) {
     EXPECT_EQ(world.overlapCircle({0, 0}, radius, kWalls, TriggerQuery::ignore, found), 1u) << radius;
-    EXPECT_EQ(world.overlapCircle({1.0e6f, 2.0e6f}, radius, kWalls, TriggerQuery::ignore, found), 1u) << radius;
+    EXPECT_EQ(world.overlapCircle({1.0e6f, 2.0e6f}, radius, kWalls, TriggerQuery::ignore, found), 1u)
+        << radius;
   }
   EXPECT_EQ(world.overlapCircle({3.0e9f, 3.0e9f}, 1.0f, kWalls, TriggerQuery::collide, found), 0u);
 
@@ -459,10 +460,19 @@ TEST_F(BatchScene, EveryChangeToTheWorldIsRefusedWhileABatchIsScheduled) {
     std::function<void(PhysicsWorld&)> apply;
   };
   const Change changes[] = {
-      {"create", [](PhysicsWorld& w) { (void)w.create(circle({0, 0}, 1)); }},
+      {"create",
+       [](PhysicsWorld& w) {
+         (void)w.create(circle({0, 0}, 1));
+       }},
       {"setEnabled", [&](PhysicsWorld& w) { w.setEnabled(some, false); }},
-      {"setTransform", [&](PhysicsWorld& w) { w.setTransform(some, {1, 1}, 0); }},
-      {"setVelocity", [&](PhysicsWorld& w) { w.setVelocity(moving, {1, 0}); }},
+      {"setTransform",
+       [&](PhysicsWorld& w) {
+         w.setTransform(some, {1, 1}, 0);
+       }},
+      {"setVelocity",
+       [&](PhysicsWorld& w) {
+         w.setVelocity(moving, {1, 0});
+       }},
       {"setShape", [&](PhysicsWorld& w) { w.setShape(some, CircleShape{3}); }},
       {"setLayer", [&](PhysicsWorld& w) { w.setLayer(some, 3); }},
       {"setLayersCollide", [](PhysicsWorld& w) { w.setLayersCollide(0, 10, false); }},

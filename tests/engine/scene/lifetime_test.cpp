@@ -100,7 +100,8 @@ struct ContentDir {
 
 TEST(SceneManager, ALoadStartedByAnAwakeStepOfAnAsynchronousLoadRuns) {
   ContentDir content("dh_scene_chain");
-  content.write("a.json", R"({"objects": [{"name": "A", "components": [{"type": "ChainLoader", "next": "b"}]}]})");
+  content.write("a.json",
+                R"({"objects": [{"name": "A", "components": [{"type": "ChainLoader", "next": "b"}]}]})");
   content.write("b.json", R"({"objects": [{"name": "B"}]})");
   ecs::World world;
   SceneGraph graph(&world, &chainTypes());
@@ -120,7 +121,8 @@ TEST(SceneManager, ALoadStartedByAnAwakeStepOfAnAsynchronousLoadRuns) {
 TEST(SceneManager, ALoadStillRunningWhenTheLoaderGoesIsRolledBackAndCanOutliveTheGraph) {
   ContentDir content("dh_scene_quit");
   std::string objects;
-  for (int i = 0; i < 10; ++i) objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"("})";
+  for (int i = 0; i < 10; ++i)
+    objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"("})";
   content.write("big.json", R"({"objects": [)" + objects + "]}");
   ecs::World world;
   auto graph = std::make_unique<SceneGraph>(&world, &chainTypes());
@@ -140,7 +142,8 @@ TEST(SceneManager, ALoadStillRunningWhenTheLoaderGoesIsRolledBackAndCanOutliveTh
 
 TEST(SceneManager, TwoLoadsInFlightThatDeclareTheSameGlobalShareIt) {
   ContentDir content("dh_scene_shared_global");
-  const std::string file = R"({"globals": [{"name": "Go", "id": "00112233445566778899aabbccddeeff", "type": "event"}],
+  const std::string file =
+      R"({"globals": [{"name": "Go", "id": "00112233445566778899aabbccddeeff", "type": "event"}],
     "objects": [{"name": "NAME", "components": [{"type": "TargetProvider", "event": "Go"}]}]})";
   auto named = [&](const std::string& n) {
     std::string s = file;
@@ -170,7 +173,8 @@ TEST(SceneManager, TwoLoadsInFlightThatDeclareTheSameGlobalShareIt) {
 
 TEST(SceneManager, AGlobalTakenWhileALoadWaitedFailsThatLoadAndLeavesNothing) {
   ContentDir content("dh_scene_taken_global");
-  content.write("late.json", R"({"globals": [{"name": "Go", "id": "00112233445566778899aabbccddeeff", "type": "event"}],
+  content.write("late.json",
+                R"({"globals": [{"name": "Go", "id": "00112233445566778899aabbccddeeff", "type": "event"}],
     "systems": [], "objects": [{"name": "Late", "components": [{"type": "TagProvider", "value": 1}]}]})");
   test::SceneFixture f;
   SceneManager scenes(f.graph, &f.world, content.dir);

@@ -17,7 +17,9 @@ using test::TargetComponent;
 
 using Fixture = test::SceneFixture;
 
-std::string wrap(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
+std::string wrap(const std::string& objects) {
+  return R"({"objects": [)" + objects + "]}";
+}
 
 TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
   struct Case {
@@ -88,7 +90,8 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
 
 TEST(SceneFile, FailedLoadLeavesEarlierScenesAndGlobalsAlone) {
   Fixture f;
-  f.scenes.loadSceneFromText("a.json", R"({"globals": [{"name": "Score", "id": "0123456789abcdef0123456789abcdef",
+  f.scenes.loadSceneFromText("a.json",
+                             R"({"globals": [{"name": "Score", "id": "0123456789abcdef0123456789abcdef",
       "type": "int", "value": 5}], "objects": [{"name": "A", "components": [{"type": "TagProvider", "value": 1}]}]})");
   std::size_t entities = f.world.entityCount();
   std::size_t globals = f.world.globals().size();
@@ -151,9 +154,11 @@ TEST(SceneFile, FieldsReferencesAndValidation) {
 
 TEST(SceneFile, AdditiveLoadsResolveAcrossFilesAndShareGlobals) {
   Fixture f;
-  f.scenes.loadSceneFromText("boot.json", R"({"globals": [{"name": "Go", "id": "11111111111111111111111111111111",
+  f.scenes.loadSceneFromText("boot.json",
+                             R"({"globals": [{"name": "Go", "id": "11111111111111111111111111111111",
       "type": "event"}], "objects": [{"name": "Loader"}]})");
-  f.scenes.loadSceneFromText("main.json", R"({"globals": [{"name": "Go", "id": "11111111111111111111111111111111",
+  f.scenes.loadSceneFromText("main.json",
+                             R"({"globals": [{"name": "Go", "id": "11111111111111111111111111111111",
       "type": "event"}], "objects": [{"name": "Main", "components": [
       {"type": "TargetProvider", "other": "Loader", "event": "Go"}]}]})");
   EXPECT_EQ(f.scenes.scenes().size(), 2u);
@@ -165,7 +170,8 @@ TEST(SceneFile, AdditiveLoadsResolveAcrossFilesAndShareGlobals) {
   EXPECT_EQ(f.graph.find("Main")->sceneName(), "main");
   // The same id as another kind is an error.
   EXPECT_THROW(f.scenes.loadSceneFromText("x.json", R"({"globals": [{"name": "Go",
-      "id": "11111111111111111111111111111111", "type": "int"}]})"), SceneLoadError);
+      "id": "11111111111111111111111111111111", "type": "int"}]})"),
+               SceneLoadError);
 }
 
 TEST(SceneFile, OneEntityPerObjectCarriesEveryProvidersComponent) {

@@ -5,9 +5,9 @@
 
 #include "ecs/global_event.hpp"
 #include "ecs/world.hpp"
+#include "engine/scene/provider.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
-#include "engine/scene/provider.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/ui/slider.hpp"
@@ -24,7 +24,7 @@ struct TargetComponent {
   glm::vec3 offset{0.0f};
   glm::vec4 tint{1.0f};
   Kind kind = Kind::small;
-  Transform* transform = nullptr;    // validation: own transform when empty
+  Transform* transform = nullptr;  // validation: own transform when empty
   SceneObject* other = nullptr;
   SoundSource* sound = nullptr;
   Template prefab;

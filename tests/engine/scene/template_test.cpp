@@ -33,7 +33,8 @@ TEST(Template, CopyHasItsOwnEntitiesAndReferencesIntoItself) {
   SceneObject* bot = f.graph.findTemplate("Bot");
   ASSERT_NE(bot, nullptr);
   std::size_t entities = f.world.entityCount();
-  SceneObject& a = f.graph.instantiate(*bot, {5, 0, 0}, glm::quat(1, 0, 0, 0), &f.graph.find("Pool")->transform());
+  SceneObject& a =
+      f.graph.instantiate(*bot, {5, 0, 0}, glm::quat(1, 0, 0, 0), &f.graph.find("Pool")->transform());
   SceneObject& b = f.graph.instantiate(*bot, {-5, 0, 0}, glm::quat(1, 0, 0, 0));
   EXPECT_EQ(f.world.entityCount(), entities + 4) << "two objects with providers per copy";
   EXPECT_NE(a.entity(), b.entity());

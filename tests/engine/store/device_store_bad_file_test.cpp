@@ -27,7 +27,9 @@ struct BadFileCase {
   std::function<void(const std::filesystem::path&)> make;
 };
 
-void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BadStoreFile : public ::testing::TestWithParam<BadFileCase> {};
 
@@ -78,17 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
                       for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xa5);
                       test::writeBytes(f, bytes);
                     }},
-        BadFileCase{"AnotherProgramsDatabase",
-                    [](const auto& f) {
-                      RawDb(f).exec("CREATE TABLE players(name TEXT, score INTEGER); INSERT INTO players VALUES('x', 1)");
-                    }},
+        BadFileCase{
+            "AnotherProgramsDatabase",
+            [](const auto& f) {
+              RawDb(f).exec(
+                  "CREATE TABLE players(name TEXT, score INTEGER); INSERT INTO players VALUES('x', 1)");
+            }},
         BadFileCase{"TableOfAnotherLayout",
                     [](const auto& f) {
-                      RawDb(f).exec("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('Gold', 10)");
+                      RawDb(f).exec(
+                          "CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('Gold', 10)");
                     }},
         BadFileCase{"KeyIsNotThePrimaryKey",
                     [](const auto& f) {
-                      RawDb(f).exec("CREATE TABLE kv(key TEXT, kind INTEGER, value); INSERT INTO kv VALUES('a', 0, 1)");
+                      RawDb(f).exec(
+                          "CREATE TABLE kv(key TEXT, kind INTEGER, value); INSERT INTO kv VALUES('a', 0, 1)");
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -157,7 +163,8 @@ TEST(StoreLocation, AFolderThatCannotBeWrittenThrowsWithThePath) {
   TempDir dir;
   const auto folder = dir / "locked";
   std::filesystem::create_directory(folder);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(folder,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   try {
     (void)DeviceStore::open(folder / "store.db");
     FAIL() << "expected an error";

@@ -17,7 +17,9 @@ namespace {
 
 constexpr int keysPerFrame = 50;
 
-std::string frameKey(int i) { return "Fish" + std::to_string(i); }
+std::string frameKey(int i) {
+  return "Fish" + std::to_string(i);
+}
 
 // Writes frame after frame until it is killed; tells the parent after the first commit.
 [[noreturn]] void writeFramesForever(const std::filesystem::path& file, int readyPipe) {
@@ -62,7 +64,8 @@ TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
     char ready = 0;
     ASSERT_EQ(read(fds[0], &ready, 1), 1) << "the writer failed before its first commit";
     close(fds[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 80'000)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 80'000)(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -80,7 +80,8 @@ TEST_F(DeviceStoreTest, EveryKindOfValueSurvivesCommitAndReopen) {
   auto store = DeviceStore::open(file);
   for (const auto& c : ints) EXPECT_EQ(store->getInt(c.key, 7), c.value) << c.key;
   for (const auto& c : floats)
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(store->getFloat(c.key, 7.0f)), std::bit_cast<std::uint32_t>(c.value))
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(store->getFloat(c.key, 7.0f)),
+              std::bit_cast<std::uint32_t>(c.value))
         << c.key;
   for (const auto& c : texts) EXPECT_EQ(store->getString(c.key, "fallback"), c.value) << c.key;
   EXPECT_TRUE(std::isnan(store->getFloat("nan", 7.0f)));

@@ -38,7 +38,7 @@ TEST(TweenManager, StartValueIsReadAfterTheDelay) {
   m.to(&f, 10.0f, 1.0f).setEase(Ease::Linear).setDelay(0.5f);
   m.update(0.4f, 0.4f);
   EXPECT_EQ(f, 0.0f);
-  f = 5.0f;           // changed during the delay: the tween starts from here
+  f = 5.0f;              // changed during the delay: the tween starts from here
   m.update(0.2f, 0.2f);  // 0.1 s into the tween
   EXPECT_NEAR(f, 5.5f, 1e-4f);
   m.update(0.9f, 0.9f);
@@ -52,9 +52,11 @@ TEST(TweenManager, RestartAndYoyoLoops) {
   int steps = 0;
   bool done = false;
   m.to(&restart, 1.0f, 1.0f).setEase(Ease::Linear).setLoops(3, LoopType::Restart);
-  m.to(&yoyo, 1.0f, 1.0f).setEase(Ease::Linear).setLoops(2, LoopType::Yoyo).onStepComplete([&] { ++steps; }).onComplete([&] {
-    done = true;
-  });
+  m.to(&yoyo, 1.0f, 1.0f)
+      .setEase(Ease::Linear)
+      .setLoops(2, LoopType::Yoyo)
+      .onStepComplete([&] { ++steps; })
+      .onComplete([&] { done = true; });
   m.update(1.25f, 1.25f);
   EXPECT_NEAR(restart, 0.25f, 1e-5f);
   EXPECT_NEAR(yoyo, 0.75f, 1e-5f);  // on its way back
@@ -94,7 +96,8 @@ TEST(TweenManager, DelayedCallsRunOnScaledOrRealTime) {
   int scaled = 0;
   int real = 0;
   m.delayedCall(1.0f, [&] { ++scaled; });
-  m.delayedCall(1.0f, [&] { ++real; }, true);
+  m.delayedCall(
+      1.0f, [&] { ++real; }, true);
   for (int i = 0; i < 12; ++i) m.update(0.0f, 0.1f);  // time scale 0: the game is paused
   EXPECT_EQ(scaled, 0);
   EXPECT_EQ(real, 1);
@@ -108,11 +111,11 @@ TEST(TweenManager, CallbacksRunInOrderAndCompleteJumpsToTheEnd) {
   std::vector<std::string> log;
   float f = 0.0f;
   m.to(&f, 2.0f, 1.0f)
-                .onStart([&] { log.push_back("start"); })
-                .onUpdate([&] { log.push_back("update"); })
-                .onStepComplete([&] { log.push_back("step"); })
-                .onComplete([&] { log.push_back("complete"); })
-                .onKill([&] { log.push_back("kill"); });
+      .onStart([&] { log.push_back("start"); })
+      .onUpdate([&] { log.push_back("update"); })
+      .onStepComplete([&] { log.push_back("step"); })
+      .onComplete([&] { log.push_back("complete"); })
+      .onKill([&] { log.push_back("kill"); });
   m.update(0.5f, 0.5f);
   m.update(0.6f, 0.6f);
   EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "update", "step", "complete", "kill"}));

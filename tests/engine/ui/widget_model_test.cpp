@@ -18,13 +18,15 @@ TEST(Canvas, AnchorsPivotsAndScaleGiveScreenRects) {
   };
   const Case cases[] = {
       // centred, fixed size
-      {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 100.0f}, {1, 1, 1}}, {{220, 455}, {320, 505}}},
+      {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 100.0f}, {1, 1, 1}},
+       {{220, 455}, {320, 505}}},
       // bottom-left corner, pivot at its own corner, moved by (10, 20)
       {{{0, 0}, {0, 0}, {0, 0}, {10.0f, 20.0f}, {100.0f, 100.0f}, {1, 1, 1}}, {{5, 10}, {55, 60}}},
       // stretched over the full width, 40 units in from each side, 100 high at the top
       {{{0, 1}, {1, 1}, {0.5f, 1.0f}, {0, 0}, {-80.0f, 100.0f}, {1, 1, 1}}, {{20, 910}, {520, 960}}},
       // scaled to half around a centred pivot
-      {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200.0f, 200.0f}, {0.5f, 0.5f, 1}}, {{245, 455}, {295, 505}}},
+      {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200.0f, 200.0f}, {0.5f, 0.5f, 1}},
+       {{245, 455}, {295, 505}}},
   };
   for (const auto& c : cases) {
     Widget& w = canvas.root().addChild("w");
@@ -64,9 +66,11 @@ TEST(RichText, ParsesColoursBoldNestingAndLeavesTheRestAsText) {
   };
   const Case cases[] = {
       {"plain", {{"plain", false, Color{1.0f}, false}}},
-      {"a<color=#FF0000>b</color>c", {{"a", false, Color{1.0f}, false}, {"b", true, red, false}, {"c", false, Color{1.0f}, false}}},
+      {"a<color=#FF0000>b</color>c",
+       {{"a", false, Color{1.0f}, false}, {"b", true, red, false}, {"c", false, Color{1.0f}, false}}},
       {"<color=#00FF0080><b>x</b>y</color>", {{"x", true, halfGreen, true}, {"y", true, halfGreen, false}}},
-      {"<color=#ff0000>a<color=#00FF0080>b</color>c", {{"a", true, red, false}, {"b", true, halfGreen, false}, {"c", true, red, false}}},
+      {"<color=#ff0000>a<color=#00FF0080>b</color>c",
+       {{"a", true, red, false}, {"b", true, halfGreen, false}, {"c", true, red, false}}},
       {"<b>open to the end", {{"open to the end", false, Color{1.0f}, true}}},
       {"<color=#GG0000>x", {{"<color=#GG0000>x", false, Color{1.0f}, false}}},
       {"<i>x</i> 2 < 3", {{"<i>x</i> 2 < 3", false, Color{1.0f}, false}}},
@@ -142,7 +146,10 @@ TEST(Widgets, ButtonListenersAddReplaceRemove) {
   b.onClick.invoke();
   EXPECT_EQ(log, "abc");
   // A listener that clears the list mid-call does not cut the current call short.
-  b.onClick.addListener([&] { b.onClick.removeAllListeners(); log += "x"; });
+  b.onClick.addListener([&] {
+    b.onClick.removeAllListeners();
+    log += "x";
+  });
   b.onClick.addListener([&] { log += "y"; });
   b.onClick.invoke();
   b.onClick.invoke();

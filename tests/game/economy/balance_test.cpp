@@ -1,3 +1,5 @@
+#include "game/economy/balance.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "game/economy/ads_balance.hpp"
-#include "game/economy/balance.hpp"
 #include "game/economy/balance_medal.hpp"
 #include "game/economy/boat_balance.hpp"
 
@@ -23,22 +24,56 @@ struct ValueCase {
 
 TEST(Balance, StatValuesMatchTheReferenceTable) {
   const std::vector<ValueCase> cases = {
-      {S::health, 0, 20},        {S::health, 1, 22},          {S::health, 2, 25},        {S::health, 10, 53},
-      {S::speed, 16, 46},        {S::speed, 17, 46.5f},       {S::cargo, 15, 64},        {S::power, 10, 29},
-      {S::power, 20, 47},        {S::radius, 8, 19},          {S::radius, 9, 19.25f},
-      {S::passiveEarn, 0, 1},    {S::passiveEarn, 1, 3},      {S::passiveEarn, 2, 6},    {S::passiveEarn, 3, 10},
-      {S::passiveEarn, 10, 53},  {S::deliveryBotPower, 0, 6}, {S::deliveryBotPower, 1, 8}, {S::deliveryBotPower, 2, 10},
-      {S::bankCapacity, 1, 10},  {S::bankCapacity, 2, 22},    {S::bankCapacity, 3, 35},  {S::boatSize, 0, 1},
-      {S::boatSize, 250, 1},     {S::cameraRange, 39, 4000},  {S::cameraRange, 50, 4000}, {S::cameraRange, 2, 300},
-      {S::fuel, 3, 3200},        {S::crewSize, 7, 7},         {S::BaitPower, 2, 7},      {S::BaitTime, 2, 3},
-      {S::baitRadius, 2, 22},    {S::passiveEarn, -2, 0},     {S::fuel, 0, 2900},
+      {S::health, 0, 20},
+      {S::health, 1, 22},
+      {S::health, 2, 25},
+      {S::health, 10, 53},
+      {S::speed, 16, 46},
+      {S::speed, 17, 46.5f},
+      {S::cargo, 15, 64},
+      {S::power, 10, 29},
+      {S::power, 20, 47},
+      {S::radius, 8, 19},
+      {S::radius, 9, 19.25f},
+      {S::passiveEarn, 0, 1},
+      {S::passiveEarn, 1, 3},
+      {S::passiveEarn, 2, 6},
+      {S::passiveEarn, 3, 10},
+      {S::passiveEarn, 10, 53},
+      {S::deliveryBotPower, 0, 6},
+      {S::deliveryBotPower, 1, 8},
+      {S::deliveryBotPower, 2, 10},
+      {S::bankCapacity, 1, 10},
+      {S::bankCapacity, 2, 22},
+      {S::bankCapacity, 3, 35},
+      {S::boatSize, 0, 1},
+      {S::boatSize, 250, 1},
+      {S::cameraRange, 39, 4000},
+      {S::cameraRange, 50, 4000},
+      {S::cameraRange, 2, 300},
+      {S::fuel, 3, 3200},
+      {S::crewSize, 7, 7},
+      {S::BaitPower, 2, 7},
+      {S::BaitTime, 2, 3},
+      {S::baitRadius, 2, 22},
+      {S::passiveEarn, -2, 0},
+      {S::fuel, 0, 2900},
       // Other levels, worked out by hand in single precision; these cross the formulas' bends.
-      {S::health, 30, 194},      {S::health, 57, 722},        {S::speed, 40, 58},        {S::cargo, 30, 164},
-      {S::cargo, 60, 561},       {S::power, 60, 316},         {S::power, 151, 23051},    {S::power, 200, 53014},
-      {S::radius, 40, 27},       {S::passiveEarn, 25, 321},   {S::bankCapacity, 40, 4114},
+      {S::health, 30, 194},
+      {S::health, 57, 722},
+      {S::speed, 40, 58},
+      {S::cargo, 30, 164},
+      {S::cargo, 60, 561},
+      {S::power, 60, 316},
+      {S::power, 151, 23051},
+      {S::power, 200, 53014},
+      {S::radius, 40, 27},
+      {S::passiveEarn, 25, 321},
+      {S::bankCapacity, 40, 4114},
       {S::catcherBotPower, 5, 22.752012252807617f},
       // (2L + 6) x 1.01^L is exactly 415564.5 and 1199330.5 in single precision: halves go to even.
-      {S::deliveryBotPower, 589, 415564}, {S::deliveryBotPower, 681, 1199330},
+      {S::deliveryBotPower, 589, 415564},
+      {S::deliveryBotPower, 681, 1199330},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Balance::GetValue(c.stat, c.level), c.value) << statTypeName(c.stat) << " at " << c.level;
@@ -46,7 +81,8 @@ TEST(Balance, StatValuesMatchTheReferenceTable) {
 }
 
 TEST(Balance, CatcherBotPowerIsNotRounded) {
-  EXPECT_EQ(Balance::GetValue(S::catcherBotPower, 1), 7.0f * static_cast<float>(std::pow(1.03f, 1.0)) + 10.0f);
+  EXPECT_EQ(Balance::GetValue(S::catcherBotPower, 1),
+            7.0f * static_cast<float>(std::pow(1.03f, 1.0)) + 10.0f);
   EXPECT_NE(std::floor(Balance::GetValue(S::catcherBotPower, 3)), Balance::GetValue(S::catcherBotPower, 3));
 }
 
@@ -70,9 +106,11 @@ TEST(Balance, PricesMatchTheReferenceTable) {
       {S::power, 0, {{T::Money, 0}}},
       {S::power, 1, {{T::Money, 5}}},
       {S::power, 95, {{T::Money, 71870}, {T::SpecialFish4, 6}}},
-      {S::power, 80, {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.09f), 80.0)))},
-                      {T::Caviar, 20},
-                      {T::SpecialFish4, 4}}},
+      {S::power,
+       80,
+       {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.09f), 80.0)))},
+        {T::Caviar, 20},
+        {T::SpecialFish4, 4}}},
       {S::level, 0, {{T::Money, 1000000}}},
       {S::level, 11, {{T::Money, 400000000}}},
       {S::teamBuilding, 7, {{T::Money, 4200000000.0f}, {T::SpecialFish4, 40}}},
@@ -82,14 +120,18 @@ TEST(Balance, PricesMatchTheReferenceTable) {
       {S::crewSize, 0, {{T::Money, 0}}},
       {S::crewSize, 5, {{T::Money, 22000}, {T::SpecialFish4, 7}, {T::SpecialFish2, 2}}},
       {S::crewSize, 8, {{T::Money, 200000}, {T::SpecialFish2, 7}}},
-      {S::speed, 33, {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.2f), 33.0)))},
-                      {T::SpecialFish4, 4},
-                      {T::SpecialFish2, 2}}},
+      {S::speed,
+       33,
+       {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.2f), 33.0)))},
+        {T::SpecialFish4, 4},
+        {T::SpecialFish2, 2}}},
       {S::cargo, 45, {{T::Money, 459177}, {T::SpecialFish5, 5}, {T::SpecialFish1, 5}}},
-      {S::radius, 52, {{T::Money, std::floor(150.0f * static_cast<float>(std::pow(static_cast<double>(1.15f), 52.0)))},
-                       {T::SpecialFish4, 4},
-                       {T::SpecialFish2, 4},
-                       {T::SpecialFish5, 5}}},
+      {S::radius,
+       52,
+       {{T::Money, std::floor(150.0f * static_cast<float>(std::pow(static_cast<double>(1.15f), 52.0)))},
+        {T::SpecialFish4, 4},
+        {T::SpecialFish2, 4},
+        {T::SpecialFish5, 5}}},
       {S::catcherBotCount, 3, {{T::Money, 50000}, {T::Caviar, 5}}},
       {S::deliveryBotCount, 2, {{T::Money, 64000}, {T::Caviar, 5}}},
       {S::fuel, 4, {{T::Money, 1000000000}}},
@@ -108,7 +150,9 @@ TEST(Balance, PricesMatchTheReferenceTable) {
       {S::power, 111, {{T::Money, 285346}, {T::SpecialFish4, 10}}},
       {S::speed, 56, {{T::Money, 543476}, {T::SpecialFish4, 5}, {T::SpecialFish5, 20}}},
       {S::speed, 57, {{T::Money, 652171}, {T::SpecialFish4, 4}}},
-      {S::radius, 70, {{T::Money, 2660354}, {T::SpecialFish4, 5}, {T::SpecialFish5, 12}, {T::SpecialFish1, 17}}},
+      {S::radius,
+       70,
+       {{T::Money, 2660354}, {T::SpecialFish4, 5}, {T::SpecialFish5, 12}, {T::SpecialFish1, 17}}},
       {S::radius, 71, {{T::Money, 3059407}, {T::SpecialFish5, 6}}},
       {S::cargo, 46, {{T::Money, 573971}, {T::SpecialFish4, 2}, {T::SpecialFish1, 3}}},
       {S::catcherBotCount, 7, {{T::Money, 31250000}, {T::SpecialFish2, 6}, {T::SpecialFish5, 10}}},
@@ -161,7 +205,8 @@ TEST(Balance, BaitItemPricesAreOneBillionPlusTheHighLevels) {
   EXPECT_EQ(price[1].first, T::Caviar);
   const auto none = Balance::GetPrice(buy_types::ItemType::none, levels, currencies);
   EXPECT_EQ(none, (std::vector<CurrencyTuple>(2, {T::Money, 0.0f})));
-  EXPECT_THROW((void)Balance::GetPrice(static_cast<buy_types::ItemType>(7), levels, currencies), std::out_of_range);
+  EXPECT_THROW((void)Balance::GetPrice(static_cast<buy_types::ItemType>(7), levels, currencies),
+               std::out_of_range);
 }
 
 struct FrozenCase {
@@ -171,10 +216,10 @@ struct FrozenCase {
 };
 
 TEST(Balance, ColdBands) {
-  const std::vector<FrozenCase> cases = {{-1, 0, 0, 0.05f},     {0.0f, 0, 0, 0.05f},     {0.049f, 0, 0, 0.05f},
-                                         {0.05f, 1, 0.05f, 0.1f}, {0.15f, 2, 0.15f, 0.15f}, {0.3f, 3, 0.3f, 0.2f},
-                                         {0.5f, 4, 0.5f, 0.5f},   {0.99f, 4, 0.5f, 0.5f},  {1.0f, 5, 1, 1},          {7.0f, 5, 1, 1},
-                                         {NAN, 5, 1, 1}};
+  const std::vector<FrozenCase> cases = {
+      {-1, 0, 0, 0.05f},        {0.0f, 0, 0, 0.05f},   {0.049f, 0, 0, 0.05f}, {0.05f, 1, 0.05f, 0.1f},
+      {0.15f, 2, 0.15f, 0.15f}, {0.3f, 3, 0.3f, 0.2f}, {0.5f, 4, 0.5f, 0.5f}, {0.99f, 4, 0.5f, 0.5f},
+      {1.0f, 5, 1, 1},          {7.0f, 5, 1, 1},       {NAN, 5, 1, 1}};
   for (const auto& c : cases) {
     float cap = -1, start = -1;
     bool isMax = true;
@@ -246,7 +291,8 @@ TEST(BoatBalance, ValuesAndPricesMatchTheReferenceTable) {
             (std::vector<CurrencyTuple>{{T::SnowFlake, 53}, {T::Money, 21506806}, {T::Caviar, 280}}));
   EXPECT_EQ(BoatBalance::IceMarketBoosters(3).GetCurrencies().size(), 2u) << "no caviar when L + 1 is 4";
   const std::vector<float> iap = {100, 150, 250, 400, 600, 1000, 1500, 2000, 2500, 3000};
-  for (int l = 0; l < 10; ++l) EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(l)[T::HardCurrency], iap[l]) << l;
+  for (int l = 0; l < 10; ++l)
+    EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(l)[T::HardCurrency], iap[l]) << l;
   EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(10)[T::HardCurrency], 931);
   EXPECT_EQ(BoatBalance::StandartCostIAPBoosters(15)[T::HardCurrency], 2842);
   const std::vector<std::vector<CurrencyTuple>> evolution = {{{T::Money, 50000}, {T::Caviar, 50}},

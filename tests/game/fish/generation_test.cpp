@@ -111,17 +111,38 @@ TEST(FishGeneration, OtherLevelsWorkedOutByHand) {
   const auto summer = FishSeason::summer;
   const auto winter = FishSeason::winter;
   const std::vector<LevelCase> cases = {
-      // H = 413.2, V = nearest(413.2 / 15.36) = 27: exp nearest(7.22), size nearest(3.74), damage nearest(2.69).
+      // H = 413.2, V = nearest(413.2 / 15.36) = 27: exp nearest(7.22), size nearest(3.74), damage
+      // nearest(2.69).
       {5, C::attackerSlow, Size::normal, summer, 0, 1, 1, 413, {{T::Money, 40}}, 7, 4, 3},
       {17, C::attackerFast, Size::normal, summer, 0, 1, 1, 23427, {{T::Money, 1672}}, 50, 13, 14},
       {17, C::escaperFast, Size::big, summer, 0, 1, 1, 25770, {{T::Money, 2341}}, 50, 2, 0},
       {30, C::escaperSlow, Size::small, summer, 0, 1, 1, 929722, {{T::Money, 18762}}, 500, 12, 0},
       {11, C::normalFast, Size::small, summer, 0, 1, 1, 1556, {{T::Money, 74}}, 18, 1, 0},
       // Level 31 is the first whose snowflakes are above 0: floor(1.55^0 x 1.4).
-      {31, C::normalSlow, Size::normal, winter, 2, 1, 1, 2603221,
-       {{T::Money, 128262}, {T::Caviar, 2}, {T::SnowFlake, 1}}, 3005, 71, 0},
-      {40, C::easyFish, Size::normal, winter, 0, 1.3f, 0.7f, 37649680, {{T::Money, 2670041}, {T::SnowFlake, 72}},
-       15860, 216, 0},
+      {31,
+       C::normalSlow,
+       Size::normal,
+       winter,
+       2,
+       1,
+       1,
+       2603221,
+       {{T::Money, 128262}, {T::Caviar, 2}, {T::SnowFlake, 1}},
+       3005,
+       71,
+       0},
+      {40,
+       C::easyFish,
+       Size::normal,
+       winter,
+       0,
+       1.3f,
+       0.7f,
+       37649680,
+       {{T::Money, 2670041}, {T::SnowFlake, 72}},
+       15860,
+       216,
+       0},
   };
   for (const auto& c : cases) {
     const FishComponent f = generate(c.level, c.cls, c.size, c.season, c.caviar, c.moneyKoef, c.hpKoef);
@@ -147,9 +168,9 @@ TEST(FishGeneration, SizeClasses) {
     EXPECT_GE(big.health, normal.health) << level;
     EXPECT_LE(small.health, normal.health) << level;
   }
-  EXPECT_EQ(generate(1, C::normalSlow, Size::big).cost[0].value, 14.0f);  // floor(4 x 3.5)
+  EXPECT_EQ(generate(1, C::normalSlow, Size::big).cost[0].value, 14.0f);   // floor(4 x 3.5)
   EXPECT_EQ(generate(1, C::normalSlow, Size::small).cost[0].value, 1.0f);  // floor(4 x 0.35)
-  EXPECT_EQ(generate(1, C::normalSlow, Size::big).health, 43.0f);           // nearest(39.2 x 1.1)
+  EXPECT_EQ(generate(1, C::normalSlow, Size::big).health, 43.0f);          // nearest(39.2 x 1.1)
 }
 
 TEST(FishGeneration, WinterFishGetSnowflakesAndFiveTimesTheExperience) {
@@ -157,7 +178,8 @@ TEST(FishGeneration, WinterFishGetSnowflakesAndFiveTimesTheExperience) {
   EXPECT_EQ(f.cost, (std::vector<Cost>{{T::Money, 12}, {T::Caviar, 3}, {T::SnowFlake, 0}}));
   EXPECT_EQ(f.exp, 10.0f);
   // floor(1.55^(40 - 31) x 1.4) = floor(72.3)
-  EXPECT_EQ(generate(40, C::normalSlow, Size::normal, FishSeason::winter).cost.back(), (Cost{T::SnowFlake, 72}));
+  EXPECT_EQ(generate(40, C::normalSlow, Size::normal, FishSeason::winter).cost.back(),
+            (Cost{T::SnowFlake, 72}));
 }
 
 TEST(FishGeneration, NoCaviarEntryWithoutCaviar) {

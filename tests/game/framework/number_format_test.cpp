@@ -18,21 +18,44 @@ struct TextCase {
 TEST(FloatExtension, Format) {
   const Culture& c = Culture::invariant();
   const std::vector<TextCase> cases = {
-      {0, "0"},          {0.5f, "0.5"},       {0.123f, "0.12"},     {0.999f, "1"},          {1, "1"},
-      {1.234f, "1.23"},  {12.34f, "12.3"},    {123.4f, "123"},      {999.4f, "999"},        {999.96f, "1E+03"},
-      {1234.4f, "1234"}, {9999.6f, "10000"},  {10000, "10K"},       {12345, "12.3K"},       {999600, "1E+03K"},
-      {1234567, "1.23M"}, {2.5e9f, "2.5B"},   {1e12f, "1T"},        {1e15f, "1aa"},         {1e18f, "1bb"},
-      {1e21f, "1cc"},    {-1500, "-1500"},    {-0.5f, "-0.5"},      {1e25f, "1E+04cc"},
+      {0, "0"},
+      {0.5f, "0.5"},
+      {0.123f, "0.12"},
+      {0.999f, "1"},
+      {1, "1"},
+      {1.234f, "1.23"},
+      {12.34f, "12.3"},
+      {123.4f, "123"},
+      {999.4f, "999"},
+      {999.96f, "1E+03"},
+      {1234.4f, "1234"},
+      {9999.6f, "10000"},
+      {10000, "10K"},
+      {12345, "12.3K"},
+      {999600, "1E+03K"},
+      {1234567, "1.23M"},
+      {2.5e9f, "2.5B"},
+      {1e12f, "1T"},
+      {1e15f, "1aa"},
+      {1e18f, "1bb"},
+      {1e21f, "1cc"},
+      {-1500, "-1500"},
+      {-0.5f, "-0.5"},
+      {1e25f, "1E+04cc"},
       // F0 rounds halves away from zero; the general forms switch to exponents below 10^-4.
-      {1234.5f, "1235"}, {1000.5f, "1001"},   {0.0001f, "0.0001"},  {0.000012f, "1.2E-05"}, {1.125f, "1.13"},
+      {1234.5f, "1235"},
+      {1000.5f, "1001"},
+      {0.0001f, "0.0001"},
+      {0.000012f, "1.2E-05"},
+      {1.125f, "1.13"},
   };
   for (const auto& k : cases) EXPECT_EQ(FloatExtension::Format(k.value, c), k.text) << k.value;
 }
 
 TEST(FloatExtension, EthernityFormat) {
   const Culture& c = Culture::invariant();
-  const std::vector<TextCase> cases = {{0, "0"},         {0.25f, "0.3"},    {-5, "-5"},       {-50, "-5E+01"},
-                                       {5, "5"},         {1500, "1500"},    {50000, "50K"},   {99999, "100K"},
+  const std::vector<TextCase> cases = {{0, "0"},           {0.25f, "0.3"},  {-5, "-5"},     {-50, "-5E+01"},
+                                       {5, "5"},           {1500, "1500"},  {50000, "50K"}, {99999, "100K"},
                                        {100000, "\u221e"}, {1e9f, "\u221e"}};
   for (const auto& k : cases) EXPECT_EQ(FloatExtension::EthernityFormat(k.value, c), k.text) << k.value;
 }
@@ -45,7 +68,7 @@ TEST(FloatExtension, UsesTheCulturesDecimalSeparator) {
 }
 
 TEST(FloatExtension, NiceNumber) {
-  const std::vector<std::pair<float, float>> cases = {{1234, 1230}, {2345, 2350}, {5678, 5700}, {17, 17},
+  const std::vector<std::pair<float, float>> cases = {{1234, 1230}, {2345, 2350},   {5678, 5700}, {17, 17},
                                                       {0.4f, 0},    {-1234, -1230}, {0, 0}};
   for (const auto& [in, out] : cases) EXPECT_EQ(FloatExtension::NiceNumber(in), out) << in;
 }

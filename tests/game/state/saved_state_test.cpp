@@ -141,21 +141,22 @@ TEST_F(SavedStateTest, ACargoEntryIsWrittenInFieldOrder) {
   f.season = FishSeason::winter;
   const std::string text = saved_json::write(fishToJson(f));
   // Every public field in declared order; _clrFishColor, _goModel and _goCtrlFish are not saved.
-  EXPECT_EQ(text,
-            R"({"transform":{"instanceID":0},"entityProvider":{"instanceID":0},"infoBlockPrefab":{"instanceID":0},)"
-            R"("goldGlow":{"instanceID":0},"catchedEffect":{"instanceID":0},"deathVFX":{"instanceID":0},)"
-            R"("health":39,"normalState":{"speed":0,"acceleration":0},"activeState":{"speed":0,"acceleration":0},)"
-            R"("baseCost":[{"type":0,"value":4},{"type":2,"value":1}],"cost":[{"type":0,"value":4}],)"
-            R"("size":0,"exp":2.5,"minTimeCatching":0,"alwaysMoving":false,"priority":0.1,"fFishSpeed":0,)"
-            R"("FishDeadColor":{"r":1,"g":1,"b":1,"a":1},"FishAliveColor":{"r":1,"g":1,"b":1,"a":1},)"
-            R"("FishClass":0,"picture":"","type":0,"behaviorType":0,"addInCollection":false,"fishName":"Perch",)"
-            R"("damage":0,"detectionRadius":0,"priceBoosted":false,"spawnerEntity":{"id":0},)"
-            R"("spawnerPosition":{"x":1,"y":2,"z":3},"spawnerMaxPatrolArea":0,"healthBarEntity":{"id":0},)"
-            R"("targetedRods":[{"id":7}],"currentHealth":0,"calmTimer":{"cooldown":3},)"
-            R"("activeStateTimer":{"cooldown":0},"attackTimer":0,"additionalSpeedPerSec":0,)"
-            R"("position":{"x":0,"y":0,"z":0},"currentVelocity":{"x":0,"y":0,"z":0},)"
-            R"("targetPoint":{"x":0,"y":0,"z":0},"multAcceleration":1,"forceBackHome":0,"isClose":false,)"
-            R"("season":1,"moveIdx":0,"doubleExp":false})");
+  EXPECT_EQ(
+      text,
+      R"({"transform":{"instanceID":0},"entityProvider":{"instanceID":0},"infoBlockPrefab":{"instanceID":0},)"
+      R"("goldGlow":{"instanceID":0},"catchedEffect":{"instanceID":0},"deathVFX":{"instanceID":0},)"
+      R"("health":39,"normalState":{"speed":0,"acceleration":0},"activeState":{"speed":0,"acceleration":0},)"
+      R"("baseCost":[{"type":0,"value":4},{"type":2,"value":1}],"cost":[{"type":0,"value":4}],)"
+      R"("size":0,"exp":2.5,"minTimeCatching":0,"alwaysMoving":false,"priority":0.1,"fFishSpeed":0,)"
+      R"("FishDeadColor":{"r":1,"g":1,"b":1,"a":1},"FishAliveColor":{"r":1,"g":1,"b":1,"a":1},)"
+      R"("FishClass":0,"picture":"","type":0,"behaviorType":0,"addInCollection":false,"fishName":"Perch",)"
+      R"("damage":0,"detectionRadius":0,"priceBoosted":false,"spawnerEntity":{"id":0},)"
+      R"("spawnerPosition":{"x":1,"y":2,"z":3},"spawnerMaxPatrolArea":0,"healthBarEntity":{"id":0},)"
+      R"("targetedRods":[{"id":7}],"currentHealth":0,"calmTimer":{"cooldown":3},)"
+      R"("activeStateTimer":{"cooldown":0},"attackTimer":0,"additionalSpeedPerSec":0,)"
+      R"("position":{"x":0,"y":0,"z":0},"currentVelocity":{"x":0,"y":0,"z":0},)"
+      R"("targetPoint":{"x":0,"y":0,"z":0},"multAcceleration":1,"forceBackHome":0,"isClose":false,)"
+      R"("season":1,"moveIdx":0,"doubleExp":false})");
 
   FishListVariable cargo("cargo", "00000000000000000000000000000003");
   const FishList back = cargo.fromText(cargo.toText({f}));
@@ -305,9 +306,10 @@ TEST_F(SavedStateTest, SharedVariablesLoadBeforeFirstUseAndAreWrittenWhenChanged
   EXPECT_EQ(store.getString(mainKey),
             R"({"dictionary":{"keyData":[0],"valueData":[{"name":"","icon":"","value":43,"primary":false,)"
             R"("special":false,"forceShow":false}]}})");
-  EXPECT_EQ(store.getString(onBoatKey),
-            R"({"dictionary":{"keyData":[0],"valueData":[{"name":"Money","icon":"","value":0,"primary":false,)"
-            R"("special":false,"forceShow":false}]}})");
+  EXPECT_EQ(
+      store.getString(onBoatKey),
+      R"({"dictionary":{"keyData":[0],"valueData":[{"name":"Money","icon":"","value":0,"primary":false,)"
+      R"("special":false,"forceShow":false}]}})");
   EXPECT_EQ(store.getString(cargoKey), R"({"list":[]})");
   EXPECT_EQ(store.getString(expKey), "1.234568E+07");
   EXPECT_EQ(store.getString(powerKey), "5");
@@ -362,11 +364,27 @@ TEST_F(SavedStateTest, AnUnreadableSharedVariableKeepsItsInitialValueAndTheText)
 }
 
 TEST(BuyEvents, StatAndItemNumbersIndexTheSavedLevels) {
-  const std::vector<std::string_view> stats = {
-      "health",          "speed",           "crewSize",         "cargo",          "power",       "radius",
-      "fuel",            "passiveEarn",     "level",            "boatSize",       "cameraRange", "teamBuilding",
-      "catcherBotCount", "catcherBotPower", "deliveryBotCount", "deliveryBotPower", "baitRadius", "BaitPower",
-      "BaitTime",        "bankCapacity",    "none"};
+  const std::vector<std::string_view> stats = {"health",
+                                               "speed",
+                                               "crewSize",
+                                               "cargo",
+                                               "power",
+                                               "radius",
+                                               "fuel",
+                                               "passiveEarn",
+                                               "level",
+                                               "boatSize",
+                                               "cameraRange",
+                                               "teamBuilding",
+                                               "catcherBotCount",
+                                               "catcherBotPower",
+                                               "deliveryBotCount",
+                                               "deliveryBotPower",
+                                               "baitRadius",
+                                               "BaitPower",
+                                               "BaitTime",
+                                               "bankCapacity",
+                                               "none"};
   for (std::size_t i = 0; i < stats.size(); ++i) {
     EXPECT_EQ(statTypeName(static_cast<buy_types::StatType>(i)), stats[i]) << i;
     EXPECT_EQ(parseStatType(stats[i]), static_cast<buy_types::StatType>(i)) << stats[i];

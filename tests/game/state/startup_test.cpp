@@ -43,7 +43,8 @@ struct Startup {
   Startup() {
     setSplashScreenFinished(true);
     bar = &canvas.root().addChild("bar").addSlider();
-    event = &runtime.world().globals().create<ecs::GlobalSignal>("OnLoadMainScene", "0f0e0d0c0b0a09080706050403020100");
+    event = &runtime.world().globals().create<ecs::GlobalSignal>("OnLoadMainScene",
+                                                                 "0f0e0d0c0b0a09080706050403020100");
     probe = &runtime.world().addSystem<EventProbe>(*event);
     SceneObject& b = runtime.graph().create("BootLoader");
     boot = &b.addBehaviour<BootLoader>();

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,8 +7,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
@@ -23,7 +22,8 @@ using T = Currency::Type;
 
 CurrencyDictionary wallet(std::initializer_list<std::pair<T, float>> amounts) {
   CurrencyDictionary d;
-  for (const auto& [type, amount] : amounts) d.set(type, CurrencyData{std::string(currencyTypeName(type)), "", amount});
+  for (const auto& [type, amount] : amounts)
+    d.set(type, CurrencyData{std::string(currencyTypeName(type)), "", amount});
   return d;
 }
 
@@ -32,7 +32,8 @@ class WalletTest : public ::testing::Test {
   void SetUp() override { setStore(&store); }
   void TearDown() override { setStore(nullptr); }
 
-  CurrencyVariable& make(CurrencyDictionary initial, std::string_view id = "00000000000000000000000000000001") {
+  CurrencyVariable& make(CurrencyDictionary initial,
+                         std::string_view id = "00000000000000000000000000000001") {
     return world.globals().create<CurrencyVariable>("wallet", id, std::move(initial), true);
   }
 
@@ -155,26 +156,83 @@ TEST_F(WalletTest, EveryOperationChangesInPlacePublishesNextFrameAndReturnsTheWa
       {"W - V", [](auto& w, auto& v) -> CurrencyVariable& { return w - v; }, 8},
       {"W * V", [](auto& w, auto& v) -> CurrencyVariable& { return w * v; }, 20},
       {"W / V", [](auto& w, auto& v) -> CurrencyVariable& { return w / v; }, 5},
-      {"W + L", [](auto& w, auto&) -> CurrencyVariable& { return w + CurrencyList{{T::Money, 3}}; }, 13},
-      {"W - L", [](auto& w, auto&) -> CurrencyVariable& { return w - CurrencyList{{T::Money, 3}}; }, 7},
-      {"W * L", [](auto& w, auto&) -> CurrencyVariable& { return w * CurrencyList{{T::Money, 3}}; }, 30},
-      {"W / L", [](auto& w, auto&) -> CurrencyVariable& { return w / CurrencyList{{T::Money, 4}}; }, 2.5f},
-      {"W + p", [](auto& w, auto&) -> CurrencyVariable& { return w + CurrencyTuple{T::Money, 1}; }, 11},
-      {"W - p", [](auto& w, auto&) -> CurrencyVariable& { return w - CurrencyTuple{T::Money, 1}; }, 9},
-      {"W * p", [](auto& w, auto&) -> CurrencyVariable& { return w * CurrencyTuple{T::Money, 0.5f}; }, 5},
-      {"W / p", [](auto& w, auto&) -> CurrencyVariable& { return w / CurrencyTuple{T::Money, 8}; }, 1.25f},
-      {"W + C", [](auto& w, auto&) -> CurrencyVariable& { return w + std::vector<Cost>{{T::Money, 2}}; }, 12},
-      {"W - C", [](auto& w, auto&) -> CurrencyVariable& { return w - std::vector<Cost>{{T::Money, 2}}; }, 8},
-      {"W + c", [](auto& w, auto&) -> CurrencyVariable& { return w + Cost{T::Money, 6}; }, 16},
-      {"W - c", [](auto& w, auto&) -> CurrencyVariable& { return w - Cost{T::Money, 6}; }, 4},
-      {"W += p", [](auto& w, auto&) -> CurrencyVariable& { return w += CurrencyTuple{T::Money, 1}; }, 11},
-      {"Set", [](auto& w, auto&) -> CurrencyVariable& { return w.Set({T::Money, 77}); }, 77},
+      {"W + L",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w + CurrencyList{{T::Money, 3}};
+       },
+       13},
+      {"W - L",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w - CurrencyList{{T::Money, 3}};
+       },
+       7},
+      {"W * L",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w * CurrencyList{{T::Money, 3}};
+       },
+       30},
+      {"W / L",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w / CurrencyList{{T::Money, 4}};
+       },
+       2.5f},
+      {"W + p",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w + CurrencyTuple{T::Money, 1};
+       },
+       11},
+      {"W - p",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w - CurrencyTuple{T::Money, 1};
+       },
+       9},
+      {"W * p",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w * CurrencyTuple{T::Money, 0.5f};
+       },
+       5},
+      {"W / p",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w / CurrencyTuple{T::Money, 8};
+       },
+       1.25f},
+      {"W + C",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w + std::vector<Cost>{{T::Money, 2}};
+       },
+       12},
+      {"W - C",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w - std::vector<Cost>{{T::Money, 2}};
+       },
+       8},
+      {"W + c",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w + Cost{T::Money, 6};
+       },
+       16},
+      {"W - c",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w - Cost{T::Money, 6};
+       },
+       4},
+      {"W += p",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w += CurrencyTuple{T::Money, 1};
+       },
+       11},
+      {"Set",
+       [](auto& w, auto&) -> CurrencyVariable& {
+         return w.Set({T::Money, 77});
+       },
+       77},
   };
   int n = 0;
   for (const Case& c : cases) {
     ecs::World fresh;
     const std::string id = fmt::format("{:032x}", ++n);
-    auto& w = fresh.globals().create<CurrencyVariable>("w", id, wallet({{T::Money, 10}, {T::Caviar, 1}}), true);
+    auto& w =
+        fresh.globals().create<CurrencyVariable>("w", id, wallet({{T::Money, 10}, {T::Caviar, 1}}), true);
     auto& v = fresh.globals().create<CurrencyVariable>("v", "", wallet({{T::Money, 2}}), false);
     int deliveries = 0;
     float delivered = -1;
@@ -226,7 +284,8 @@ TEST_F(WalletTest, ForceResetReturnsToTheScenesInitialValueAndPublishesNextFrame
   w + CurrencyTuple{T::Money, 50};
   EXPECT_EQ(w.Get(T::Money), 120) << "the saved wallet was loaded first";
   int deliveries = 0;
-  auto sub = w.subscribe([&](std::span<const CurrencyDictionary> batch) { deliveries += static_cast<int>(batch.size()); });
+  auto sub = w.subscribe(
+      [&](std::span<const CurrencyDictionary> batch) { deliveries += static_cast<int>(batch.size()); });
   world.update(0.016f);
   world.update(0.016f);
   deliveries = 0;
@@ -243,10 +302,11 @@ TEST(WalletSavedForm, IsWrittenByteForByte) {
   CurrencyDictionary d;
   d.set(T::Caviar, {"Caviar", "icons/caviar", 2.5f, true, false, true});
   d.set(T::Money, {"Money", "", 0.1f, false, true, false});
-  EXPECT_EQ(writeCurrencyDictionary(d),
-            R"({"dictionary":{"keyData":[2,0],"valueData":[)"
-            R"({"name":"Caviar","icon":"icons/caviar","value":2.5,"primary":true,"special":false,"forceShow":true},)"
-            R"({"name":"Money","icon":"","value":0.1,"primary":false,"special":true,"forceShow":false}]}})");
+  EXPECT_EQ(
+      writeCurrencyDictionary(d),
+      R"({"dictionary":{"keyData":[2,0],"valueData":[)"
+      R"({"name":"Caviar","icon":"icons/caviar","value":2.5,"primary":true,"special":false,"forceShow":true},)"
+      R"({"name":"Money","icon":"","value":0.1,"primary":false,"special":true,"forceShow":false}]}})");
   EXPECT_EQ(readCurrencyDictionary(writeCurrencyDictionary(d)), d);
   EXPECT_EQ(writeCurrencyDictionary({}), R"({"dictionary":{"keyData":[],"valueData":[]}})");
 }
@@ -335,10 +395,11 @@ TEST(CurrencyType, NamesAndNumbers) {
   EXPECT_EQ(static_cast<int>(T::BrushWood), 26);
   // The numbers are stored in saved wallets.
   const std::vector<std::string_view> names = {
-      "Money",     "Fertilizer", "Caviar",       "SpecialFish1", "SpecialFish2",   "SpecialFish3", "SpecialFish4",
-      "SpecialFish5", "SpecialFish6", "SpecialFish7", "MiniCaviar", "HardCurrency", "KeyMoney", "KeyCaviar",
-      "KeySpecialFish", "SnowFlake", "Metall1", "Metall2", "Metall3", "Metall4", "Metall5", "Metall6", "Metall7",
-      "BoneMinion", "BoneBoss", "OctopusBossKey", "BrushWood"};
+      "Money",        "Fertilizer",     "Caviar",         "SpecialFish1", "SpecialFish2", "SpecialFish3",
+      "SpecialFish4", "SpecialFish5",   "SpecialFish6",   "SpecialFish7", "MiniCaviar",   "HardCurrency",
+      "KeyMoney",     "KeyCaviar",      "KeySpecialFish", "SnowFlake",    "Metall1",      "Metall2",
+      "Metall3",      "Metall4",        "Metall5",        "Metall6",      "Metall7",      "BoneMinion",
+      "BoneBoss",     "OctopusBossKey", "BrushWood"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(currencyTypeName(static_cast<T>(i)), names[i]) << i;
     EXPECT_EQ(parseCurrencyType(names[i]), static_cast<T>(i)) << names[i];
