@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -131,6 +135,61 @@ TEST(Mixer, OneShotsMixOverTheSourceAndStaleHandlesAreIgnored) {
   EXPECT_NE(again, s);
   m.setVolume(s, 0.9f);  // stale: must not touch the new source
   EXPECT_FLOAT_EQ(m.volume(again), 1.0f);
+}
+
+// Freeing a clip may take a while (a long recording's buffer goes back to the system). The audio
+// callback must never do it, nor wait while the main thread does it under the mixer's lock.
+struct FreeWatch {
+  explicit FreeWatch(Mixer& m) : mixer(m) {}
+  Mixer& mixer;
+  std::thread::id audioThread;
+  int freed = 0;
+  int onAudioThread = 0;
+  int underLock = 0;
+  std::vector<std::future<bool>> probes;  // joined last, once the lock is free again
+
+  ClipPtr clip(std::size_t frames) {
+    auto* c = new AudioClip;
+    c->sampleRate = 1000;
+    c->samples.assign(frames, 0.5f);
+    return ClipPtr(c, [this](const AudioClip* p) {
+      if (std::this_thread::get_id() == audioThread) {
+        ++onAudioThread;
+      } else {
+        // Another thread asks the mixer something: it answers at once unless the lock is held.
+        probes.push_back(std::async(std::launch::async, [this] { return mixer.muted(); }));
+        if (probes.back().wait_for(std::chrono::seconds(5)) != std::future_status::ready) ++underLock;
+      }
+      ++freed;
+      delete p;
+    });
+  }
+  void mixOnAudioThread(std::size_t frames) {
+    std::thread audio([this, frames] {
+      audioThread = std::this_thread::get_id();
+      std::vector<float> out(frames * 2);
+      mixer.mix(out);
+    });
+    audio.join();
+  }
+};
+
+TEST(Mixer, ClipsAreFreedOffTheAudioThreadAndOutsideTheLock) {
+  Mixer m(1000);
+  FreeWatch w(m);
+  const SourceId s = m.createSource();
+  m.setClip(s, w.clip(1000));
+  m.play(s);
+  m.playOneShot(s, w.clip(10));  // the mixer holds the only reference
+  w.mixOnAudioThread(100);       // the one-shot ends in the callback
+  EXPECT_EQ(w.onAudioThread, 0);
+  m.setClip(s, w.clip(1000));  // replaces a clip that was playing
+  EXPECT_EQ(w.freed, 1);
+  m.play(s);
+  m.destroySource(s);  // with its clip and its finished one-shot
+  EXPECT_EQ(w.freed, 3) << "nothing is kept after the source goes";
+  EXPECT_EQ(w.onAudioThread, 0);
+  EXPECT_EQ(w.underLock, 0);
 }
 
 TEST(Wav, GeneratedSoundsSurviveAWriteAndReadAndTheEngineLoopIsSeamless) {
