@@ -291,7 +291,12 @@ at 50 quit
 }
 
 TEST(InputScript, ABadLineNamesTheFileAndLine) {
-  const char* bad[] = {"at x click 1 2", "click 1 2", "at 3 fly", "at 3 axes 2 0", "at 3 key hyper", "at 3 down 1"};
+  const char* bad[] = {"at x click 1 2", "click 1 2", "at 3 fly", "at 3 axes 2 0", "at 3 key hyper", "at 3 down 1",
+                       // not numbers, or numbers no run can use
+                       "at 3 axes nan 0", "at 3 axes 0.5x 0", "at 3 axes 0 inf", "at nans quit", "at infs quit",
+                       "at 3 move 1 nan", "at 3 down 1 2x",
+                       // words left over after a command's arguments
+                       "at 3 down 1 2 3", "at 3 quit now", "at 3 key space enter", "at 3 axes off 1"};
   for (const char* line : bad) {
     try {
       (void)InputScript::parse(std::string("# ok\n") + line, "demo.txt");
@@ -300,6 +305,14 @@ TEST(InputScript, ABadLineNamesTheFileAndLine) {
       EXPECT_EQ(std::string(e.what()).rfind("demo.txt:2: ", 0), 0u) << e.what();
     }
   }
+}
+
+TEST(InputScript, AHashInsideQuotesIsTextAndAClickOnNumbersLikeNamesIsAWidget) {
+  InputScript s = InputScript::parse("at 5 type \"sail #3\"  # the boat's name\nat 6 click 1x 2\n", "demo.txt");
+  ASSERT_EQ(s.actions().size(), 2u);
+  EXPECT_EQ(s.actions()[0].text, "sail #3");
+  EXPECT_EQ(s.actions()[1].kind, ScriptAction::Kind::ClickWidget) << "'1x 2' is no point";
+  EXPECT_EQ(s.actions()[1].text, "1x 2");
 }
 
 }  // namespace
