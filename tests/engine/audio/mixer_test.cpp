@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -220,6 +222,60 @@ TEST(Wav, ABrokenFileNamesItself) {
     FAIL() << "expected an error";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("deephaul_not_a.wav"), std::string::npos);
+  }
+  std::filesystem::remove(file);
+}
+
+// Little-endian fields and chunks, to build broken files byte by byte.
+std::string le(std::uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  return out;
+}
+std::string fmtChunk(int format, int channels, int bits, std::uint32_t size = 16) {
+  return "fmt " + le(size, 4) + le(static_cast<std::uint32_t>(format), 2) + le(static_cast<std::uint32_t>(channels), 2) +
+         le(8000, 4) + le(8000u * channels * bits / 8, 4) + le(static_cast<std::uint32_t>(channels * bits / 8), 2) +
+         le(static_cast<std::uint32_t>(bits), 2);
+}
+std::string riff(const std::string& chunks) { return "RIFF" + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks; }
+
+TEST(Wav, TruncatedOrGarbledFilesAreRefusedByNameOrKeepWhatTheyHold) {
+  const auto file = std::filesystem::temp_directory_path() / "deephaul_garbled_test.wav";
+  float nan = std::nanf("");
+  std::uint32_t nanBits = 0;
+  std::memcpy(&nanBits, &nan, 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* error;  // nullptr: reads, with `frames` frames
+    std::size_t frames = 0;
+  };
+  const Case cases[] = {
+      {"empty", "", "not a WAV file"},
+      {"header only", riff(""), "only mono and stereo"},
+      {"format chunk past the end", riff(fmtChunk(1, 1, 16).substr(0, 20)), "runs past the end"},
+      {"format chunk too short", riff("fmt " + le(8, 4) + std::string(8, '\0')), "too short"},
+      {"no channels", riff(fmtChunk(1, 0, 16) + "data" + le(4, 4) + std::string(4, '\0')), "mono and stereo"},
+      {"no data chunk", riff(fmtChunk(1, 1, 16)), "no data chunk"},
+      {"12-bit samples", riff(fmtChunk(1, 1, 12) + "data" + le(4, 4) + std::string(4, '\0')), "sample size"},
+      {"a-law", riff(fmtChunk(6, 1, 8) + "data" + le(4, 4) + std::string(4, '\0')), "sample format"},
+      {"float NaN", riff(fmtChunk(3, 1, 32) + "data" + le(8, 4) + le(0, 4) + le(nanBits, 4)), "not a number"},
+      {"header cut inside a chunk id", riff(fmtChunk(1, 1, 16) + "da"), "no data chunk"},
+      // A recording cut short keeps its whole frames, never reading past the end.
+      {"data cut mid-frame", riff(fmtChunk(1, 2, 24) + "data" + le(600, 4) + std::string(13, '\x7f')), nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(file, std::ios::binary) << c.bytes; }
+    try {
+      const AudioClip clip = readWav(file);
+      EXPECT_EQ(c.error, nullptr) << "read a broken file";
+      EXPECT_EQ(clip.frames(), c.frames);
+    } catch (const std::runtime_error& e) {
+      ASSERT_NE(c.error, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find("deephaul_garbled_test.wav: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
   }
   std::filesystem::remove(file);
 }
