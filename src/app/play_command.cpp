@@ -141,6 +141,7 @@ int runPlay(const PlayOptions& o) {
   std::int64_t frameNumber = 0;
   bool quit = false;
   std::string shotThisFrame;
+  std::string shotError;
   glm::ivec2 size = renderer.size();
 
   runtime.onInput = [&] {
@@ -203,11 +204,25 @@ int runPlay(const PlayOptions& o) {
     if (input.state().wasPressed(input::Key::F12)) {
       const std::filesystem::path file =
           dataDirectory() / "screenshots" / ("deephaul-" + std::to_string(frameNumber) + ".png");
-      renderer.saveScreenshot(file);
-      log::message("screenshot saved to {}", file.string());
+      // A player's screenshot that cannot be saved is no reason to stop playing.
+      try {
+        renderer.saveScreenshot(file);
+        log::message("screenshot saved to {}", file.string());
+      } catch (const std::exception& e) {
+        log::warning("screenshot not saved: {}", e.what());
+      }
     }
-    if (!shotThisFrame.empty()) renderer.saveScreenshot(shotThisFrame);
-    if (last && !o.screenshot.empty()) renderer.saveScreenshot(o.screenshot);
+    // A scripted or final screenshot is what the run is for: failing to save it ends the run.
+    const auto save = [&](const std::string& file) {
+      try {
+        renderer.saveScreenshot(file);
+      } catch (const std::exception& e) {
+        shotError = e.what();
+        quit = true;
+      }
+    };
+    if (!shotThisFrame.empty()) save(shotThisFrame);
+    if (last && !o.screenshot.empty()) save(o.screenshot);
     renderer.present();
     if (last) quit = true;
   };
@@ -219,6 +234,10 @@ int runPlay(const PlayOptions& o) {
   }
   runtime.quit();
   platform::quitHooks().run();
+  if (!shotError.empty()) {
+    std::fprintf(stderr, "deephaul: cannot save the screenshot: %s\n", shotError.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/commands.hpp"
 #include "engine/audio/sound_synth.hpp"
@@ -9,30 +11,33 @@
 
 namespace dh::app {
 
-void addContentTools(CLI::App& tools) {
-  auto soundsDir = std::make_shared<std::string>();
-  CLI::App* sounds = tools.add_subcommand("sounds", "synthesise the game's sound clips into content/sounds/");
-  sounds->add_option("--out", *soundsDir, "folder to write (default: the content's sounds/)")->type_name("DIR");
-  sounds->callback([soundsDir] {
-    const std::filesystem::path dir = soundsDir->empty() ? contentDirectory() / "sounds" : std::filesystem::path(*soundsDir);
-    try {
-      for (const auto& f : audio::writeGameSounds(dir)) std::printf("%s\n", f.string().c_str());
-    } catch (const std::exception& e) {
-      throw UsageError(e.what());
-    }
-  });
+namespace {
 
-  auto spritesDir = std::make_shared<std::string>();
-  CLI::App* sprites = tools.add_subcommand("sprites", "draw the game's icons and pictures into content/sprites/");
-  sprites->add_option("--out", *spritesDir, "folder to write (default: the content's sprites/)")->type_name("DIR");
-  sprites->callback([spritesDir] {
-    const std::filesystem::path dir = spritesDir->empty() ? contentDirectory() / "sprites" : std::filesystem::path(*spritesDir);
+using Writer = std::function<std::vector<std::filesystem::path>(const std::filesystem::path&)>;
+
+// A tool that writes generated files into a folder of the content (or --out) and lists them.
+void addWriterTool(CLI::App& tools, const std::string& name, const std::string& help, const std::string& folder,
+                   Writer write) {
+  auto outDir = std::make_shared<std::string>();
+  CLI::App* tool = tools.add_subcommand(name, help);
+  tool->add_option("--out", *outDir, "folder to write (default: the content's " + folder + "/)")->type_name("DIR");
+  tool->callback([outDir, folder, write = std::move(write)] {
+    const std::filesystem::path dir = outDir->empty() ? contentDirectory() / folder : std::filesystem::path(*outDir);
     try {
-      for (const auto& f : render::writeSprites(dir)) std::printf("%s\n", f.string().c_str());
+      for (const auto& f : write(dir)) std::printf("%s\n", f.string().c_str());
     } catch (const std::exception& e) {
       throw UsageError(e.what());
     }
   });
+}
+
+}  // namespace
+
+void addContentTools(CLI::App& tools) {
+  addWriterTool(tools, "sounds", "synthesise the game's sound clips into content/sounds/", "sounds",
+                [](const std::filesystem::path& dir) { return audio::writeGameSounds(dir); });
+  addWriterTool(tools, "sprites", "draw the game's icons and pictures into content/sprites/", "sprites",
+                [](const std::filesystem::path& dir) { return render::writeSprites(dir); });
 }
 
 }  // namespace dh::app

@@ -1,6 +1,7 @@
 #include "engine/audio/mixer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace dh::audio {
@@ -41,21 +42,40 @@ SourceId Mixer::createSource() {
   return {index, generation};
 }
 
+// The clips a call lets go of are freed here, after its lock is released (declare it before the
+// lock): freeing a clip may take a while, and the audio callback must not wait on it.
+struct Mixer::Released {
+  std::array<ClipPtr, maxOneShots + 2> clips;
+  std::size_t count = 0;
+  void take(ClipPtr& clip) {
+    if (clip) clips[count++] = std::move(clip);
+    clip = nullptr;
+  }
+};
+
 void Mixer::destroySource(SourceId id) {
+  Released released;
   std::lock_guard lock(mutex_);
   Source* s = find(id);
   if (s == nullptr) return;
   s->alive = false;
-  s->clip.reset();
+  released.take(s->clip);
+  released.take(s->voice.clip);
   s->voice = Voice{};
-  for (OneShot& o : oneShots_)
-    if (o.source == id) o.voice = Voice{};
+  for (OneShot& o : oneShots_) {
+    if (!(o.source == id)) continue;
+    released.take(o.voice.clip);
+    o.voice = Voice{};
+  }
   freeSources_.push_back(id.index);
 }
 
 void Mixer::setClip(SourceId id, ClipPtr clip) {
+  Released released;
   std::lock_guard lock(mutex_);
   if (Source* s = find(id)) {
+    released.take(s->clip);
+    released.take(s->voice.clip);
     s->clip = std::move(clip);
     s->voice = Voice{};
   }
@@ -89,9 +109,11 @@ void Mixer::setEnabled(SourceId id, bool enabled) {
 }
 
 void Mixer::play(SourceId id) {
+  Released released;
   std::lock_guard lock(mutex_);
   Source* s = find(id);
   if (s == nullptr || !s->enabled || !s->clip || s->clip->frames() == 0) return;
+  released.take(s->voice.clip);
   s->voice.clip = s->clip;
   s->voice.position = 0.0;
   s->voice.lastGain = s->volume;
@@ -104,6 +126,7 @@ void Mixer::stop(SourceId id) {
 }
 
 void Mixer::playOneShot(SourceId id, ClipPtr clip, float volumeScale) {
+  Released released;
   std::lock_guard lock(mutex_);
   Source* s = find(id);
   if (s == nullptr || !s->enabled || !clip || clip->frames() == 0) return;
@@ -111,6 +134,7 @@ void Mixer::playOneShot(SourceId id, ClipPtr clip, float volumeScale) {
     if (o.voice.playing) continue;
     o.source = id;
     o.volumeScale = std::max(volumeScale, 0.0f);
+    released.take(o.voice.clip);  // the one-shot that played here last
     o.voice.clip = std::move(clip);
     o.voice.position = 0.0;
     o.voice.lastGain = s->volume * o.volumeScale;
@@ -214,8 +238,9 @@ void Mixer::mix(std::span<float> out) {
       o.voice.playing = false;
       continue;
     }
+    // A finished one-shot keeps its clip: it may hold the last reference, and the audio thread
+    // frees nothing. The next one-shot in this slot (or the source's end) lets go of it.
     o.voice.playing = render(o.voice, s->volume * o.volumeScale, s->pitch, false, out);
-    if (!o.voice.playing) o.voice.clip.reset();
   }
   const float master = muted_ ? 0.0f : master_;
   for (float& x : out) x = std::clamp(x * master, -1.0f, 1.0f);

@@ -3,7 +3,8 @@
 // resampling), looping and an enabled flag, plus one-shot clips played over a source; a master
 // volume and mute (the settings' sound switch). mix() writes stereo float frames and needs no
 // device, so tests and offline renders call it directly; AudioDevice calls it from SDL's audio
-// thread. Every call takes a short lock; nothing allocates while mixing.
+// thread. Every call takes a short lock; nothing allocates or frees while mixing, and clips are
+// freed by the calls that drop them, after their lock.
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -79,6 +80,7 @@ class Mixer {
     Voice voice;
   };
 
+  struct Released;
   Source* find(SourceId id);
   const Source* find(SourceId id) const;
   // Adds the voice into out; returns false once a non-looping voice has finished.

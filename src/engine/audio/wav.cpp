@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -100,6 +101,8 @@ AudioClip readWav(const std::filesystem::path& path) {
     float v = 0.0f;
     if (isFloat) {
       std::memcpy(&v, &raw, 4);
+      // A garbled float file would play NaN into the whole mix (and nothing clamps a NaN).
+      if (!std::isfinite(v)) fail(path, "sample " + std::to_string(i) + " is not a number");
     } else if (bits == 8) {
       v = (static_cast<float>(raw) - 128.0f) / 128.0f;
     } else {

@@ -25,6 +25,32 @@ bool keyByName(const std::string& name, Key& key) {
   return false;
 }
 
+// A whole word as a finite number: "0.5x", "nan" and "inf" are typing mistakes, not values (a NaN
+// axis would steer the boat off the map).
+bool finiteNumber(const std::string& word, float& value) {
+  try {
+    std::size_t used = 0;
+    const float v = std::stof(word, &used);
+    if (used != word.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+  } catch (const std::logic_error&) {
+    return false;
+  }
+}
+
+// Cuts a `#` comment that is not inside a quoted text.
+void stripComment(std::string& line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == '#' && !quoted) {
+      line.erase(i);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 InputScript InputScript::parse(std::string_view text, const std::string& fileName) {
@@ -37,8 +63,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
     const auto fail = [&](const std::string& why) {
       throw std::runtime_error(fileName + ":" + std::to_string(number) + ": " + why);
     };
-    if (const std::size_t hash = line.find('#'); hash != std::string::npos && line.find('"') > hash)
-      line.erase(hash);
+    stripComment(line);
     std::istringstream words(line);
     std::string at, when, command;
     if (!(words >> at)) continue;
@@ -49,7 +74,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       std::size_t used = 0;
       if (!when.empty() && when.back() == 's') {
         const double seconds = std::stod(when.substr(0, when.size() - 1), &used);
-        if (used + 1 != when.size() || seconds < 0) fail("bad time '" + when + "'");
+        if (used + 1 != when.size() || !std::isfinite(seconds) || seconds < 0) fail("bad time '" + when + "'");
         a.frame = static_cast<std::int64_t>(std::llround(seconds * 60.0));
       } else {
         a.frame = std::stoll(when, &used);
@@ -59,7 +84,14 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       fail("bad frame '" + when + "'");
     }
     auto readPoint = [&] {
-      if (!(words >> a.point.x >> a.point.y)) fail("`" + command + "` needs x y");
+      std::string x, y;
+      if (!(words >> x >> y) || !finiteNumber(x, a.point.x) || !finiteNumber(y, a.point.y))
+        fail("`" + command + "` needs x y");
+    };
+    // Nothing may follow a command's arguments: a stray word is a mistake worth hearing about.
+    auto end = [&] {
+      std::string extra;
+      if (words >> extra) fail("unexpected '" + extra + "' after `" + command + "`");
     };
     auto rest = [&] {
       std::string r;
@@ -73,9 +105,9 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       const std::string target = rest();
       if (target.empty()) fail("`click` needs a widget path or x y");
       std::istringstream xy(target);
-      float x, y;
-      std::string extra;
-      if (xy >> x >> y && !(xy >> extra)) {
+      std::string xs, ys, extra;
+      float x = 0.0f, y = 0.0f;
+      if (xy >> xs >> ys && !(xy >> extra) && finiteNumber(xs, x) && finiteNumber(ys, y)) {
         a.kind = ScriptAction::Kind::ClickPoint;
         a.point = {x, y};
       } else {
@@ -89,23 +121,23 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
         a.kind = ScriptAction::Kind::AxesOff;
       } else {
         a.kind = ScriptAction::Kind::Axes;
-        try {
-          a.point.x = std::stof(first);
-        } catch (const std::logic_error&) {
+        std::string second;
+        if (!finiteNumber(first, a.point.x) || !(words >> second) || !finiteNumber(second, a.point.y))
           fail("`axes` needs x y or off");
-        }
-        if (!(words >> a.point.y)) fail("`axes` needs x y or off");
         if (std::abs(a.point.x) > 1.0f || std::abs(a.point.y) > 1.0f) fail("axes run from -1 to 1");
       }
+      end();
     } else if (command == "down" || command == "move" || command == "up") {
       a.kind = command == "down" ? ScriptAction::Kind::Down
                : command == "move" ? ScriptAction::Kind::Move
                                    : ScriptAction::Kind::Up;
       readPoint();
+      end();
     } else if (command == "key") {
       std::string name;
       if (!(words >> name) || !keyByName(name, a.key)) fail("unknown key '" + name + "'");
       a.kind = ScriptAction::Kind::KeyPress;
+      end();
     } else if (command == "type") {
       a.kind = ScriptAction::Kind::Type;
       a.text = rest();
@@ -115,6 +147,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       if (a.text.empty()) fail("`screenshot` needs a file name");
     } else if (command == "quit") {
       a.kind = ScriptAction::Kind::Quit;
+      end();
     } else {
       fail("unknown command '" + command + "'");
     }

@@ -19,6 +19,50 @@ constexpr glm::vec2 nowhere{-1.0e7f, -1.0e7f};
 
 }  // namespace
 
+UiPointer::~UiPointer() {
+  for (ui::Canvas* c : watched_) c->removeListener(*this);
+}
+
+void UiPointer::setCanvases(std::span<ui::Canvas* const> canvases) {
+  canvases_.assign(canvases.begin(), canvases.end());
+  for (ui::Canvas* c : canvases_) watch(*c);
+}
+
+void UiPointer::watch(ui::Canvas& canvas) {
+  if (std::find(watched_.begin(), watched_.end(), &canvas) != watched_.end()) return;
+  watched_.push_back(&canvas);
+  canvas.addListener(*this);
+}
+
+void UiPointer::widgetDestroyed(const ui::Widget& w) {
+  if (releasing_) goneDuringRelease_.push_back(&w);
+  if (pressed_ == &w) endPress();
+  if (hovered_ == &w) hovered_ = nullptr;
+  if (focused_ != nullptr && focused_->owner == &w) focused_ = nullptr;
+  if (slider_ != nullptr && slider_->owner == &w) slider_ = nullptr;
+  if (scroll_ != nullptr && scroll_->owner == &w) {
+    scroll_ = nullptr;
+    dragging_ = false;
+  }
+}
+
+void UiPointer::canvasDestroyed(const ui::Canvas& canvas) {
+  // Its widgets were reported one by one before; only the canvas itself is left to forget.
+  std::erase(watched_, &canvas);
+  std::erase(canvases_, &canvas);
+  if (canvas_ == &canvas) {
+    endPress();
+    canvas_ = nullptr;
+  }
+}
+
+void UiPointer::endPress() {
+  pressed_ = nullptr;
+  dragging_ = false;
+  scroll_ = nullptr;
+  slider_ = nullptr;
+}
+
 ui::Canvas* UiPointer::canvasAt(glm::vec2 p, ui::Widget** hit) const {
   for (ui::Canvas* c : canvases_) {
     if (ui::Widget* w = c->raycast(p)) {
@@ -46,7 +90,6 @@ bool UiPointer::pointerDown(glm::vec2 p) {
   for (ui::Widget* w = pressed_; w != nullptr; w = w->parent()) {
     if (slider_ == nullptr && w->slider() != nullptr && w->slider()->interactable && w->groupsInteractable()) {
       slider_ = w->slider();
-      sliderWidget_ = w;
     }
     if (scroll_ == nullptr && w->scrollRect() != nullptr) scroll_ = w->scrollRect();
   }
@@ -62,7 +105,7 @@ void UiPointer::pointerMove(glm::vec2 p) {
     return;
   }
   if (slider_ != nullptr) {
-    const ui::Rect r = sliderWidget_->screenRect();
+    const ui::Rect r = slider_->owner->screenRect();
     const float w = r.max.x - r.min.x;
     if (w > 0.0f) slider_->setNormalizedValue((p.x - r.min.x) / w);
   } else if (scroll_ != nullptr) {
@@ -77,28 +120,42 @@ void UiPointer::pointerMove(glm::vec2 p) {
 
 ui::Widget* UiPointer::pointerUp(glm::vec2 p) {
   if (canvas_ == nullptr || pressed_ == nullptr) {
-    pressed_ = nullptr;
+    endPress();
     return nullptr;
   }
   ui::Widget* pressed = pressed_;
-  pressed_ = nullptr;
+  ui::Canvas* canvas = canvas_;
+  const bool dragged = dragging_ || slider_ != nullptr;
+  ui::ScrollRect* scroll = dragging_ ? scroll_ : nullptr;
+  endPress();
+  goneDuringRelease_.clear();
+  releasing_ = true;
+  struct Released {
+    bool& flag;
+    ~Released() { flag = false; }
+  } released{releasing_};
   ui::Widget* clicked = nullptr;
-  if (dragging_ || slider_ != nullptr) {
-    (void)canvas_->pointerUp(nowhere);
-    if (scroll_ != nullptr) scroll_->endDrag();
-  } else {
-    clicked = canvas_->pointerUp(p);
-    ui::Widget* hit = canvas_->raycast(p);
+  if (dragged) {
+    (void)canvas->pointerUp(nowhere);
+    // The release's listeners may have closed the view.
+    if (scroll != nullptr && std::find(goneDuringRelease_.begin(), goneDuringRelease_.end(), scroll->owner) ==
+                                 goneDuringRelease_.end())
+      scroll->endDrag();
+    return nullptr;
+  }
+  clicked = canvas->pointerUp(p);
+  const auto gone = [this](const ui::Widget* w) {
+    return std::find(goneDuringRelease_.begin(), goneDuringRelease_.end(), w) != goneDuringRelease_.end();
+  };
+  if (clicked != nullptr && gone(clicked)) clicked = nullptr;  // the click closed its own button
+  if (canvas_ == canvas && !gone(pressed)) {
+    ui::Widget* hit = canvas->raycast(p);
     if (hit == pressed && hit->inputField() != nullptr && hit->inputField()->interactable &&
         hit->groupsInteractable()) {
       focused_ = hit->inputField();
       focused_->setCaretPosition(focused_->text().size());
     }
   }
-  dragging_ = false;
-  scroll_ = nullptr;
-  slider_ = nullptr;
-  sliderWidget_ = nullptr;
   return clicked;
 }
 
@@ -117,12 +174,10 @@ void UiPointer::enter() {
 }
 
 void UiPointer::reset() {
-  pressed_ = hovered_ = sliderWidget_ = nullptr;
+  endPress();
+  hovered_ = nullptr;
   focused_ = nullptr;
-  scroll_ = nullptr;
-  slider_ = nullptr;
   canvas_ = nullptr;
-  dragging_ = false;
 }
 
 void UiPointer::layoutScrollViews(ui::Canvas& canvas) {

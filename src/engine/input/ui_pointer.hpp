@@ -2,20 +2,28 @@
 // The pointer on the screens: presses and clicks through the canvas hit test (so canvas groups that
 // let raycasts through are respected), dragging of scroll views and sliders, hover for the looks,
 // and the focused input field that receives typed text. A press that the screens do not take goes
-// to the joystick.
+// to the joystick. The widgets it holds may be destroyed at any time (a popup closed by its own
+// button, a scene unloaded): it listens to its canvases and drops them as they go.
 #include <glm/vec2.hpp>
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/ui/canvas.hpp"
 
 namespace dh::input {
 
-class UiPointer {
+class UiPointer final : private ui::CanvasListener {
  public:
-  // Canvases, topmost first (the caller sorts by sortOrder).
-  void setCanvases(std::span<ui::Canvas* const> canvases) { canvases_ = canvases; }
+  UiPointer() = default;
+  ~UiPointer();
+  UiPointer(const UiPointer&) = delete;
+  UiPointer& operator=(const UiPointer&) = delete;
+
+  // Canvases, topmost first (the caller sorts by sortOrder). Copied; a canvas destroyed later
+  // drops out by itself.
+  void setCanvases(std::span<ui::Canvas* const> canvases);
 
   // Returns true when a widget took the press.
   bool pointerDown(glm::vec2 screenPoint);
@@ -42,15 +50,23 @@ class UiPointer {
 
  private:
   ui::Canvas* canvasAt(glm::vec2 p, ui::Widget** hit) const;
+  void watch(ui::Canvas& canvas);
+  void endPress();
+  void widgetDestroyed(const ui::Widget& widget) override;
+  void canvasDestroyed(const ui::Canvas& canvas) override;
 
-  std::span<ui::Canvas* const> canvases_;
+  std::vector<ui::Canvas*> canvases_;
+  std::vector<ui::Canvas*> watched_;  // every canvas this listens to (a superset of canvases_)
+  // Widgets destroyed while a release is raised, so that a click that closed its own button's
+  // popup does not hand back a dangling widget.
+  std::vector<const ui::Widget*> goneDuringRelease_;
+  bool releasing_ = false;
   ui::Canvas* canvas_ = nullptr;  // the canvas of the press
   ui::Widget* pressed_ = nullptr;
   ui::Widget* hovered_ = nullptr;
   ui::InputField* focused_ = nullptr;
   ui::ScrollRect* scroll_ = nullptr;
   ui::Slider* slider_ = nullptr;
-  ui::Widget* sliderWidget_ = nullptr;
   glm::vec2 downAt_{0.0f};
   glm::vec2 last_{0.0f};
   bool dragging_ = false;

@@ -1,6 +1,9 @@
 #include "engine/render/image.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 
@@ -58,9 +61,15 @@ Rgba Image::average(int x, int y, int w, int h) const {
 
 void writePng(const std::filesystem::path& path, const Image& image) {
   if (image.empty()) throw std::runtime_error(path.string() + ": cannot write an empty picture");
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) throw std::runtime_error(path.string() + ": cannot make its folder (" + ec.message() + ")");
+  }
+  errno = 0;
   if (stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) == 0)
-    throw std::runtime_error(path.string() + ": cannot write the PNG file");
+    throw std::runtime_error(path.string() + ": cannot write the PNG file" +
+                             (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string()));
 }
 
 Image readPng(const std::filesystem::path& path) {

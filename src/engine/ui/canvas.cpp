@@ -13,7 +13,15 @@ Canvas::Canvas(glm::vec2 screenSize, CanvasScaler scaler)
 Canvas::~Canvas() {
   pressed_ = nullptr;
   root_.reset();
+  // Indexed: a listener may remove itself (or another) on hearing of it.
+  for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->canvasDestroyed(*this);
 }
+
+void Canvas::addListener(CanvasListener& listener) {
+  if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end()) listeners_.push_back(&listener);
+}
+
+void Canvas::removeListener(CanvasListener& listener) { std::erase(listeners_, &listener); }
 
 void Canvas::setScreenSize(glm::vec2 pixels) {
   screenSize_ = pixels;
@@ -87,6 +95,7 @@ void Canvas::forget(const Widget* w) {
   if (pressed_ == w) pressed_ = nullptr;
   for (std::vector<Widget*>* chain : bubbling_)
     std::replace(chain->begin(), chain->end(), const_cast<Widget*>(w), static_cast<Widget*>(nullptr));
+  for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->widgetDestroyed(*w);
 }
 
 Widget* Canvas::pointerDown(glm::vec2 screenPoint) {

@@ -26,6 +26,19 @@ struct DrawItem {
   int depth = 0;          // 0 for the root
 };
 
+// Told as each widget of a canvas is destroyed (children before parents, the widget still whole)
+// and when the canvas itself goes, so that whoever keeps widget pointers outside the tree (the
+// pointer's pressed, hovered and focused widgets) can drop them before they dangle.
+class CanvasListener {
+ public:
+  virtual void widgetDestroyed(const Widget& widget) = 0;
+  // After every widget of the canvas was reported destroyed.
+  virtual void canvasDestroyed(const Canvas& canvas) = 0;
+
+ protected:
+  ~CanvasListener() = default;
+};
+
 class Canvas {
  public:
   explicit Canvas(glm::vec2 screenSize = {1080.0f, 1920.0f}, CanvasScaler scaler = {});
@@ -65,6 +78,10 @@ class Canvas {
   // Down and up at one point; returns the widget whose button or toggle took the click, or nullptr.
   Widget* click(glm::vec2 screenPoint);
 
+  // Listeners outlive their registration or remove themselves; adding one twice counts once.
+  void addListener(CanvasListener& listener);
+  void removeListener(CanvasListener& listener);
+
  private:
   friend class Widget;
   [[nodiscard]] Widget::Placement rootPlacement() const;
@@ -91,6 +108,7 @@ class Canvas {
   Widget* pressed_ = nullptr;
   // The chains of the events being raised (a listener may raise another).
   std::vector<std::vector<Widget*>*> bubbling_;
+  std::vector<CanvasListener*> listeners_;
 };
 
 }  // namespace dh::ui

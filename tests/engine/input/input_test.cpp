@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/input/input_script.hpp"
@@ -141,6 +143,121 @@ TEST(UiPointer, DraggingAScrollViewScrollsItWithoutClickingTheRowUnderThePointer
   EXPECT_FLOAT_EQ(content.screenRect().max.y, view.screenRect().max.y + 200.0f);
 }
 
+// The widgets the pointer holds (pressed, hovered, focused, the slider or scroll view being
+// dragged) may be destroyed between any two events: a popup closed by its own button, a screen
+// taken down at the end of the frame, a scene unloaded. Nothing the pointer does afterwards may
+// touch them (under ASan a stale pointer is a use after free).
+struct Popup {
+  std::unique_ptr<ui::Canvas> canvas = std::make_unique<ui::Canvas>(
+      glm::vec2{1000.0f, 1000.0f}, ui::CanvasScaler{false, {1000.0f, 1000.0f}, 0.0f, 1.0f});
+  ui::Widget* popup = &canvas->root().addChild("Popup");
+  ui::Widget* button = &popup->addChild("Close");
+  ui::Widget* field = &popup->addChild("Name");
+  ui::Widget* slider = &popup->addChild("Volume");
+  ui::Widget* view = &popup->addChild("List");
+  Popup() {
+    popup->rect.anchorMin = {0.0f, 0.0f};
+    popup->rect.anchorMax = {1.0f, 1.0f};
+    popup->rect.sizeDelta = {0.0f, 0.0f};
+    auto place = [](ui::Widget* w, glm::vec2 at) {
+      w->rect.anchorMin = w->rect.anchorMax = {0.0f, 0.0f};
+      w->rect.anchoredPosition = at;  // the centre, pixels from the bottom left
+      w->rect.sizeDelta = {200.0f, 100.0f};
+      w->addImage();
+    };
+    place(button, {500.0f, 500.0f});
+    button->addButton();
+    place(field, {500.0f, 800.0f});
+    field->addInputField();
+    place(slider, {500.0f, 200.0f});
+    slider->addSlider();
+    place(view, {200.0f, 500.0f});
+    view->addScrollRect().contentSize = {200.0f, 1000.0f};
+    view->addChild("Content");
+    UiPointer::layoutScrollViews(*canvas);
+  }
+  void close() { canvas->root().destroyChild(*popup); }
+};
+
+TEST(UiPointer, ForgetsWidgetsAndCanvasesDestroyedUnderIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Popup&, UiPointer&)> before;  // gets the pointer holding a widget
+    bool dropCanvas;                                  // unload the whole canvas, not just the popup
+  };
+  const Case cases[] = {
+      {"a focused field", [](Popup&, UiPointer& p) {
+         ASSERT_TRUE(p.pointerDown({500.0f, 800.0f}));
+         (void)p.pointerUp({500.0f, 800.0f});
+         ASSERT_NE(p.focused(), nullptr);
+       }, false},
+      {"a hovered button", [](Popup& s, UiPointer& p) {
+         p.pointerMove({500.0f, 500.0f});
+         ASSERT_EQ(p.hovered(), s.button);
+       }, false},
+      {"a slider being dragged", [](Popup& s, UiPointer& p) {
+         ASSERT_TRUE(p.pointerDown({500.0f, 200.0f}));
+         ASSERT_EQ(p.pressed(), s.slider);
+       }, false},
+      {"a scroll view being dragged", [](Popup&, UiPointer& p) {
+         ASSERT_TRUE(p.pointerDown({200.0f, 500.0f}));
+         p.pointerMove({200.0f, 600.0f});
+       }, false},
+      {"a pressed button, canvas unloaded", [](Popup& s, UiPointer& p) {
+         ASSERT_TRUE(p.pointerDown({500.0f, 500.0f}));
+         ASSERT_EQ(p.pressed(), s.button);
+       }, true},
+      {"a focused field, canvas unloaded", [](Popup&, UiPointer& p) {
+         ASSERT_TRUE(p.pointerDown({500.0f, 800.0f}));
+         (void)p.pointerUp({500.0f, 800.0f});
+         ASSERT_NE(p.focused(), nullptr);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Popup s;
+    UiPointer p;
+    ui::Canvas* canvases[] = {s.canvas.get()};
+    p.setCanvases(canvases);
+    c.before(s, p);
+    if (c.dropCanvas) s.canvas.reset();
+    else s.close();
+    EXPECT_EQ(p.pressed(), nullptr);
+    EXPECT_EQ(p.hovered(), nullptr);
+    EXPECT_EQ(p.focused(), nullptr);
+    // Everything the window might send next, touching none of the dead widgets.
+    p.typed("x");
+    p.backspace();
+    p.pointerMove({520.0f, 650.0f});
+    EXPECT_EQ(p.pointerUp({520.0f, 650.0f}), nullptr);
+    EXPECT_FALSE(p.pointerDown({500.0f, 500.0f})) << "nothing left to press";
+    p.enter();
+    (void)p.pointerUp({500.0f, 500.0f});
+  }
+}
+
+TEST(UiPointer, AButtonThatClosesItsOwnPopupIsNotHandedBack) {
+  Popup s;
+  int clicks = 0;
+  s.button->button()->onClick = [&] {
+    ++clicks;
+    s.close();
+  };
+  UiPointer p;
+  ui::Canvas* canvases[] = {s.canvas.get()};
+  p.setCanvases(canvases);
+  p.pointerMove({500.0f, 500.0f});
+  ASSERT_TRUE(p.pointerDown({500.0f, 500.0f}));
+  EXPECT_EQ(p.pointerUp({500.0f, 500.0f}), nullptr) << "the widget clicked is gone";
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(p.hovered(), nullptr);
+  EXPECT_EQ(p.pressed(), nullptr);
+  // A pointer outliving its canvases, and canvases outliving the pointer, are both fine.
+  auto other = std::make_unique<UiPointer>();
+  other->setCanvases(canvases);
+  other.reset();
+}
+
 TEST(InputScript, ReadsEveryCommandInFrameOrder) {
   InputScript s = InputScript::parse(R"(# demo
 at 20 axes 1 -0.5
@@ -174,7 +291,12 @@ at 50 quit
 }
 
 TEST(InputScript, ABadLineNamesTheFileAndLine) {
-  const char* bad[] = {"at x click 1 2", "click 1 2", "at 3 fly", "at 3 axes 2 0", "at 3 key hyper", "at 3 down 1"};
+  const char* bad[] = {"at x click 1 2", "click 1 2", "at 3 fly", "at 3 axes 2 0", "at 3 key hyper", "at 3 down 1",
+                       // not numbers, or numbers no run can use
+                       "at 3 axes nan 0", "at 3 axes 0.5x 0", "at 3 axes 0 inf", "at nans quit", "at infs quit",
+                       "at 3 move 1 nan", "at 3 down 1 2x",
+                       // words left over after a command's arguments
+                       "at 3 down 1 2 3", "at 3 quit now", "at 3 key space enter", "at 3 axes off 1"};
   for (const char* line : bad) {
     try {
       (void)InputScript::parse(std::string("# ok\n") + line, "demo.txt");
@@ -183,6 +305,14 @@ TEST(InputScript, ABadLineNamesTheFileAndLine) {
       EXPECT_EQ(std::string(e.what()).rfind("demo.txt:2: ", 0), 0u) << e.what();
     }
   }
+}
+
+TEST(InputScript, AHashInsideQuotesIsTextAndAClickOnNumbersLikeNamesIsAWidget) {
+  InputScript s = InputScript::parse("at 5 type \"sail #3\"  # the boat's name\nat 6 click 1x 2\n", "demo.txt");
+  ASSERT_EQ(s.actions().size(), 2u);
+  EXPECT_EQ(s.actions()[0].text, "sail #3");
+  EXPECT_EQ(s.actions()[1].kind, ScriptAction::Kind::ClickWidget) << "'1x 2' is no point";
+  EXPECT_EQ(s.actions()[1].text, "1x 2");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+
+#include <sys/wait.h>
 
 #include "engine/render/image.hpp"
 
@@ -99,6 +102,36 @@ TEST_F(Screenshot, AfterLoadingTheSeaAndTheScreensShow) {
   EXPECT_GT(sea.b, sea.r + 60) << "the sea is blue";
   const Rgba bar = img.average(500, 80, 30, 4);
   EXPECT_LT(bar.r + bar.g + bar.b, 200) << "the top bar's dark panel";
+}
+
+// A screenshot the run was asked for and cannot save ends it with one clear line and status 1,
+// not an abort; one the player takes with F12 only warns.
+TEST_F(Screenshot, AnUnwritableScreenshotFailsTheRunNamingTheFile) {
+  const fs::path scriptFile = dir_ / "shots.txt";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string option;
+  };
+  const Case cases[] = {
+      {"--screenshot", "", " --screenshot /dev/null/deep/final.png"},
+      {"script", "at 1 screenshot /dev/null/deep/scripted.png\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(scriptFile) << c.script << "at 1 key f12\n";
+    const fs::path log = dir_ / "shots.log";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR "/content " DEEPHAUL_EXE
+                            " --data-dir /dev/null/data play --renderer software --frames 3 --input " +
+                            scriptFile.string() + c.option + " > " + log.string() + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << cmd;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << cmd;
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("deephaul: cannot save the screenshot: /dev/null/deep/"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("screenshot not saved: /dev/null/data/screenshots/"), std::string::npos) << text.str();
+  }
 }
 
 }  // namespace

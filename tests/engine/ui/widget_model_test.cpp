@@ -2,6 +2,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/ui/camera.hpp"
 #include "engine/ui/canvas.hpp"
 
@@ -267,6 +271,32 @@ TEST(Camera, WorldToScreenAndBack) {
   const glm::vec3 ground = ray.at(t);
   EXPECT_NEAR(ground.x, 3.0f, 1e-3f);
   EXPECT_NEAR(ground.z, 0.0f, 1e-3f);
+}
+
+struct Heard final : CanvasListener {
+  std::vector<std::string> events;
+  void widgetDestroyed(const Widget& w) override { events.push_back(w.name); }
+  void canvasDestroyed(const Canvas&) override { events.emplace_back("<canvas>"); }
+};
+
+TEST(Canvas, ListenersHearEachWidgetDestroyedChildrenFirstAndTheCanvasLast) {
+  auto canvas = std::make_unique<Canvas>();
+  Heard heard;
+  Heard gone;
+  canvas->addListener(heard);
+  canvas->addListener(heard);  // once only
+  canvas->addListener(gone);
+  Widget& popup = canvas->root().addChild("popup");
+  popup.addChild("title").addChild("icon");
+  popup.addChild("close");
+  Widget& bar = canvas->root().addChild("bar");
+  canvas->root().destroyChild(popup);
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"icon", "title", "close", "popup"}));
+  canvas->removeListener(gone);
+  canvas->root().destroyChild(bar);
+  canvas.reset();
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"icon", "title", "close", "popup", "bar", "Canvas", "<canvas>"}));
+  EXPECT_EQ(gone.events.size(), 4u) << "a removed listener hears nothing more";
 }
 
 }  // namespace
