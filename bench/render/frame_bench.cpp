@@ -1,20 +1,20 @@
 // A full frame at 1280 x 720 through the scene renderer: 500 moving visuals, 50 fishing lines, 20
-// particle emitters and a screen covered with widgets, drawn and presented. Needs a display (run under `xvfb-run -a`).
+// particle emitters and a screen covered with widgets, drawn and presented. Needs a display (run under
+// `xvfb-run -a`).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/sprite_library.hpp"
 #include "engine/render/scene_parts.hpp"
 #include "engine/render/scene_renderer.hpp"
+#include "engine/render/sprite_library.hpp"
 #include "engine/scene/line_renderer.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_graph.hpp"
@@ -52,7 +52,8 @@ void buildScreen(ui::Canvas& canvas) {
       desc.rect.anchoredPosition = {0.0f, -20.0f};
       desc.rect.sizeDelta = {200.0f, 60.0f};
       ui::RichText& rt = desc.addRichText();
-      rt.setText("Level " + std::to_string(col) + " <color=#00FF00>+" + std::to_string(row * 10) + "%</color>");
+      rt.setText("Level " + std::to_string(col) + " <color=#00FF00>+" + std::to_string(row * 10) +
+                 "%</color>");
       rt.fontSize = 22.0f;
       ui::Widget& bar = card.addChild("Bar");
       bar.rect.anchoredPosition = {0.0f, -70.0f};
@@ -84,7 +85,8 @@ void frame500Visuals(benchmark::State& state) {
     islandVisual.shape = VisualShape::polygon;
     islandVisual.color = {0.37f, 0.62f, 0.29f, 1.0f};
     for (int i = 0; i < 16; ++i)
-      islandVisual.points.push_back({30.0f + 10.0f * std::cos(i * 0.39f), 20.0f + 8.0f * std::sin(i * 0.39f)});
+      islandVisual.points.push_back(
+          {30.0f + 10.0f * std::cos(i * 0.39f), 20.0f + 8.0f * std::sin(i * 0.39f)});
     SceneObject& ring = graph.create("Ring");
     Visual& ringVisual = ring.addPart<Visual>();
     ringVisual.shape = VisualShape::ring;
@@ -101,7 +103,8 @@ void frame500Visuals(benchmark::State& state) {
       movers.push_back(&o.transform());
     }
     std::vector<LineRenderer*> lines;
-    for (int i = 0; i < 50; ++i) lines.push_back(&graph.create("Line " + std::to_string(i)).addPart<LineRenderer>());
+    for (int i = 0; i < 50; ++i)
+      lines.push_back(&graph.create("Line " + std::to_string(i)).addPart<LineRenderer>());
     for (int i = 0; i < 20; ++i) {
       SceneObject& o = graph.create("Emitter " + std::to_string(i));
       o.transform().setPosition({std::cos(i * 0.7f) * 40.0f, 0.0f, std::sin(i * 0.7f) * 30.0f});
@@ -141,7 +144,8 @@ void frame500Visuals(benchmark::State& state) {
       made += static_cast<double>(renderer.stats().cacheMade);
       renderer.present();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["batches"] = static_cast<double>(renderer.stats().batches);
     state.counters["made"] = made / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["cached"] = static_cast<double>(renderer.stats().cachedTextures);

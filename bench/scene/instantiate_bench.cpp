@@ -25,8 +25,12 @@ struct BenchSound {
 dh::SceneTypes& benchTypes() {
   static dh::SceneTypes types = [] {
     dh::SceneTypes t;
-    t.provider<BenchHealth>("HealthProvider").field("health", &BenchHealth::health).field("transform", &BenchHealth::transform);
-    t.provider<BenchMover>("MoverProvider").field("speed", &BenchMover::speed).field("target", &BenchMover::target);
+    t.provider<BenchHealth>("HealthProvider")
+        .field("health", &BenchHealth::health)
+        .field("transform", &BenchHealth::transform);
+    t.provider<BenchMover>("MoverProvider")
+        .field("speed", &BenchMover::speed)
+        .field("target", &BenchMover::target);
     t.provider<BenchSound>("SoundProvider").field("sound", &BenchSound::sound);
     return t;
   }();
@@ -41,7 +45,8 @@ void instantiateTemplate(benchmark::State& state) {
   std::string children;
   for (int i = 0; i < 9; ++i)
     children += std::string(i ? "," : "") + R"({"name": "Part )" + std::to_string(i) + R"(", "position": [)" +
-                std::to_string(i) + R"(, 0, 0], "components": [{"type": "Visual"}, {"type": "SoundSource"}]})";
+                std::to_string(i) +
+                R"(, 0, 0], "components": [{"type": "Visual"}, {"type": "SoundSource"}]})";
   scenes.loadSceneFromText("bench.json", R"({"templates": [{"name": "Bot", "components": [
       {"type": "HealthProvider", "health": 5, "transform": "Bot/Part 0"},
       {"type": "MoverProvider", "speed": 2, "target": "Bot/Part 8"},

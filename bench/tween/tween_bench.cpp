@@ -19,8 +19,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -33,7 +37,8 @@ void update10k(benchmark::State& state) {
   std::vector<float> values(count - 2 * (count / 3), 0.0f);
   int ends = 0;
   for (std::size_t i = 0; i < positions.size(); ++i)
-    m.move(&positions[i], glm::vec3(10.0f, 0.0f, 5.0f), 2.0f).setLoops(-1, dh::tween::LoopType::Yoyo)
+    m.move(&positions[i], glm::vec3(10.0f, 0.0f, 5.0f), 2.0f)
+        .setLoops(-1, dh::tween::LoopType::Yoyo)
         .onComplete([&ends] { ++ends; });
   for (std::size_t i = 0; i < scales.size(); ++i)
     m.scale(&scales[i], 2.0f, 1.5f).setEase(dh::tween::Ease::OutBounce).setLoops(-1);

@@ -1,7 +1,6 @@
 #pragma once
 // The subcommands of the one `deephaul` binary. Each file adds its own; main.cpp runs them.
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>

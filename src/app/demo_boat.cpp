@@ -1,16 +1,17 @@
 #include "app/demo_boat.hpp"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <numbers>
 #include <string>
 
+#include "app/commands.hpp"
 #include "ecs/system_registry.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/render/scene_parts.hpp"
 #include "engine/scene/collider.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/line_renderer.hpp"
@@ -18,10 +19,8 @@
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/ui/widget.hpp"
-#include "engine/render/scene_parts.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/state/boot_loader.hpp"
-#include "app/commands.hpp"
 
 namespace dh::app {
 
@@ -46,7 +45,8 @@ void DemoBoatSystem::onUpdate(float deltaTime) {
     if ((p.x >= b.bounds && velocity.x > 0.0f) || (p.x <= -b.bounds && velocity.x < 0.0f)) velocity.x = 0.0f;
     if ((p.z >= b.bounds && velocity.z > 0.0f) || (p.z <= -b.bounds && velocity.z < 0.0f)) velocity.z = 0.0f;
     b.speed = glm::length(velocity);
-    if (Collider* hull = t.object().part<Collider>(); hull != nullptr && hull->body == BodyKind::dynamicBody) {
+    if (Collider* hull = t.object().part<Collider>();
+        hull != nullptr && hull->body == BodyKind::dynamicBody) {
       // The physics step moves the hull, so rocks and reefs stop it.
       hull->velocity = velocity;
     } else {
@@ -103,7 +103,8 @@ void DemoScreen::start() {
   if (button == nullptr) return;
   button->onClick.addListener([this] {
     ++clicks;
-    if (counter != nullptr) counter->text = "Clicked " + std::to_string(clicks) + (clicks == 1 ? " time" : " times");
+    if (counter != nullptr)
+      counter->text = "Clicked " + std::to_string(clicks) + (clicks == 1 ? " time" : " times");
     if (panel != nullptr) panel->color = {0.557f, 0.231f, 0.820f, 0.95f};
     if (cargo != nullptr) cargo->setValue(cargo->minValue());
     if (clickSound != nullptr) clickSound->play();

@@ -30,9 +30,9 @@ struct DemoBoatComponent {
   Transform* transform = nullptr;  // the boat; its own object when empty
   Transform* camera = nullptr;     // placed at cameraOffset from the boat, looking at it
   glm::vec3 cameraOffset{0.0f, 14.0f, -12.0f};
-  float maxSpeed = 8.0f;        // world units per second at full stick
-  float bounds = 80.0f;         // the boat stays within this distance of the origin on x and z
-  float fishingRadius = 6.0f;   // a line goes to the nearest fish this close
+  float maxSpeed = 8.0f;       // world units per second at full stick
+  float bounds = 80.0f;        // the boat stays within this distance of the origin on x and z
+  float fishingRadius = 6.0f;  // a line goes to the nearest fish this close
   SoundSource* engine = nullptr;
   LineRenderer* line = nullptr;
   float speed = 0.0f;  // this frame's speed

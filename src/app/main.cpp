@@ -39,10 +39,13 @@ int main(int argc, char** argv) {
   CLI::App app{"Deep Haul: an incremental boat-fishing game", "deephaul"};
   app.require_subcommand(0, 1);
   app.add_option("--data-dir", globalOptions().dataDir, "folder of the saved progress")->type_name("DIR");
-  app.add_option("--culture", globalOptions().culture, "number culture, e.g. de-DE (default: from the environment)")
+  app.add_option("--culture", globalOptions().culture,
+                 "number culture, e.g. de-DE (default: from the environment)")
       ->type_name("NAME");
 
-  app.add_subcommand("version", "print the version")->callback([] { std::printf("deephaul %s\n", DEEPHAUL_VERSION); });
+  app.add_subcommand("version", "print the version")->callback([] {
+    std::printf("deephaul %s\n", DEEPHAUL_VERSION);
+  });
   addPlayCommand(app);
   addSimCommand(app);
   addToolsCommand(app);

@@ -42,7 +42,8 @@ ui::Widget* findWidget(ui::Widget& root, const std::string& path) {
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string name =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (!name.empty()) {
       ui::Widget* next = w->findChild(name);
       if (next == nullptr && w == &root && name == root.name) next = w;
@@ -70,7 +71,8 @@ void drawJoystick(render::Renderer& r, const input::Joystick& j, float screenHei
 int runPlay(const PlayOptions& o) {
   std::string why;
   if (!platform::displayAvailable(&why)) {
-    std::fprintf(stderr, "deephaul: no display to open a window on (%s); try `deephaul sim` for a headless run\n",
+    std::fprintf(stderr,
+                 "deephaul: no display to open a window on (%s); try `deephaul sim` for a headless run\n",
                  why.c_str());
     return 1;
   }
@@ -172,18 +174,34 @@ int runPlay(const PlayOptions& o) {
             input.injectPointerDown(p);
             input.injectPointerUp(p);
             break;
-          case K::Axes: input.setScriptedAxes(a.point, true); break;
-          case K::AxesOff: input.setScriptedAxes({0, 0}, false); break;
-          case K::Down: input.injectPointerDown(p); break;
-          case K::Move: input.injectPointerMove(p); break;
-          case K::Up: input.injectPointerUp(p); break;
+          case K::Axes:
+            input.setScriptedAxes(a.point, true);
+            break;
+          case K::AxesOff:
+            input.setScriptedAxes({0, 0}, false);
+            break;
+          case K::Down:
+            input.injectPointerDown(p);
+            break;
+          case K::Move:
+            input.injectPointerMove(p);
+            break;
+          case K::Up:
+            input.injectPointerUp(p);
+            break;
           case K::KeyPress:
             input.injectKey(a.key, true);
             input.injectKey(a.key, false);
             break;
-          case K::Type: input.injectText(a.text); break;
-          case K::Screenshot: shotThisFrame = a.text; break;
-          case K::Quit: quit = true; break;
+          case K::Type:
+            input.injectText(a.text);
+            break;
+          case K::Screenshot:
+            shotThisFrame = a.text;
+            break;
+          case K::Quit:
+            quit = true;
+            break;
         }
       }
     }
@@ -228,8 +246,10 @@ int runPlay(const PlayOptions& o) {
   };
 
   while (!quit) {
-    if (fixedStep) runtime.step();
-    else runtime.frameReal(pacer.lastRealSeconds() > 0 ? pacer.lastRealSeconds() : 1.0 / 60.0);
+    if (fixedStep)
+      runtime.step();
+    else
+      runtime.frameReal(pacer.lastRealSeconds() > 0 ? pacer.lastRealSeconds() : 1.0 / 60.0);
     (void)pacer.endFrame();
   }
   runtime.quit();
@@ -257,7 +277,8 @@ void addPlayCommand(CLI::App& app) {
   play->add_option("--renderer", options->renderer, "SDL render driver, e.g. software")->type_name("NAME");
   play->add_flag("--mute", options->mute, "start with the sound off");
   play->callback([options] {
-    if (!options->screenshot.empty() && options->frames == 0) throw UsageError("--screenshot needs --frames N");
+    if (!options->screenshot.empty() && options->frames == 0)
+      throw UsageError("--screenshot needs --frames N");
     int code = 1;
     try {
       code = runPlay(*options);

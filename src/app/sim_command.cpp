@@ -9,8 +9,8 @@
 #include "engine/core/time.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_types.hpp"
-#include "game/state/boot_loader.hpp"
 #include "engine/store/device_store.hpp"
+#include "game/state/boot_loader.hpp"
 
 namespace dh::app {
 
@@ -107,8 +107,10 @@ void runSim(const SimOptions& o) {
   std::printf("scenes        %zu\n", runtime.scenes().scenes().size());
   std::printf("objects       %zu\n", runtime.graph().objectCount());
   std::printf("entities      %zu\n", runtime.world().entityCount());
-  if (loadedAt) std::printf("main scene    loaded at frame %ld\n", *loadedAt);
-  else std::printf("main scene    not loaded yet\n");
+  if (loadedAt)
+    std::printf("main scene    loaded at frame %ld\n", *loadedAt);
+  else
+    std::printf("main scene    not loaded yet\n");
   std::printf("wall time     %.3f s\n", wall);
 }
 
@@ -120,7 +122,8 @@ void addSimCommand(CLI::App& app) {
   sim->add_option("--frames", options.frames, "frames to run at 1/60 s (default 600)")->type_name("N");
   sim->add_option("--seconds", options.seconds, "game seconds to run (instead of --frames)")->type_name("S");
   sim->add_option("--seed", options.seed, "seed of the random source (default 1)")->type_name("N");
-  sim->add_option("--content", options.content, "content folder (default: the game's content/)")->type_name("DIR");
+  sim->add_option("--content", options.content, "content folder (default: the game's content/)")
+      ->type_name("DIR");
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
   sim->callback([] { runSim(options); });
 }

@@ -16,13 +16,15 @@ namespace {
 using Writer = std::function<std::vector<std::filesystem::path>(const std::filesystem::path&)>;
 
 // A tool that writes generated files into a folder of the content (or --out) and lists them.
-void addWriterTool(CLI::App& tools, const std::string& name, const std::string& help, const std::string& folder,
-                   Writer write) {
+void addWriterTool(CLI::App& tools, const std::string& name, const std::string& help,
+                   const std::string& folder, Writer write) {
   auto outDir = std::make_shared<std::string>();
   CLI::App* tool = tools.add_subcommand(name, help);
-  tool->add_option("--out", *outDir, "folder to write (default: the content's " + folder + "/)")->type_name("DIR");
+  tool->add_option("--out", *outDir, "folder to write (default: the content's " + folder + "/)")
+      ->type_name("DIR");
   tool->callback([outDir, folder, write = std::move(write)] {
-    const std::filesystem::path dir = outDir->empty() ? contentDirectory() / folder : std::filesystem::path(*outDir);
+    const std::filesystem::path dir =
+        outDir->empty() ? contentDirectory() / folder : std::filesystem::path(*outDir);
     try {
       for (const auto& f : write(dir)) std::printf("%s\n", f.string().c_str());
     } catch (const std::exception& e) {

@@ -37,7 +37,9 @@ game::buy_types::StatType statArg(const std::string& name) {
   return *stat;
 }
 
-void printLine(const std::string& line) { std::printf("%s\n", line.c_str()); }
+void printLine(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+}
 
 // Runs a tool body, turning the balance's own errors (an unknown function) into usage errors.
 template <class F>
@@ -53,7 +55,8 @@ void guarded(F&& body) {
 
 struct Args {
   std::string number, level, tier, fraction, function, boat = "0", stat, from = "0", to = "20", culture;
-  std::string fishLevel, fishClass, size = "normal", season = "summer", caviar = "0", moneyKoef = "1", hpKoef = "1";
+  std::string fishLevel, fishClass, size = "normal", season = "summer", caviar = "0", moneyKoef = "1",
+                                    hpKoef = "1";
   bool eternity = false, asInt = false, noSpecialFish = false, csv = false;
 };
 
@@ -62,7 +65,8 @@ struct Args {
 void addEconomyTools(CLI::App& toolsApp) {
   auto args = std::make_shared<Args>();
 
-  CLI::App* format = toolsApp.add_subcommand("format", "an amount as the game shows it (FloatExtension.Format)");
+  CLI::App* format =
+      toolsApp.add_subcommand("format", "an amount as the game shows it (FloatExtension.Format)");
   format->add_option("number", args->number)->required();
   format->add_flag("--eternity", args->eternity, "the format of endless amounts (EthernityFormat)");
   format->add_option("--culture", args->culture, "number culture of the text, e.g. de-DE")->type_name("NAME");
@@ -74,12 +78,15 @@ void addEconomyTools(CLI::App& toolsApp) {
       if (!culture) throw UsageError("unknown culture \"" + args->culture + "\"");
     }
     const Culture& c = culture ? *culture : Culture::current();
-    printLine(args->eternity ? game::FloatExtension::EthernityFormat(v, c) : game::FloatExtension::Format(v, c));
+    printLine(args->eternity ? game::FloatExtension::EthernityFormat(v, c)
+                             : game::FloatExtension::Format(v, c));
   });
 
   CLI::App* nice = toolsApp.add_subcommand("nice", "an amount rounded to a nice step (NiceNumber)");
   nice->add_option("number", args->number)->required();
-  nice->callback([args] { printLine(tools::number(game::FloatExtension::NiceNumber(floatArg(args->number, "number")))); });
+  nice->callback([args] {
+    printLine(tools::number(game::FloatExtension::NiceNumber(floatArg(args->number, "number"))));
+  });
 
   CLI::App* large = toolsApp.add_subcommand("large", "the framework's short amount (ToLargeNumbers.Convert)");
   large->add_option("number", args->number)->required();
@@ -144,11 +151,13 @@ void addEconomyTools(CLI::App& toolsApp) {
     guarded([&] { printLine(tools::medalRecord(args->function, level, tier)); });
   });
 
-  CLI::App* frozen = toolsApp.add_subcommand("frozen", "the cold level of a cold fraction (Balance.GetFrozenLvl)");
+  CLI::App* frozen =
+      toolsApp.add_subcommand("frozen", "the cold level of a cold fraction (Balance.GetFrozenLvl)");
   frozen->add_option("fraction", args->fraction)->required();
   frozen->callback([args] { printLine(tools::frozenRecord(floatArg(args->fraction, "fraction"))); });
 
-  CLI::App* fish = toolsApp.add_subcommand("fish", "a fish template's generated stats (FishProvider.Generate)");
+  CLI::App* fish =
+      toolsApp.add_subcommand("fish", "a fish template's generated stats (FishProvider.Generate)");
   fish->add_option("--level", args->fishLevel, "the fish's level")->required();
   fish->add_option("--class", args->fishClass, "a FishMomementClasses name")->required();
   fish->add_option("--size", args->size, "normal, small or big (default normal)");

@@ -12,7 +12,9 @@ struct AudioClip {
   std::vector<float> samples;
 
   [[nodiscard]] std::size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
-  [[nodiscard]] double seconds() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0; }
+  [[nodiscard]] double seconds() const {
+    return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0;
+  }
 };
 
 using ClipPtr = std::shared_ptr<const AudioClip>;

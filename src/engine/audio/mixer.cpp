@@ -22,7 +22,9 @@ Mixer::Source* Mixer::find(SourceId id) {
   return s.alive && s.generation == id.generation ? &s : nullptr;
 }
 
-const Mixer::Source* Mixer::find(SourceId id) const { return const_cast<Mixer*>(this)->find(id); }
+const Mixer::Source* Mixer::find(SourceId id) const {
+  return const_cast<Mixer*>(this)->find(id);
+}
 
 SourceId Mixer::createSource() {
   std::lock_guard lock(mutex_);

@@ -176,7 +176,9 @@ constexpr std::array<SoundRecipe, 9> recipes = {{
 
 }  // namespace
 
-std::span<const SoundRecipe> gameSounds() { return recipes; }
+std::span<const SoundRecipe> gameSounds() {
+  return recipes;
+}
 
 std::vector<std::filesystem::path> writeGameSounds(const std::filesystem::path& folder, int sampleRate) {
   std::vector<std::filesystem::path> written;

@@ -20,6 +20,7 @@ struct SoundRecipe {
 [[nodiscard]] std::span<const SoundRecipe> gameSounds();
 
 // Writes every clip as <folder>/<name>.wav; returns the files written.
-std::vector<std::filesystem::path> writeGameSounds(const std::filesystem::path& folder, int sampleRate = 44100);
+std::vector<std::filesystem::path> writeGameSounds(const std::filesystem::path& folder,
+                                                   int sampleRate = 44100);
 
 }  // namespace dh::audio

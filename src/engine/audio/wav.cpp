@@ -21,7 +21,8 @@ void put32(std::string& out, std::uint32_t v) {
 }
 std::uint32_t get(const std::string& s, std::size_t at, int bytes) {
   std::uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])) << (8 * i);
+  for (int i = 0; i < bytes; ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i])) << (8 * i);
   return v;
 }
 
@@ -62,7 +63,8 @@ AudioClip readWav(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) fail(path, "cannot open the file");
   const std::string s((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (s.size() < 12 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 4, "WAVE") != 0) fail(path, "not a WAV file");
+  if (s.size() < 12 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 4, "WAVE") != 0)
+    fail(path, "not a WAV file");
   int format = 0, channels = 0, rate = 0, bits = 0;
   std::size_t dataAt = 0, dataSize = 0;
   for (std::size_t at = 12; at + 8 <= s.size();) {
@@ -88,7 +90,8 @@ AudioClip readWav(const std::filesystem::path& path) {
   if (rate <= 0) fail(path, "bad sample rate");
   if (dataAt == 0) fail(path, "no data chunk");
   const bool isFloat = format == 3;
-  if (!(format == 1 || (isFloat && bits == 32))) fail(path, "unsupported sample format " + std::to_string(format));
+  if (!(format == 1 || (isFloat && bits == 32)))
+    fail(path, "unsupported sample format " + std::to_string(format));
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) fail(path, "unsupported sample size");
   const int bytes = bits / 8;
   AudioClip clip;

@@ -12,11 +12,20 @@ namespace dh::input {
 namespace {
 
 bool keyByName(const std::string& name, Key& key) {
-  static constexpr std::pair<const char*, Key> names[] = {
-      {"w", Key::W},         {"a", Key::A},        {"s", Key::S},         {"d", Key::D},
-      {"up", Key::Up},       {"down", Key::Down},  {"left", Key::Left},   {"right", Key::Right},
-      {"space", Key::Space}, {"enter", Key::Enter}, {"backspace", Key::Backspace},
-      {"escape", Key::Escape}, {"f11", Key::F11},  {"f12", Key::F12}};
+  static constexpr std::pair<const char*, Key> names[] = {{"w", Key::W},
+                                                          {"a", Key::A},
+                                                          {"s", Key::S},
+                                                          {"d", Key::D},
+                                                          {"up", Key::Up},
+                                                          {"down", Key::Down},
+                                                          {"left", Key::Left},
+                                                          {"right", Key::Right},
+                                                          {"space", Key::Space},
+                                                          {"enter", Key::Enter},
+                                                          {"backspace", Key::Backspace},
+                                                          {"escape", Key::Escape},
+                                                          {"f11", Key::F11},
+                                                          {"f12", Key::F12}};
   for (const auto& [n, k] : names)
     if (name == n) {
       key = k;
@@ -43,7 +52,8 @@ bool finiteNumber(const std::string& word, float& value) {
 void stripComment(std::string& line) {
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == '"')
+      quoted = !quoted;
     else if (line[i] == '#' && !quoted) {
       line.erase(i);
       return;
@@ -74,7 +84,8 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       std::size_t used = 0;
       if (!when.empty() && when.back() == 's') {
         const double seconds = std::stod(when.substr(0, when.size() - 1), &used);
-        if (used + 1 != when.size() || !std::isfinite(seconds) || seconds < 0) fail("bad time '" + when + "'");
+        if (used + 1 != when.size() || !std::isfinite(seconds) || seconds < 0)
+          fail("bad time '" + when + "'");
         a.frame = static_cast<std::int64_t>(std::llround(seconds * 60.0));
       } else {
         a.frame = std::stoll(when, &used);
@@ -128,7 +139,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       }
       end();
     } else if (command == "down" || command == "move" || command == "up") {
-      a.kind = command == "down" ? ScriptAction::Kind::Down
+      a.kind = command == "down"   ? ScriptAction::Kind::Down
                : command == "move" ? ScriptAction::Kind::Move
                                    : ScriptAction::Kind::Up;
       readPoint();

@@ -16,10 +16,9 @@
 //   at 90 quit                       stop the run
 //
 // `at N` is a frame number (scripted runs use a fixed 1/60 s step); `at 1.5s` is seconds.
-#include <glm/vec2.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,13 +28,25 @@
 namespace dh::input {
 
 struct ScriptAction {
-  enum class Kind { ClickWidget, ClickPoint, Axes, AxesOff, Down, Move, Up, KeyPress, Type, Screenshot, Quit };
+  enum class Kind {
+    ClickWidget,
+    ClickPoint,
+    Axes,
+    AxesOff,
+    Down,
+    Move,
+    Up,
+    KeyPress,
+    Type,
+    Screenshot,
+    Quit
+  };
   std::int64_t frame = 0;
   Kind kind = Kind::Quit;
   glm::vec2 point{0.0f};  // pixels, y down (as written); axes for Axes
   std::string text;       // widget path, typed text or file name
   Key key = Key::Space;
-  int line = 0;           // line in the script, for messages
+  int line = 0;  // line in the script, for messages
 };
 
 class InputScript {

@@ -9,7 +9,9 @@ InputState& shared() {
 }
 }  // namespace
 
-const InputState& current() { return shared(); }
+const InputState& current() {
+  return shared();
+}
 
 void setCurrent(const InputState& state) {
   InputState& s = shared();
@@ -27,6 +29,8 @@ void setCurrent(const InputState& state) {
   s.quitRequested = state.quitRequested;
 }
 
-void resetCurrent() { setCurrent(InputState{}); }
+void resetCurrent() {
+  setCurrent(InputState{});
+}
 
 }  // namespace dh::input

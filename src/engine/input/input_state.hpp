@@ -1,15 +1,30 @@
 #pragma once
 // What the player did this frame, as the game reads it (no SDL types). Screen points are pixels,
 // origin bottom-left, y up, as the widget model uses them.
-#include <glm/vec2.hpp>
-
 #include <bitset>
 #include <cstddef>
+#include <glm/vec2.hpp>
 #include <string>
 
 namespace dh::input {
 
-enum class Key : std::size_t { W, A, S, D, Up, Down, Left, Right, Space, Enter, Backspace, Escape, F11, F12, count };
+enum class Key : std::size_t {
+  W,
+  A,
+  S,
+  D,
+  Up,
+  Down,
+  Left,
+  Right,
+  Space,
+  Enter,
+  Backspace,
+  Escape,
+  F11,
+  F12,
+  count
+};
 
 struct InputState {
   std::bitset<static_cast<std::size_t>(Key::count)> held;
@@ -23,8 +38,8 @@ struct InputState {
   // The joystick as the game steers by it: the on-screen stick while a finger holds it, else keys,
   // a gamepad or a script (-1 .. 1, not normalised). Set by InputSystem::publish().
   glm::vec2 axes{0.0f};
-  std::string typed;             // text typed this frame (UTF-8)
-  bool quitRequested = false;    // window closed or Escape
+  std::string typed;           // text typed this frame (UTF-8)
+  bool quitRequested = false;  // window closed or Escape
 
   [[nodiscard]] bool isHeld(Key k) const { return held[static_cast<std::size_t>(k)]; }
   [[nodiscard]] bool wasPressed(Key k) const { return pressed[static_cast<std::size_t>(k)]; }

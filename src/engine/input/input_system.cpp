@@ -2,10 +2,9 @@
 
 #include <SDL2/SDL.h>
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -26,22 +25,51 @@ namespace {
 
 bool mapKey(SDL_Keycode code, Key& key) {
   switch (code) {
-    case SDLK_w: key = Key::W; return true;
-    case SDLK_a: key = Key::A; return true;
-    case SDLK_s: key = Key::S; return true;
-    case SDLK_d: key = Key::D; return true;
-    case SDLK_UP: key = Key::Up; return true;
-    case SDLK_DOWN: key = Key::Down; return true;
-    case SDLK_LEFT: key = Key::Left; return true;
-    case SDLK_RIGHT: key = Key::Right; return true;
-    case SDLK_SPACE: key = Key::Space; return true;
+    case SDLK_w:
+      key = Key::W;
+      return true;
+    case SDLK_a:
+      key = Key::A;
+      return true;
+    case SDLK_s:
+      key = Key::S;
+      return true;
+    case SDLK_d:
+      key = Key::D;
+      return true;
+    case SDLK_UP:
+      key = Key::Up;
+      return true;
+    case SDLK_DOWN:
+      key = Key::Down;
+      return true;
+    case SDLK_LEFT:
+      key = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      key = Key::Right;
+      return true;
+    case SDLK_SPACE:
+      key = Key::Space;
+      return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: key = Key::Enter; return true;
-    case SDLK_BACKSPACE: key = Key::Backspace; return true;
-    case SDLK_ESCAPE: key = Key::Escape; return true;
-    case SDLK_F11: key = Key::F11; return true;
-    case SDLK_F12: key = Key::F12; return true;
-    default: return false;
+    case SDLK_KP_ENTER:
+      key = Key::Enter;
+      return true;
+    case SDLK_BACKSPACE:
+      key = Key::Backspace;
+      return true;
+    case SDLK_ESCAPE:
+      key = Key::Escape;
+      return true;
+    case SDLK_F11:
+      key = Key::F11;
+      return true;
+    case SDLK_F12:
+      key = Key::F12;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -77,25 +105,35 @@ void InputSystem::poll() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
       switch (e.type) {
-        case SDL_QUIT: state_.quitRequested = true; break;
+        case SDL_QUIT:
+          state_.quitRequested = true;
+          break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           Key k;
-          if (e.key.repeat == 0 && mapKey(e.key.keysym.sym, k)) injectKey(k, e.type == SDL_KEYDOWN);
-          else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) ui_.backspace();
+          if (e.key.repeat == 0 && mapKey(e.key.keysym.sym, k))
+            injectKey(k, e.type == SDL_KEYDOWN);
+          else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE)
+            ui_.backspace();
           break;
         }
-        case SDL_TEXTINPUT: injectText(e.text.text); break;
+        case SDL_TEXTINPUT:
+          injectText(e.text.text);
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT) injectPointerDown({e.button.x, screen_.y - e.button.y});
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT) injectPointerUp({e.button.x, screen_.y - e.button.y});
           break;
-        case SDL_MOUSEMOTION: injectPointerMove({e.motion.x, screen_.y - e.motion.y}); break;
-        case SDL_MOUSEWHEEL: break;
+        case SDL_MOUSEMOTION:
+          injectPointerMove({e.motion.x, screen_.y - e.motion.y});
+          break;
+        case SDL_MOUSEWHEEL:
+          break;
         case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) devices_->controllers.push_back(c);
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+            devices_->controllers.push_back(c);
           break;
         case SDL_CONTROLLERDEVICEREMOVED:
           std::erase_if(devices_->controllers, [&](SDL_GameController* c) {
@@ -104,7 +142,8 @@ void InputSystem::poll() {
             return true;
           });
           break;
-        default: break;
+        default:
+          break;
       }
     }
     // Mouse events carry window coordinates; with high-DPI drawables they differ from pixels, which
@@ -116,11 +155,15 @@ void InputSystem::poll() {
       if (glm::length(v) > glm::length(stick)) stick = v;
     }
     const float len = glm::length(stick);
-    state_.gamepadAxes = len < stickDeadZone ? glm::vec2(0.0f) : stick * std::min(1.0f, (len - stickDeadZone) / (1.0f - stickDeadZone)) / len;
+    state_.gamepadAxes = len < stickDeadZone
+                             ? glm::vec2(0.0f)
+                             : stick * std::min(1.0f, (len - stickDeadZone) / (1.0f - stickDeadZone)) / len;
     const bool wantText = ui_.focused() != nullptr;
     if (wantText != devices_->textInput) {
-      if (wantText) SDL_StartTextInput();
-      else SDL_StopTextInput();
+      if (wantText)
+        SDL_StartTextInput();
+      else
+        SDL_StopTextInput();
       devices_->textInput = wantText;
     }
   }
@@ -152,16 +195,20 @@ void InputSystem::injectPointerDown(glm::vec2 p) {
 
 void InputSystem::injectPointerMove(glm::vec2 p) {
   state_.pointer = p;
-  if (pointerOnJoystick_) joystick_.pointerMove(p);
-  else ui_.pointerMove(p);
+  if (pointerOnJoystick_)
+    joystick_.pointerMove(p);
+  else
+    ui_.pointerMove(p);
 }
 
 void InputSystem::injectPointerUp(glm::vec2 p) {
   state_.pointer = p;
   state_.pointerHeld = false;
   state_.pointerReleased = true;
-  if (pointerOnJoystick_) joystick_.pointerUp();
-  else if (pointerOnUi_) (void)ui_.pointerUp(p);
+  if (pointerOnJoystick_)
+    joystick_.pointerUp();
+  else if (pointerOnUi_)
+    (void)ui_.pointerUp(p);
   pointerOnUi_ = pointerOnJoystick_ = false;
 }
 
@@ -171,8 +218,10 @@ void InputSystem::injectKey(Key key, bool down) {
   state_.held[i] = down;
   if (down && key == Key::Escape) {
     // Escape leaves a text field first; with none focused it quits.
-    if (ui_.focused() != nullptr) ui_.enter();
-    else state_.quitRequested = true;
+    if (ui_.focused() != nullptr)
+      ui_.enter();
+    else
+      state_.quitRequested = true;
   }
   if (down && key == Key::Backspace) ui_.backspace();
   if (down && key == Key::Enter) ui_.enter();

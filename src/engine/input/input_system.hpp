@@ -3,7 +3,6 @@
 // once per frame and routes the pointer: widgets first (UiPointer), then the joystick. Scripts and
 // tests inject the same events through the inject* calls, so a scripted run takes the real path.
 #include <glm/vec2.hpp>
-
 #include <memory>
 #include <string_view>
 

@@ -1,12 +1,13 @@
 #include "engine/input/joystick.hpp"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
+#include <glm/geometric.hpp>
 
 namespace dh::input {
 
-float Joystick::radius() const { return std::max(8.0f, std::min(screen_.x, screen_.y) * radiusFraction); }
+float Joystick::radius() const {
+  return std::max(8.0f, std::min(screen_.x, screen_.y) * radiusFraction);
+}
 
 bool Joystick::pointerDown(glm::vec2 p) {
   if (!enabled || p.y > screen_.y * region) return false;
@@ -20,7 +21,9 @@ void Joystick::pointerMove(glm::vec2 p) {
   if (held_) pointer_ = p;
 }
 
-void Joystick::pointerUp() { held_ = false; }
+void Joystick::pointerUp() {
+  held_ = false;
+}
 
 glm::vec2 Joystick::axes() const {
   if (!enabled) return {0.0f, 0.0f};
@@ -35,6 +38,8 @@ glm::vec2 Joystick::centre() const {
   return held_ ? centre_ : glm::vec2(screen_.x * 0.5f, screen_.y * 0.2f);
 }
 
-glm::vec2 Joystick::knob() const { return centre() + axes() * radius(); }
+glm::vec2 Joystick::knob() const {
+  return centre() + axes() * radius();
+}
 
 }  // namespace dh::input

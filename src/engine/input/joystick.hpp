@@ -11,9 +11,9 @@ namespace dh::input {
 class Joystick {
  public:
   bool enabled = true;
-  float deadZone = 0.08f;       // fraction of the radius that still reads zero
-  float region = 0.6f;          // fraction of the screen height, from the bottom, where a drag starts
-  float radiusFraction = 0.11f; // of the smaller screen side
+  float deadZone = 0.08f;        // fraction of the radius that still reads zero
+  float region = 0.6f;           // fraction of the screen height, from the bottom, where a drag starts
+  float radiusFraction = 0.11f;  // of the smaller screen side
 
   void setScreenSize(glm::vec2 pixels) { screen_ = pixels; }
   [[nodiscard]] float radius() const;

@@ -1,8 +1,7 @@
 #include "engine/input/ui_pointer.hpp"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
+#include <glm/geometric.hpp>
 
 namespace dh::input {
 
@@ -88,7 +87,8 @@ bool UiPointer::pointerDown(glm::vec2 p) {
   scroll_ = nullptr;
   slider_ = nullptr;
   for (ui::Widget* w = pressed_; w != nullptr; w = w->parent()) {
-    if (slider_ == nullptr && w->slider() != nullptr && w->slider()->interactable && w->groupsInteractable()) {
+    if (slider_ == nullptr && w->slider() != nullptr && w->slider()->interactable &&
+        w->groupsInteractable()) {
       slider_ = w->slider();
     }
     if (scroll_ == nullptr && w->scrollRect() != nullptr) scroll_ = w->scrollRect();

@@ -5,7 +5,6 @@
 // to the joystick. The widgets it holds may be destroyed at any time (a popup closed by its own
 // button, a scene unloaded): it listens to its canvases and drops them as they go.
 #include <glm/vec2.hpp>
-
 #include <span>
 #include <string_view>
 #include <vector>

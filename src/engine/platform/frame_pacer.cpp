@@ -6,7 +6,8 @@
 namespace dh::platform {
 
 FramePacer::FramePacer(int rate, bool sleep)
-    : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / std::max(rate, 1)))),
+    : period_(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(1.0 / std::max(rate, 1)))),
       sleep_(sleep),
       last_(Clock::now()) {}
 

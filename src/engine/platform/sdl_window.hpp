@@ -10,6 +10,8 @@ struct Window::Native {
   SDL_Window* window = nullptr;
 };
 
-inline SDL_Window* sdlWindow(const Window& window) { return window.native().window; }
+inline SDL_Window* sdlWindow(const Window& window) {
+  return window.native().window;
+}
 
 }  // namespace dh::platform

@@ -82,7 +82,9 @@ void Window::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(native_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
 }
 
-void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(native_->window, title.c_str()); }
+void Window::setTitle(const std::string& title) {
+  SDL_SetWindowTitle(native_->window, title.c_str());
+}
 
 int Window::refreshRate() const {
   SDL_DisplayMode mode{};

@@ -2,7 +2,6 @@
 // The game's window. SDL stays behind this header: the engine's renderer and input reach the native
 // handle through engine/platform/sdl_window.hpp, the game never does.
 #include <glm/vec2.hpp>
-
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_IMPLEMENTATION
@@ -67,7 +67,8 @@ void writePng(const std::filesystem::path& path, const Image& image) {
     if (ec) throw std::runtime_error(path.string() + ": cannot make its folder (" + ec.message() + ")");
   }
   errno = 0;
-  if (stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) == 0)
+  if (stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.pixels.data(),
+                     image.width * 4) == 0)
     throw std::runtime_error(path.string() + ": cannot write the PNG file" +
                              (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string()));
 }

@@ -2,13 +2,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <glm/common.hpp>
-#include <glm/geometric.hpp>
-#include <glm/vec4.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/vec4.hpp>
 #include <numbers>
 #include <stdexcept>
 #include <unordered_map>
@@ -23,13 +22,21 @@ namespace {
 
 constexpr float pi = std::numbers::pi_v<float>;
 
-SDL_Color toSdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color toSdl(Rgba c) {
+  return {c.r, c.g, c.b, c.a};
+}
 
-int clampPx(float size) { return std::clamp(static_cast<int>(std::lround(size)), 4, 256); }
+int clampPx(float size) {
+  return std::clamp(static_cast<int>(std::lround(size)), 4, 256);
+}
 
-std::uint32_t rgbOf(Rgba c) { return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b; }
+std::uint32_t rgbOf(Rgba c) {
+  return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+}
 
-int segmentsFor(float radius) { return std::clamp(static_cast<int>(radius * 0.7f), 8, 64); }
+int segmentsFor(float radius) {
+  return std::clamp(static_cast<int>(radius * 0.7f), 8, 64);
+}
 
 // A white picture of a rounded rectangle (a disc when the radius is half the size), anti-aliased.
 Image roundedRectImage(int w, int h, float radius) {
@@ -39,7 +46,8 @@ Image roundedRectImage(int w, int h, float radius) {
   const float r = std::min(radius, std::min(half.x, half.y));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const glm::vec2 p = glm::abs(glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - half);
+      const glm::vec2 p =
+          glm::abs(glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - half);
       const glm::vec2 q = p - extent;
       const float d = glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
       const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
@@ -83,13 +91,19 @@ Image compose(const Image& src, int w, int h, int samples, Map map) {
         }
       sum *= step * step;
       const float a = sum.a;
-      auto c = [a](float v) { return static_cast<std::uint8_t>(std::clamp(a > 1e-5f ? v / a : 0.0f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-      out.set(x, y, {c(sum.r), c(sum.g), c(sum.b), static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f)});
+      auto c = [a](float v) {
+        return static_cast<std::uint8_t>(std::clamp(a > 1e-5f ? v / a : 0.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
+      };
+      out.set(x, y,
+              {c(sum.r), c(sum.g), c(sum.b),
+               static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f)});
     }
   return out;
 }
 
-int samplesFor(float shrink) { return std::clamp(static_cast<int>(std::ceil(shrink)), 1, 4); }
+int samplesFor(float shrink) {
+  return std::clamp(static_cast<int>(std::ceil(shrink)), 1, 4);
+}
 
 // The nine-slice of `src` at w x h: corners of `border` source pixels become `dstBorder` pixels.
 Image nineSlice(const Image& src, int w, int h, float border, float dstBorder) {
@@ -110,8 +124,8 @@ Image nineSlice(const Image& src, int w, int h, float border, float dstBorder) {
 // Textures are ARGB8888, the layout of the window's surface: SDL's software blitter has its fast
 // paths for that pair, and converts every pixel of every copy otherwise.
 SDL_Texture* upload(SDL_Renderer* renderer, const Image& image, std::vector<std::uint8_t>& scratch) {
-  SDL_Texture* t =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     image.width, image.height);
   if (t == nullptr) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
   scratch.resize(image.pixels.size());
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
@@ -174,8 +188,8 @@ struct Renderer::Impl {
   void flush() {
     if (!indices.empty()) {
       if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-      SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                         static_cast<int>(indices.size()));
+      SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()),
+                         indices.data(), static_cast<int>(indices.size()));
       if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       ++batches;
     }
@@ -212,7 +226,8 @@ struct Renderer::Impl {
   }
   void rect(SDL_Texture* texture, const Rect& r, Rect uv, Rgba c) {
     const glm::vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
-    const glm::vec2 t[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
+    const glm::vec2 t[4] = {
+        {uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     quad(texture, p, t, c);
   }
   // A fan of `segments` triangles around `centre` between two angles.
@@ -227,7 +242,8 @@ struct Renderer::Impl {
   }
   const Texture* texture(TextureId id) const {
     const auto i = static_cast<std::size_t>(id);
-    return id != TextureId::none && i < textures.size() && textures[i].texture != nullptr ? &textures[i] : nullptr;
+    return id != TextureId::none && i < textures.size() && textures[i].texture != nullptr ? &textures[i]
+                                                                                          : nullptr;
   }
 
   TextureId add(Texture t) {
@@ -260,7 +276,8 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer(platform::Window& window, const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
+Renderer::Renderer(platform::Window& window, const RendererOptions& options)
+    : impl_(std::make_unique<Impl>()) {
   std::string driver = options.driver;
   if (driver.empty())
     if (const char* env = std::getenv("DEEPHAUL_RENDER_DRIVER"); env != nullptr) driver = env;
@@ -276,7 +293,8 @@ Renderer::Renderer(platform::Window& window, const RendererOptions& options) : i
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
     impl_->renderer = SDL_CreateRenderer(platform::sdlWindow(window), -1, flags);
   }
-  if (impl_->renderer == nullptr) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+  if (impl_->renderer == nullptr)
+    throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(impl_->renderer, &info);
   driverName_ = info.name != nullptr ? info.name : "?";
@@ -469,7 +487,9 @@ void Renderer::drawPolyline(std::span<const glm::vec2> points, bool closed, floa
   for (std::size_t i = 0; i < segments; ++i) drawLine(points[i], points[(i + 1) % n], thickness, c);
 }
 
-TextureId Renderer::loadTexture(const std::filesystem::path& png) { return createTexture(readPng(png)); }
+TextureId Renderer::loadTexture(const std::filesystem::path& png) {
+  return createTexture(readPng(png));
+}
 
 TextureId Renderer::createTexture(const Image& image) {
   if (image.empty()) return TextureId::none;
@@ -519,14 +539,16 @@ const Image* Renderer::pixels(TextureId id) const {
 void Renderer::drawTextureAt(TextureId id, glm::vec2 topLeft, Rgba tint) {
   const Impl::Texture* t = impl_->texture(id);
   if (t == nullptr || tint.a == 0) return;
-  impl_->rect(t->texture, {std::round(topLeft.x), std::round(topLeft.y), float(t->w), float(t->h)}, {0, 0, 1, 1}, tint);
+  impl_->rect(t->texture, {std::round(topLeft.x), std::round(topLeft.y), float(t->w), float(t->h)},
+              {0, 0, 1, 1}, tint);
 }
 
 void Renderer::drawTextureScaled(TextureId id, const Rect& dst, Rgba tint) {
   const Impl::Texture* t = impl_->texture(id);
   if (t == nullptr || tint.a == 0 || dst.w <= 0 || dst.h <= 0) return;
   const int x = static_cast<int>(std::lround(dst.x)), y = static_cast<int>(std::lround(dst.y));
-  const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x, h = static_cast<int>(std::lround(dst.y + dst.h)) - y;
+  const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x,
+            h = static_cast<int>(std::lround(dst.y + dst.h)) - y;
   if (w <= 0 || h <= 0) return;
   if ((w == t->w && h == t->h) || t->pixels.empty() || w > 2048 || h > 2048) {
     impl_->rect(t->texture, {float(x), float(y), float(w), float(h)}, {0, 0, 1, 1}, tint);
@@ -544,7 +566,9 @@ glm::ivec2 Renderer::textureSize(TextureId id) const {
   return t != nullptr ? glm::ivec2{t->w, t->h} : glm::ivec2{0, 0};
 }
 
-void Renderer::drawTexture(TextureId id, const Rect& dst, Rgba tint) { drawTexturePart(id, dst, {0, 0, 1, 1}, tint); }
+void Renderer::drawTexture(TextureId id, const Rect& dst, Rgba tint) {
+  drawTexturePart(id, dst, {0, 0, 1, 1}, tint);
+}
 
 void Renderer::drawTexturePart(TextureId id, const Rect& dst, Rect uv, Rgba tint) {
   const Impl::Texture* t = impl_->texture(id);
@@ -566,8 +590,8 @@ void Renderer::drawTextureQuad(TextureId id, const glm::vec2 (&corners)[4], Rgba
   impl_->quad(t->texture, corners, uv, tint);
 }
 
-void Renderer::fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs,
-                               Rgba tint) {
+void Renderer::fillTexturedFan(TextureId id, std::span<const glm::vec2> points,
+                               std::span<const glm::vec2> uvs, Rgba tint) {
   const Impl::Texture* t = impl_->texture(id);
   if (tint.a == 0 || points.size() < 3 || uvs.size() < points.size()) return;
   const int base = impl_->reserve(t != nullptr ? t->texture : nullptr);
@@ -580,10 +604,11 @@ void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float 
   if (t == nullptr || tint.a == 0 || dst.w <= 0 || dst.h <= 0) return;
   // Whole pixels: the picture is composed at its exact size and copied without scaling.
   const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
-  const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0, h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+  const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0,
+            h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
   if (w <= 0 || h <= 0) return;
-  const int bb = static_cast<int>(std::lround(std::min({border * scale, static_cast<float>(w) * 0.5f,
-                                                        static_cast<float>(h) * 0.5f})));
+  const int bb = static_cast<int>(
+      std::lround(std::min({border * scale, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f})));
   if (t->pixels.empty() || w > 4096 || h > 4096) {
     impl_->rect(t->texture, {float(x0), float(y0), float(w), float(h)}, {0, 0, 1, 1}, tint);
     return;
@@ -682,12 +707,15 @@ Image Renderer::readPixels() {
   impl_->flush();
   const glm::ivec2 s = size();
   Image image(s.x, s.y);
-  if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), s.x * 4) != 0)
+  if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(),
+                           s.x * 4) != 0)
     throw std::runtime_error(std::string("cannot read the frame: ") + SDL_GetError());
   for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
   return image;
 }
 
-void Renderer::saveScreenshot(const std::filesystem::path& png) { writePng(png, readPixels()); }
+void Renderer::saveScreenshot(const std::filesystem::path& png) {
+  writePng(png, readPixels());
+}
 
 }  // namespace dh::render

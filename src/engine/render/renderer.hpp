@@ -2,10 +2,9 @@
 // The 2D drawing layer over SDL's renderer: batched coloured and textured triangles, cached text,
 // clipping, screenshots. Everything the world and the screens show goes through here, in pixels of
 // the window's drawable area (origin top left, y down).
-#include <glm/vec2.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -29,7 +28,9 @@ struct Rect {
   float w = 0.0f;
   float h = 0.0f;
 
-  [[nodiscard]] bool contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  [[nodiscard]] bool contains(glm::vec2 p) const {
+    return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h;
+  }
   [[nodiscard]] Rect inset(float d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
 };
 
@@ -87,7 +88,8 @@ class Renderer {
   // A horizontally filled part of a picture (bars): the left `fraction` of both texture and rect.
   void drawTexturePart(TextureId id, const Rect& dst, Rect uv, Rgba tint);
   // A star-shaped polygon fanned from points[0], textured by `uvs` (radial fills); `id` none: plain colour.
-  void fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs, Rgba tint);
+  void fillTexturedFan(TextureId id, std::span<const glm::vec2> points, std::span<const glm::vec2> uvs,
+                       Rgba tint);
   // Nine-slice: corners of `border` texture pixels keep their size (scaled by `scale`), edges stretch.
   // Composed once per size into a cached picture and drawn as one tinted copy.
   void drawNineSlice(TextureId id, const Rect& dst, float border, float scale, Rgba tint);
@@ -122,8 +124,8 @@ class Renderer {
   void saveScreenshot(const std::filesystem::path& png);
 
   struct Stats {
-    std::size_t batches = 0;  // geometry submissions in the last frame
-    std::size_t textTextures = 0;  // live cached text textures
+    std::size_t batches = 0;         // geometry submissions in the last frame
+    std::size_t textTextures = 0;    // live cached text textures
     std::size_t textRasterised = 0;  // texts rasterised in the last frame (0 in a steady state)
     std::size_t cachedTextures = 0;  // live derived pictures
     std::size_t cacheMade = 0;       // derived pictures made in the last frame (0 in a steady state)

@@ -20,14 +20,16 @@ struct Rgba {
   }
   // 0xRRGGBB, opaque.
   static constexpr Rgba hex(std::uint32_t rgb, std::uint8_t alpha = 255) {
-    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb),
-            alpha};
+    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+            static_cast<std::uint8_t>(rgb), alpha};
   }
   [[nodiscard]] Rgba withAlpha(float factor) const {
     return {r, g, b, static_cast<std::uint8_t>(std::clamp(a * factor, 0.0f, 255.0f))};
   }
   [[nodiscard]] Rgba scaled(float factor) const {
-    auto s = [factor](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(v * factor, 0.0f, 255.0f)); };
+    auto s = [factor](std::uint8_t v) {
+      return static_cast<std::uint8_t>(std::clamp(v * factor, 0.0f, 255.0f));
+    };
     return {s(r), s(g), s(b), a};
   }
   [[nodiscard]] Rgba mix(Rgba other, float t) const {

@@ -1,10 +1,9 @@
 #include "engine/render/scene_renderer.hpp"
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <typeinfo>
 
 #include "engine/render/scene_parts.hpp"
@@ -20,17 +19,26 @@ namespace dh::render {
 
 namespace {
 
-Rgba colourOf(const glm::vec4& c) { return Rgba::fromFloat(c.r, c.g, c.b, c.a); }
+Rgba colourOf(const glm::vec4& c) {
+  return Rgba::fromFloat(c.r, c.g, c.b, c.a);
+}
 
 Shape shapeOf(VisualShape s) {
   switch (s) {
-    case VisualShape::circle: return Shape::Circle;
-    case VisualShape::box: return Shape::Box;
-    case VisualShape::polygon: return Shape::Polygon;
-    case VisualShape::boat: return Shape::Boat;
-    case VisualShape::fish: return Shape::Fish;
-    case VisualShape::ring: return Shape::Ring;
-    case VisualShape::sprite: return Shape::Sprite;
+    case VisualShape::circle:
+      return Shape::Circle;
+    case VisualShape::box:
+      return Shape::Box;
+    case VisualShape::polygon:
+      return Shape::Polygon;
+    case VisualShape::boat:
+      return Shape::Boat;
+    case VisualShape::fish:
+      return Shape::Fish;
+    case VisualShape::ring:
+      return Shape::Ring;
+    case VisualShape::sprite:
+      return Shape::Sprite;
   }
   return Shape::Box;
 }
@@ -65,7 +73,8 @@ void SceneRenderer::prepare(SceneGraph& graph) {
       void operator()(Transform& t) {
         SceneObject& o = t.object();
         if (!o.activeSelf() || !o.isLive()) return;
-        if (auto* c = o.part<CanvasPart>(); c != nullptr && c->enabled && o.part<WorldCanvasPart>() == nullptr) {
+        if (auto* c = o.part<CanvasPart>();
+            c != nullptr && c->enabled && o.part<WorldCanvasPart>() == nullptr) {
           c->canvas().setScreenSize(size);
           self.screen_.emplace_back(c->sortOrder, &c->canvas());
         }
@@ -74,7 +83,8 @@ void SceneRenderer::prepare(SceneGraph& graph) {
     };
     Walk{*this, size}(*root);
   }
-  std::stable_sort(screen_.begin(), screen_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(screen_.begin(), screen_.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   topmostFirst_.clear();
   for (const auto& [order, canvas] : screen_) topmostFirst_.push_back(canvas);
 }
@@ -130,8 +140,8 @@ void SceneRenderer::collect(SceneObject& o) {
   }
   if (canvas != nullptr) {
     if (worldCanvas != nullptr)
-      worldCanvases_.push_back({&canvas->canvas(), o.transform().position() + worldCanvas->offset,
-                                worldCanvas->worldHeight});
+      worldCanvases_.push_back(
+          {&canvas->canvas(), o.transform().position() + worldCanvas->offset, worldCanvas->worldHeight});
     else
       screen_.emplace_back(canvas->sortOrder, &canvas->canvas());
   }
@@ -156,8 +166,9 @@ void SceneRenderer::addVisual(SceneObject& o, const Visual& v) {
     if (d.sprite == TextureId::none) d.shape = Shape::Box;
   } else if (d.shape == Shape::Ring) {
     d.ringWidth = std::max(0.04f, d.size.x * 0.015f);
-    d.fill = material != nullptr && material->hasProperty("_FillColor") ? colourOf(material->getColor("_FillColor"))
-                                                                         : d.color.withAlpha(0.12f);
+    d.fill = material != nullptr && material->hasProperty("_FillColor")
+                 ? colourOf(material->getColor("_FillColor"))
+                 : d.color.withAlpha(0.12f);
   } else if (d.shape == Shape::Polygon) {
     if (v.points.size() < 3) return;
     Polygon& p = polygons_[&v];
@@ -178,7 +189,8 @@ void SceneRenderer::addVisual(SceneObject& o, const Visual& v) {
     p.seen = frameNumber_;
     d.outline = p.world;
     d.triangles = p.triangles;
-    if (material != nullptr && material->hasProperty("_RimColor")) d.rim = colourOf(material->getColor("_RimColor"));
+    if (material != nullptr && material->hasProperty("_RimColor"))
+      d.rim = colourOf(material->getColor("_RimColor"));
   }
   frame_.visuals.push_back(d);
 }
@@ -233,7 +245,8 @@ void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float ti
     ui_.draw(*w.canvas, {}, glm::round(at - pixels * 0.5f));
   }
 
-  std::stable_sort(screen_.begin(), screen_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(screen_.begin(), screen_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [order, canvas] : screen_) {
     canvas->setScreenSize(size);
     ui_.draw(*canvas, looks);

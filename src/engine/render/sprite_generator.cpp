@@ -3,12 +3,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
-#include <glm/geometric.hpp>
-#include <glm/vec2.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <numbers>
 
 #include "engine/core/log.hpp"
@@ -42,7 +41,7 @@ Sdf polygon(std::vector<glm::vec2> v) {
       const glm::vec2 w = p - v[i];
       const glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
       d = std::min(d, glm::dot(b, b));
-      const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+      const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
       if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -70,9 +69,12 @@ void paint(Image& img, const Sdf& shape, const std::function<Rgba(glm::vec2)>& c
       const float a = cover * src.a / 255.0f;
       const float outA = a + dst.a / 255.0f * (1.0f - a);
       auto ch = [&](std::uint8_t s, std::uint8_t d) {
-        return static_cast<std::uint8_t>(outA > 0 ? (s * a + d * (dst.a / 255.0f) * (1.0f - a)) / outA : 0.0f);
+        return static_cast<std::uint8_t>(outA > 0 ? (s * a + d * (dst.a / 255.0f) * (1.0f - a)) / outA
+                                                  : 0.0f);
       };
-      img.set(x, y, {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), static_cast<std::uint8_t>(outA * 255.0f)});
+      img.set(
+          x, y,
+          {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), static_cast<std::uint8_t>(outA * 255.0f)});
     }
 }
 
@@ -84,8 +86,9 @@ void paintSolid(Image& img, const Sdf& shape, Rgba c) {
 void paintShaded(Image& img, const Sdf& shape, Rgba base, float rim) {
   paintSolid(img, shape, base.scaled(0.62f));
   const float h = static_cast<float>(img.height);
-  paint(img, [&](glm::vec2 p) { return shape(p) + rim; },
-        [&](glm::vec2 p) { return base.scaled(1.18f - 0.36f * p.y / h); });
+  paint(
+      img, [&](glm::vec2 p) { return shape(p) + rim; },
+      [&](glm::vec2 p) { return base.scaled(1.18f - 0.36f * p.y / h); });
 }
 
 void letter(Image& img, TTF_Font* font, const std::string& text, Rgba colour) {
@@ -123,24 +126,39 @@ CurrencyLook lookOf(int i) {
   static const Rgba fishColours[7] = {Rgba::hex(0x3fb6e8), Rgba::hex(0xff8a3d), Rgba::hex(0xc86bfa),
                                       Rgba::hex(0x7ee081), Rgba::hex(0xff5d73), Rgba::hex(0xffd23f),
                                       Rgba::hex(0x5b8cff)};
-  static const Rgba metals[7] = {Rgba::hex(0xb87333), Rgba::hex(0xc0c6cc), Rgba::hex(0xe8c547), Rgba::hex(0x7fa8b8),
-                                 Rgba::hex(0x9b6fd0), Rgba::hex(0x4fc3a1), Rgba::hex(0xe0567a)};
+  static const Rgba metals[7] = {Rgba::hex(0xb87333), Rgba::hex(0xc0c6cc), Rgba::hex(0xe8c547),
+                                 Rgba::hex(0x7fa8b8), Rgba::hex(0x9b6fd0), Rgba::hex(0x4fc3a1),
+                                 Rgba::hex(0xe0567a)};
   static const char* fishLetters[7] = {"1", "2", "3", "4", "5", "6", "7"};
   switch (i) {
-    case 0: return {Kind::Coin, Rgba::hex(0xf5c542), "$"};
-    case 1: return {Kind::Leaf, Rgba::hex(0x5cb85c), "F"};
-    case 2: return {Kind::Gem, Rgba::hex(0xe0533d), "C"};
-    case 10: return {Kind::Gem, Rgba::hex(0xff9b73), "c"};
-    case 11: return {Kind::Gem, Rgba::hex(0x42d6f5), "H"};
-    case 12: return {Kind::Key, Rgba::hex(0xf5c542), "K"};
-    case 13: return {Kind::Key, Rgba::hex(0xe0533d), "K"};
-    case 14: return {Kind::Key, Rgba::hex(0x3fb6e8), "K"};
-    case 15: return {Kind::Snow, Rgba::hex(0xdff3ff), "*"};
-    case 23: return {Kind::Bone, Rgba::hex(0xeee6d2), "b"};
-    case 24: return {Kind::Bone, Rgba::hex(0xd9c9a3), "B"};
-    case 25: return {Kind::Key, Rgba::hex(0xa05cc8), "O"};
-    case 26: return {Kind::Wood, Rgba::hex(0x9c6b3f), "W"};
-    default: break;
+    case 0:
+      return {Kind::Coin, Rgba::hex(0xf5c542), "$"};
+    case 1:
+      return {Kind::Leaf, Rgba::hex(0x5cb85c), "F"};
+    case 2:
+      return {Kind::Gem, Rgba::hex(0xe0533d), "C"};
+    case 10:
+      return {Kind::Gem, Rgba::hex(0xff9b73), "c"};
+    case 11:
+      return {Kind::Gem, Rgba::hex(0x42d6f5), "H"};
+    case 12:
+      return {Kind::Key, Rgba::hex(0xf5c542), "K"};
+    case 13:
+      return {Kind::Key, Rgba::hex(0xe0533d), "K"};
+    case 14:
+      return {Kind::Key, Rgba::hex(0x3fb6e8), "K"};
+    case 15:
+      return {Kind::Snow, Rgba::hex(0xdff3ff), "*"};
+    case 23:
+      return {Kind::Bone, Rgba::hex(0xeee6d2), "b"};
+    case 24:
+      return {Kind::Bone, Rgba::hex(0xd9c9a3), "B"};
+    case 25:
+      return {Kind::Key, Rgba::hex(0xa05cc8), "O"};
+    case 26:
+      return {Kind::Wood, Rgba::hex(0x9c6b3f), "W"};
+    default:
+      break;
   }
   if (i >= 3 && i <= 9) return {Kind::Fish, fishColours[i - 3], fishLetters[i - 3]};
   if (i >= 16 && i <= 22) return {Kind::Ingot, metals[i - 16], fishLetters[i - 16]};
@@ -154,15 +172,33 @@ Image currencyIcon(int index, TTF_Font* font) {
   const glm::vec2 c{s * 0.5f, s * 0.5f};
   Sdf shape;
   switch (look.kind) {
-    case Kind::Coin: shape = circle(c, 28.0f); break;
-    case Kind::Gem: shape = regular(c, 29.0f, 6, pi / 6.0f); break;
-    case Kind::Ingot: shape = polygon({{12, 16}, {52, 16}, {61, 50}, {3, 50}}); break;
-    case Kind::Fish: shape = regular(c, 28.0f, 8, pi / 8.0f); break;
-    case Kind::Bone: shape = roundedBox(c, {27.0f, 16.0f}, 12.0f); break;
-    case Kind::Leaf: shape = polygon({{32, 3}, {56, 26}, {50, 52}, {32, 61}, {14, 52}, {8, 26}}); break;
-    case Kind::Key: shape = roundedBox(c, {26.0f, 26.0f}, 9.0f); break;
-    case Kind::Snow: shape = regular(c, 29.0f, 12, 0.0f); break;
-    case Kind::Wood: shape = roundedBox(c, {28.0f, 20.0f}, 5.0f); break;
+    case Kind::Coin:
+      shape = circle(c, 28.0f);
+      break;
+    case Kind::Gem:
+      shape = regular(c, 29.0f, 6, pi / 6.0f);
+      break;
+    case Kind::Ingot:
+      shape = polygon({{12, 16}, {52, 16}, {61, 50}, {3, 50}});
+      break;
+    case Kind::Fish:
+      shape = regular(c, 28.0f, 8, pi / 8.0f);
+      break;
+    case Kind::Bone:
+      shape = roundedBox(c, {27.0f, 16.0f}, 12.0f);
+      break;
+    case Kind::Leaf:
+      shape = polygon({{32, 3}, {56, 26}, {50, 52}, {32, 61}, {14, 52}, {8, 26}});
+      break;
+    case Kind::Key:
+      shape = roundedBox(c, {26.0f, 26.0f}, 9.0f);
+      break;
+    case Kind::Snow:
+      shape = regular(c, 29.0f, 12, 0.0f);
+      break;
+    case Kind::Wood:
+      shape = roundedBox(c, {28.0f, 20.0f}, 5.0f);
+      break;
   }
   paintShaded(img, shape, look.colour, 4.0f);
   // A highlight in the upper left, as if lit from above.
@@ -174,7 +210,8 @@ Image currencyIcon(int index, TTF_Font* font) {
 
 Image boatPicture() {
   Image img(64, 128);
-  const Sdf hull = polygon({{32, 2}, {52, 30}, {60, 66}, {58, 118}, {48, 126}, {16, 126}, {6, 118}, {4, 66}, {12, 30}});
+  const Sdf hull =
+      polygon({{32, 2}, {52, 30}, {60, 66}, {58, 118}, {48, 126}, {16, 126}, {6, 118}, {4, 66}, {12, 30}});
   paintShaded(img, hull, Rgba::hex(0xd64545), 4.0f);
   paintShaded(img, roundedBox({32, 78}, {15, 20}, 4), Rgba::hex(0xf2f2ee), 2.0f);
   paintSolid(img, roundedBox({32, 62}, {11, 3}, 1), Rgba::hex(0x3a6f9a));
@@ -183,8 +220,10 @@ Image boatPicture() {
 
 Image fishPicture() {
   Image img(64, 96);
-  paintShaded(img, [](glm::vec2 p) { return glm::length((p - glm::vec2(32, 38)) / glm::vec2(18, 34)) * 18.0f - 18.0f; },
-              Rgba::hex(0xf0f0f0), 3.0f);
+  paintShaded(
+      img,
+      [](glm::vec2 p) { return glm::length((p - glm::vec2(32, 38)) / glm::vec2(18, 34)) * 18.0f - 18.0f; },
+      Rgba::hex(0xf0f0f0), 3.0f);
   paintShaded(img, polygon({{32, 66}, {52, 92}, {12, 92}}), Rgba::hex(0xdcdcdc), 2.0f);
   paintSolid(img, circle({24, 18}, 3.0f), Rgba::hex(0x202020));
   paintSolid(img, circle({40, 18}, 3.0f), Rgba::hex(0x202020));
@@ -196,15 +235,21 @@ Image fishPicture() {
 Image panelPicture(bool button) {
   constexpr int s = 96;
   Image img(s, s);
-  const Sdf shape = roundedBox({s * 0.5f, s * 0.5f}, {s * 0.5f - 2, s * 0.5f - (button ? 4.0f : 2.0f)}, 22.0f);
+  const Sdf shape =
+      roundedBox({s * 0.5f, s * 0.5f}, {s * 0.5f - 2, s * 0.5f - (button ? 4.0f : 2.0f)}, 22.0f);
   if (button) {
     // A darker lip under the button reads as a pressable edge.
-    paintSolid(img, roundedBox({s * 0.5f, s * 0.5f + 3}, {s * 0.5f - 2, s * 0.5f - 5}, 22.0f), Rgba{150, 150, 150, 255});
-    paint(img, [&](glm::vec2 p) { return shape(p - glm::vec2(0, -2)); },
-          [](glm::vec2 p) { return Rgba{255, 255, 255, 255}.scaled(1.0f - 0.12f * p.y / s); });
+    paintSolid(img, roundedBox({s * 0.5f, s * 0.5f + 3}, {s * 0.5f - 2, s * 0.5f - 5}, 22.0f),
+               Rgba{150, 150, 150, 255});
+    paint(
+        img, [&](glm::vec2 p) { return shape(p - glm::vec2(0, -2)); },
+        [](glm::vec2 p) {
+          return Rgba{255, 255, 255, 255}.scaled(1.0f - 0.12f * p.y / s);
+        });
   } else {
     paintSolid(img, shape, Rgba{225, 230, 236, 255});
-    paintSolid(img, [&](glm::vec2 p) { return shape(p) + 3.0f; }, Rgba{255, 255, 255, 255});
+    paintSolid(
+        img, [&](glm::vec2 p) { return shape(p) + 3.0f; }, Rgba{255, 255, 255, 255});
   }
   return img;
 }
@@ -224,10 +269,11 @@ Image particlePicture() {
 
 const std::vector<std::string>& currencyNames() {
   static const std::vector<std::string> names = {
-      "Money",        "Fertilizer",   "Caviar",     "SpecialFish1", "SpecialFish2",  "SpecialFish3", "SpecialFish4",
-      "SpecialFish5", "SpecialFish6", "SpecialFish7", "MiniCaviar", "HardCurrency",  "KeyMoney",     "KeyCaviar",
-      "KeySpecialFish", "SnowFlake",  "Metall1",    "Metall2",      "Metall3",       "Metall4",      "Metall5",
-      "Metall6",      "Metall7",      "BoneMinion", "BoneBoss",     "OctopusBossKey", "BrushWood"};
+      "Money",        "Fertilizer",     "Caviar",         "SpecialFish1", "SpecialFish2", "SpecialFish3",
+      "SpecialFish4", "SpecialFish5",   "SpecialFish6",   "SpecialFish7", "MiniCaviar",   "HardCurrency",
+      "KeyMoney",     "KeyCaviar",      "KeySpecialFish", "SnowFlake",    "Metall1",      "Metall2",
+      "Metall3",      "Metall4",        "Metall5",        "Metall6",      "Metall7",      "BoneMinion",
+      "BoneBoss",     "OctopusBossKey", "BrushWood"};
   return names;
 }
 

@@ -24,7 +24,8 @@ std::string fontPath(bool bold) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::size_t capacity) : renderer_(renderer), capacity_(capacity) {
+TextCache::TextCache(SDL_Renderer* renderer, std::size_t capacity)
+    : renderer_(renderer), capacity_(capacity) {
   if (TTF_Init() == 0) {
     ttfStarted_ = true;
   } else {
@@ -40,8 +41,8 @@ TextCache::~TextCache() {
 }
 
 TTF_Font* TextCache::font(bool bold, int px, int outline) {
-  const std::uint32_t key = static_cast<std::uint32_t>(px) | (static_cast<std::uint32_t>(outline) << 12) |
-                            (bold ? 1u << 24 : 0u);
+  const std::uint32_t key =
+      static_cast<std::uint32_t>(px) | (static_cast<std::uint32_t>(outline) << 12) | (bold ? 1u << 24 : 0u);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   if (!ttfStarted_) return nullptr;
   TTF_Font* f = TTF_OpenFont(fontPath(bold).c_str(), px);
@@ -76,7 +77,8 @@ glm::ivec2 TextCache::measure(std::string_view text, bool bold, int px) {
   return size;
 }
 
-const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px, int outline, std::uint32_t rgb) {
+const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px, int outline,
+                                       std::uint32_t rgb) {
   if (text.empty()) return nullptr;
   const std::uint64_t key = (hashText(text, bold, px, outline) ^ rgb) * 1099511628211ull;
   if (auto it = index_.find(key); it != index_.end()) {
@@ -92,7 +94,8 @@ const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px,
   TTF_Font* f = font(bold, px, outline);
   if (f == nullptr) return nullptr;
   const std::string copy(text);
-  const SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+  const SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb),
+                         255};
   SDL_Surface* surface = TTF_RenderUTF8_Blended(f, copy.c_str(), colour);
   if (surface == nullptr) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -8,7 +8,9 @@ namespace dh::render {
 
 namespace {
 
-float cross(glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(glm::vec2 o, glm::vec2 a, glm::vec2 b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool inside(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
   return cross(a, b, p) >= 0.0f && cross(b, c, p) >= 0.0f && cross(c, a, p) >= 0.0f;

@@ -39,7 +39,9 @@ glm::vec2 alignFactors(ui::TextAlignment a) {
 
 }  // namespace
 
-Rgba toRgba(const ui::Color& c, float alpha) { return Rgba::fromFloat(c.r, c.g, c.b, c.a * alpha); }
+Rgba toRgba(const ui::Color& c, float alpha) {
+  return Rgba::fromFloat(c.r, c.g, c.b, c.a * alpha);
+}
 
 Rect toScreen(const ui::Rect& r, float screenHeight) {
   return {r.min.x, screenHeight - r.max.y, r.max.x - r.min.x, r.max.y - r.min.y};
@@ -87,11 +89,12 @@ void UiRenderer::drawItem(const ui::DrawItem& item, const UiInteraction& interac
       drawImage(*image, dst, colour, scale);
     }
     if (const ui::Slider* slider = mw.slider()) drawSlider(w, *slider, r, alpha, scale);
-    if (const ui::Toggle* toggle = mw.toggle(); toggle != nullptr && w.childCount() == 0 && w.image() == nullptr) {
+    if (const ui::Toggle* toggle = mw.toggle();
+        toggle != nullptr && w.childCount() == 0 && w.image() == nullptr) {
       const float h = std::min(r.h, r.w * 0.5f);
       const Rect track{r.x + (r.w - 2 * h) * 0.5f, r.y + (r.h - h) * 0.5f, 2 * h, h};
-      renderer_.fillRoundedRect(track, h * 0.5f,
-                                (toggle->isOn() ? Rgba::hex(0x34c759) : Rgba::hex(0x8e8e93)).withAlpha(alpha));
+      renderer_.fillRoundedRect(
+          track, h * 0.5f, (toggle->isOn() ? Rgba::hex(0x34c759) : Rgba::hex(0x8e8e93)).withAlpha(alpha));
       const float knobX = toggle->isOn() ? track.x + track.w - h * 0.5f : track.x + h * 0.5f;
       renderer_.fillCircle({knobX, track.y + h * 0.5f}, h * 0.42f, defaultHandle.withAlpha(alpha));
     }
@@ -120,8 +123,10 @@ void UiRenderer::drawImage(const ui::Image& image, const Rect& r, Rgba colour, f
         const float w = r.w * f;
         const Rect dst{image.fillOrigin ? r.x + r.w - w : r.x, r.y, w, r.h};
         const Rect uv{image.fillOrigin ? 1.0f - f : 0.0f, 0.0f, f, 1.0f};
-        if (tex == TextureId::none) renderer_.fillRect(dst, colour);
-        else renderer_.drawTexturePart(tex, dst, uv, colour);
+        if (tex == TextureId::none)
+          renderer_.fillRect(dst, colour);
+        else
+          renderer_.drawTexturePart(tex, dst, uv, colour);
         return;
       }
       case ui::FillMethod::Vertical: {
@@ -129,8 +134,10 @@ void UiRenderer::drawImage(const ui::Image& image, const Rect& r, Rgba colour, f
         // fillOrigin false fills from the bottom, as a gauge rises.
         const Rect dst{r.x, image.fillOrigin ? r.y : r.y + r.h - h, r.w, h};
         const Rect uv{0.0f, image.fillOrigin ? 0.0f : 1.0f - f, 1.0f, f};
-        if (tex == TextureId::none) renderer_.fillRect(dst, colour);
-        else renderer_.drawTexturePart(tex, dst, uv, colour);
+        if (tex == TextureId::none)
+          renderer_.fillRect(dst, colour);
+        else
+          renderer_.drawTexturePart(tex, dst, uv, colour);
         return;
       }
       case ui::FillMethod::Radial360: {
@@ -143,7 +150,8 @@ void UiRenderer::drawImage(const ui::Image& image, const Rect& r, Rgba colour, f
         const int steps = std::max(2, static_cast<int>(std::ceil(32.0f * f)));
         const float dir = image.fillClockwise ? 1.0f : -1.0f;
         for (int i = 0; i <= steps; ++i) {
-          const float a = dir * 2.0f * std::numbers::pi_v<float> * f * static_cast<float>(i) / static_cast<float>(steps);
+          const float a =
+              dir * 2.0f * std::numbers::pi_v<float> * f * static_cast<float>(i) / static_cast<float>(steps);
           const glm::vec2 d{std::sin(a), -std::cos(a)};
           const float t = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e9f,
                                    std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);
@@ -167,7 +175,8 @@ void UiRenderer::drawImage(const ui::Image& image, const Rect& r, Rgba colour, f
   }
 }
 
-void UiRenderer::drawSlider(const ui::Widget& w, const ui::Slider& slider, const Rect& r, float alpha, float scale) {
+void UiRenderer::drawSlider(const ui::Widget& w, const ui::Slider& slider, const Rect& r, float alpha,
+                            float scale) {
   if (w.image() == nullptr) renderer_.fillRoundedRect(r, r.h * 0.5f, defaultTrack.withAlpha(alpha));
   Rgba fill = defaultFill;
   for (std::size_t i = 0; i < w.childCount(); ++i) {
@@ -283,11 +292,14 @@ void UiRenderer::drawInputField(const ui::Widget& w, const ui::InputField& field
   renderer_.drawText(shown, ts, {r.x + pad - (focused ? shift : 0.0f), y}, colour.withAlpha(alpha));
   if (focused && caret) {
     const float cx =
-        r.x + pad - shift + renderer_.measureText(std::string_view(field.text()).substr(0, field.caretPosition()), ts).x;
-    renderer_.fillRect({cx, y + skip * 0.1f, std::max(1.5f, 2.0f * scale), skip * 0.8f}, colour.withAlpha(alpha));
+        r.x + pad - shift +
+        renderer_.measureText(std::string_view(field.text()).substr(0, field.caretPosition()), ts).x;
+    renderer_.fillRect({cx, y + skip * 0.1f, std::max(1.5f, 2.0f * scale), skip * 0.8f},
+                       colour.withAlpha(alpha));
   }
   renderer_.popClip();
-  if (focused) renderer_.strokeRoundedRect(r, 6.0f * scale, std::max(1.5f, 3.0f * scale), Rgba::hex(0x3fa9f5, 200));
+  if (focused)
+    renderer_.strokeRoundedRect(r, 6.0f * scale, std::max(1.5f, 3.0f * scale), Rgba::hex(0x3fa9f5, 200));
 }
 
 }  // namespace dh::render

@@ -51,9 +51,10 @@ class UiRenderer {
   void drawItem(const ui::DrawItem& item, const UiInteraction& interaction, float screenHeight);
   void drawImage(const ui::Image& image, const Rect& r, Rgba colour, float scale);
   void drawSlider(const ui::Widget& w, const ui::Slider& slider, const Rect& r, float alpha, float scale);
-  void drawText(const ui::Text& text, std::span<const ui::TextRun> runs, const Rect& r, float alpha, float scale);
-  void drawInputField(const ui::Widget& w, const ui::InputField& field, const Rect& r, float alpha, float scale,
-                      bool focused, bool caret);
+  void drawText(const ui::Text& text, std::span<const ui::TextRun> runs, const Rect& r, float alpha,
+                float scale);
+  void drawInputField(const ui::Widget& w, const ui::InputField& field, const Rect& r, float alpha,
+                      float scale, bool focused, bool caret);
 
   Renderer& renderer_;
   SpriteLibrary& sprites_;

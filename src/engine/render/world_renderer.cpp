@@ -1,10 +1,9 @@
 #include "engine/render/world_renderer.hpp"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <numbers>
 #include <vector>
 
@@ -67,10 +66,10 @@ Outline makeOutline(Shape shape) {
 }
 
 const Outline& outlineOf(Shape shape) {
-  static const std::array<Outline, 8> outlines = {
-      makeOutline(Shape::Boat),   makeOutline(Shape::Fish),    makeOutline(Shape::Circle),
-      makeOutline(Shape::Box),    makeOutline(Shape::Diamond), makeOutline(Shape::Sprite),
-      makeOutline(Shape::Polygon), makeOutline(Shape::Ring)};
+  static const std::array<Outline, 8> outlines = {makeOutline(Shape::Boat),    makeOutline(Shape::Fish),
+                                                  makeOutline(Shape::Circle),  makeOutline(Shape::Box),
+                                                  makeOutline(Shape::Diamond), makeOutline(Shape::Sprite),
+                                                  makeOutline(Shape::Polygon), makeOutline(Shape::Ring)};
   return outlines[static_cast<std::size_t>(shape)];
 }
 
@@ -101,13 +100,17 @@ bool span(std::span<const glm::vec2> poly, float y, float& lo, float& hi) {
 constexpr int headings = 48;
 constexpr float smallShape = 96.0f;  // pixels; smaller opaque shapes are filled, not copied
 constexpr float sizeStep = 1.07f;
-int sizeBucket(float px) { return static_cast<int>(std::lround(std::log(std::max(px, 2.0f)) / std::log(sizeStep))); }
-float bucketSize(int bucket) { return std::pow(sizeStep, static_cast<float>(bucket)); }
+int sizeBucket(float px) {
+  return static_cast<int>(std::lround(std::log(std::max(px, 2.0f)) / std::log(sizeStep)));
+}
+float bucketSize(int bucket) {
+  return std::pow(sizeStep, static_cast<float>(bucket));
+}
 
 // Where a point of the shape (its own units) lands, in pixels from the picture's centre.
 struct ShapeFrame {
-  float width;   // pixels across
-  float length;  // pixels along
+  float width;    // pixels across
+  float length;   // pixels along
   float heading;  // radians, relative to the camera's heading
   float squash;   // how much the sea's depth axis shrinks on screen
   [[nodiscard]] glm::vec2 place(glm::vec2 local) const {
@@ -140,10 +143,12 @@ Image shapeImage(Shape shape, const ShapeFrame& f, bool cabin, glm::ivec2& half)
     extra = {f.place({0.0f, -0.15f}), f.place({0.3f, -0.5f}), f.place({-0.3f, -0.5f}), {}};
     extraCount = 3;
   } else if (shape == Shape::Boat) {
-    extra = {f.place({-0.25f, 0.02f}), f.place({0.25f, 0.02f}), f.place({0.25f, -0.3f}), f.place({-0.25f, -0.3f})};
+    extra = {f.place({-0.25f, 0.02f}), f.place({0.25f, 0.02f}), f.place({0.25f, -0.3f}),
+             f.place({-0.25f, -0.3f})};
     extraCount = 4;
   }
-  for (int i = 0; i < extraCount; ++i) extent = glm::max(extent, glm::abs(extra[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < extraCount; ++i)
+    extent = glm::max(extent, glm::abs(extra[static_cast<std::size_t>(i)]));
   half = glm::ivec2(glm::ceil(extent)) + glm::ivec2(2);
   Image img(half.x * 2, half.y * 2);
   const std::span<const glm::vec2> bodySpan(body.data(), static_cast<std::size_t>(o.count));
@@ -187,7 +192,8 @@ Image shapeImage(Shape shape, const ShapeFrame& f, bool cabin, glm::ivec2& half)
     for (int x = 0; x < img.width; ++x) {
       const int c = covered[static_cast<std::size_t>(x)];
       if (c == 0) continue;
-      const auto g = static_cast<std::uint8_t>(grey[static_cast<std::size_t>(x)] / static_cast<float>(c) * 255.0f + 0.5f);
+      const auto g = static_cast<std::uint8_t>(
+          grey[static_cast<std::size_t>(x)] / static_cast<float>(c) * 255.0f + 0.5f);
       img.set(x, y, {g, g, g, static_cast<std::uint8_t>(c * 255 / (n * n))});
     }
   }
@@ -196,7 +202,8 @@ Image shapeImage(Shape shape, const ShapeFrame& f, bool cabin, glm::ivec2& half)
 
 }  // namespace
 
-WorldRenderer::WorldRenderer(Renderer& renderer, SpriteLibrary& sprites) : renderer_(renderer), sprites_(sprites) {
+WorldRenderer::WorldRenderer(Renderer& renderer, SpriteLibrary& sprites)
+    : renderer_(renderer), sprites_(sprites) {
   points_.reserve(256);
   order_.reserve(1024);
 }
@@ -222,7 +229,8 @@ void WorldRenderer::draw(const ui::Camera& camera, const WorldFrame& frame, floa
   order_.clear();
   for (std::size_t i = 0; i < frame.visuals.size(); ++i) {
     const VisualDraw& v = frame.visuals[i];
-    order_.push_back({v.layer, v.order, glm::dot(v.position - camera.position, forward), static_cast<int>(i)});
+    order_.push_back(
+        {v.layer, v.order, glm::dot(v.position - camera.position, forward), static_cast<int>(i)});
   }
   // Layers, then orders, then far visuals first so that nearer ones cover them.
   std::sort(order_.begin(), order_.end(), [](const Order& a, const Order& b) {
@@ -233,10 +241,18 @@ void WorldRenderer::draw(const ui::Camera& camera, const WorldFrame& frame, floa
   for (const Order& o : order_) {
     const VisualDraw& v = frame.visuals[static_cast<std::size_t>(o.index)];
     switch (v.shape) {
-      case Shape::Polygon: drawPolygon(v); break;
-      case Shape::Ring: drawRing(v); break;
-      case Shape::Sprite: drawSpriteVisual(v); break;
-      default: drawShape(v); break;
+      case Shape::Polygon:
+        drawPolygon(v);
+        break;
+      case Shape::Ring:
+        drawRing(v);
+        break;
+      case Shape::Sprite:
+        drawSpriteVisual(v);
+        break;
+      default:
+        drawShape(v);
+        break;
     }
   }
   for (const LineDraw& l : frame.lines) drawLine(l);
@@ -284,9 +300,11 @@ void WorldRenderer::drawSea(float time) {
     const int repeatZ = std::clamp(static_cast<int>(std::lround(tile * sz)), 1, 128);
     const int texW = width + repeatX, texH = (y1 - y0) + repeatZ;
     const TextureId strip = renderer_.cached(
-        keyOf({5, static_cast<std::uint64_t>(texW), static_cast<std::uint64_t>(texH), static_cast<std::uint64_t>(qx),
-               static_cast<std::uint64_t>(qz), static_cast<std::uint64_t>(repeatX), static_cast<std::uint64_t>(repeatZ),
-               static_cast<std::uint64_t>(colour.r) << 16 | static_cast<std::uint64_t>(colour.g) << 8 | colour.b,
+        keyOf({5, static_cast<std::uint64_t>(texW), static_cast<std::uint64_t>(texH),
+               static_cast<std::uint64_t>(qx), static_cast<std::uint64_t>(qz),
+               static_cast<std::uint64_t>(repeatX), static_cast<std::uint64_t>(repeatZ),
+               static_cast<std::uint64_t>(colour.r) << 16 | static_cast<std::uint64_t>(colour.g) << 8 |
+                   colour.b,
                static_cast<std::uint64_t>(sea.glint.r) << 24 | static_cast<std::uint64_t>(sea.glint.g) << 16 |
                    static_cast<std::uint64_t>(sea.glint.b) << 8 | sea.glint.a,
                static_cast<std::uint64_t>(tile * 100.0f)}),
@@ -297,7 +315,8 @@ void WorldRenderer::drawSea(float time) {
             const std::uint32_t h = hash2(g, 17);
             const float gx = static_cast<float>(h & 1023u) / 1024.0f * static_cast<float>(repeatX);
             const float gz = static_cast<float>((h >> 10) & 1023u) / 1024.0f * static_cast<float>(repeatZ);
-            const float len = (0.35f + static_cast<float>((h >> 20) & 255u) / 255.0f * 0.6f) * sea.glintSpacing * 0.25f;
+            const float len =
+                (0.35f + static_cast<float>((h >> 20) & 255u) / 255.0f * 0.6f) * sea.glintSpacing * 0.25f;
             const float strength = 0.45f + static_cast<float>((h >> 28) & 15u) / 15.0f * 0.55f;
             const int halfLen = std::max(1, static_cast<int>(len * sx * 0.5f));
             const int thick = std::max(1, static_cast<int>(std::lround(0.1f * sx)));
@@ -310,7 +329,8 @@ void WorldRenderer::drawSea(float time) {
                   for (int x = cx - halfLen; x <= cx + halfLen; ++x) {
                     if (x < 0 || x >= texW) continue;
                     // Dashes thin out towards their ends, as light on a wave does.
-                    const float edge = 1.0f - std::abs(static_cast<float>(x - cx)) / static_cast<float>(halfLen + 1);
+                    const float edge =
+                        1.0f - std::abs(static_cast<float>(x - cx)) / static_cast<float>(halfLen + 1);
                     img.set(x, y, img.at(x, y).mix({gc.r, gc.g, gc.b, 255}, gc.a / 255.0f * edge));
                   }
                 }
@@ -330,7 +350,8 @@ void WorldRenderer::drawSea(float time) {
     const float srcY = std::floor(wrap(-v * sz - (yc - static_cast<float>(y0)), repeatZ));
     const float fw = static_cast<float>(texW), fh = static_cast<float>(texH);
     renderer_.drawTexturePart(strip, {0.0f, float(y0), size.x, float(y1 - y0)},
-                              {srcX / fw, srcY / fh, size.x / fw, static_cast<float>(y1 - y0) / fh}, {255, 255, 255, 255});
+                              {srcX / fw, srcY / fh, size.x / fw, static_cast<float>(y1 - y0) / fh},
+                              {255, 255, 255, 255});
   }
 }
 
@@ -359,11 +380,15 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
   const float radius = v.size.x * 0.5f;
   glm::vec2 l, r, n, f;
   float dl, dr, dn, df;
-  if (!project(v.position - glm::vec3(radius, 0, 0), l, dl) || !project(v.position + glm::vec3(radius, 0, 0), r, dr) ||
-      !project(v.position - glm::vec3(0, 0, radius), n, dn) || !project(v.position + glm::vec3(0, 0, radius), f, df))
+  if (!project(v.position - glm::vec3(radius, 0, 0), l, dl) ||
+      !project(v.position + glm::vec3(radius, 0, 0), r, dr) ||
+      !project(v.position - glm::vec3(0, 0, radius), n, dn) ||
+      !project(v.position + glm::vec3(0, 0, radius), f, df))
     return;
-  const glm::vec2 lo = glm::min(glm::min(l, r), glm::min(n, f)), hi = glm::max(glm::max(l, r), glm::max(n, f));
-  const int rx = static_cast<int>(std::lround((hi.x - lo.x) * 0.5f)), ry = static_cast<int>(std::lround((hi.y - lo.y) * 0.5f));
+  const glm::vec2 lo = glm::min(glm::min(l, r), glm::min(n, f)),
+                  hi = glm::max(glm::max(l, r), glm::max(n, f));
+  const int rx = static_cast<int>(std::lround((hi.x - lo.x) * 0.5f)),
+            ry = static_cast<int>(std::lround((hi.y - lo.y) * 0.5f));
   if (rx < 1 || ry < 1 || rx > 2048 || ry > 2048) return;
   glm::vec2 c;
   float depth;
@@ -371,8 +396,8 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
   const int line = std::max(2, static_cast<int>(std::lround(v.ringWidth * pixelsPerUnit(depth))));
   const int inside = v.color.a > 0 ? std::clamp(v.fill.a * 255 / v.color.a, 0, 255) : 0;
   const TextureId id = renderer_.cached(
-      keyOf({7, static_cast<std::uint64_t>(rx), static_cast<std::uint64_t>(ry), static_cast<std::uint64_t>(line),
-             static_cast<std::uint64_t>(inside)}),
+      keyOf({7, static_cast<std::uint64_t>(rx), static_cast<std::uint64_t>(ry),
+             static_cast<std::uint64_t>(line), static_cast<std::uint64_t>(inside)}),
       [&] {
         const int m = line + 2;  // room for the line's outer half
         Image img(2 * (rx + m), 2 * (ry + m));
@@ -380,7 +405,8 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
         for (int y = 0; y < img.height; ++y)
           for (int x = 0; x < img.width; ++x) {
             const float fm = static_cast<float>(m);
-            const glm::vec2 p{(static_cast<float>(x) + 0.5f - fx - fm) / fx, (static_cast<float>(y) + 0.5f - fy - fm) / fy};
+            const glm::vec2 p{(static_cast<float>(x) + 0.5f - fx - fm) / fx,
+                              (static_cast<float>(y) + 0.5f - fy - fm) / fy};
             // Distance to the ellipse in pixels, roughly: the radial error scaled by the local radius.
             const float k = glm::length(p);
             const float px = (k - 1.0f) * glm::length(glm::vec2(p.x * fx, p.y * fy)) / std::max(k, 1e-4f);
@@ -402,7 +428,8 @@ void WorldRenderer::drawSpriteVisual(const VisualDraw& v) {
   glm::vec2 corners[4];
   float depth;
   for (int i = 0; i < 4; ++i)
-    if (!project(v.position + right * (uv[i].x * v.size.x) + fwd * (uv[i].y * v.size.y), corners[i], depth)) return;
+    if (!project(v.position + right * (uv[i].x * v.size.x) + fwd * (uv[i].y * v.size.y), corners[i], depth))
+      return;
   renderer_.drawTextureQuad(v.sprite, corners, v.color);
 }
 
@@ -413,7 +440,8 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
   const float ppu = pixelsPerUnit(depth);
   const float reach = std::max(v.size.x, v.size.y) * ppu;
   const glm::vec2 screen = camera_.viewportSize;
-  if (centre.x < -reach || centre.y < -reach || centre.x > screen.x + reach || centre.y > screen.y + reach) return;
+  if (centre.x < -reach || centre.y < -reach || centre.x > screen.x + reach || centre.y > screen.y + reach)
+    return;
   // How the sea's depth axis shrinks here, from a step towards the horizon.
   const glm::vec3 camForward = camera_.rotation * glm::vec3(0, 0, 1);
   glm::vec3 ahead{camForward.x, 0.0f, camForward.z};
@@ -430,7 +458,8 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
     const glm::vec3 fwd{std::sin(v.yaw), 0.0f, std::cos(v.yaw)};
     const glm::vec3 right{std::cos(v.yaw), 0.0f, -std::sin(v.yaw)};
     const Outline& o = outlineOf(v.shape);
-    const int stride = o.count > 8 && reach < 40.0f ? 2 : 1;  // every corner once the shape is big enough to see them
+    const int stride =
+        o.count > 8 && reach < 40.0f ? 2 : 1;  // every corner once the shape is big enough to see them
     points_.clear();
     for (int i = 0; i < o.count; i += stride) {
       const glm::vec2 q = o.points[static_cast<std::size_t>(i)];
@@ -452,14 +481,16 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
       glm::vec2 on[3];
       float d;
       for (int i = 0; i < 3; ++i)
-        if (!project(v.position + right * (tail[i].x * v.size.x) + fwd * (tail[i].y * v.size.y), on[i], d)) return;
+        if (!project(v.position + right * (tail[i].x * v.size.x) + fwd * (tail[i].y * v.size.y), on[i], d))
+          return;
       renderer_.fillConvex(on, v.color.scaled(0.85f));
     } else if (v.shape == Shape::Boat) {
       const glm::vec2 cabin[4] = {{-0.25f, 0.02f}, {0.25f, 0.02f}, {0.25f, -0.3f}, {-0.25f, -0.3f}};
       glm::vec2 on[4];
       float d;
       for (int i = 0; i < 4; ++i)
-        if (!project(v.position + right * (cabin[i].x * v.size.x) + fwd * (cabin[i].y * v.size.y), on[i], d)) return;
+        if (!project(v.position + right * (cabin[i].x * v.size.x) + fwd * (cabin[i].y * v.size.y), on[i], d))
+          return;
       renderer_.fillConvex(on, Rgba::hex(0xf2f2ee));
     }
     return;
@@ -492,7 +523,8 @@ void WorldRenderer::drawShape(const VisualDraw& v) {
   renderer_.drawTextureAt(body, topLeft, v.color);
   if (v.shape == Shape::Boat) {
     const TextureId cabin = picture(true);
-    renderer_.drawTextureAt(cabin, centre - glm::vec2(renderer_.textureSize(cabin)) * 0.5f, {255, 255, 255, v.color.a});
+    renderer_.drawTextureAt(cabin, centre - glm::vec2(renderer_.textureSize(cabin)) * 0.5f,
+                            {255, 255, 255, v.color.a});
   }
 }
 
@@ -519,18 +551,23 @@ void WorldRenderer::drawParticles(const ParticleDraw& draw) {
     const float fade = p.color.a * (1.0f - t);
     if (fade <= 0.02f) continue;
     if (source == nullptr) {
-      renderer_.fillCircle(c, static_cast<float>(s) * 0.5f, Rgba::fromFloat(p.color.r, p.color.g, p.color.b, fade));
+      renderer_.fillCircle(c, static_cast<float>(s) * 0.5f,
+                           Rgba::fromFloat(p.color.r, p.color.g, p.color.b, fade));
       continue;
     }
     // The colour and fade (in 16 steps) are part of the cached picture: untinted copies are the
     // software blitter's fast path.
-    auto level = [](float v) { return static_cast<std::uint64_t>(std::clamp(static_cast<int>(v * 15.0f + 0.5f), 0, 15)); };
-    const std::uint64_t colourKey = level(p.color.r) << 12 | level(p.color.g) << 8 | level(p.color.b) << 4 | level(fade);
+    auto level = [](float v) {
+      return static_cast<std::uint64_t>(std::clamp(static_cast<int>(v * 15.0f + 0.5f), 0, 15));
+    };
+    const std::uint64_t colourKey =
+        level(p.color.r) << 12 | level(p.color.g) << 8 | level(p.color.b) << 4 | level(fade);
     const TextureId id = renderer_.cached(
         keyOf({8, static_cast<std::uint64_t>(draw.sprite), static_cast<std::uint64_t>(s), colourKey}), [&] {
           Image img = resample(*source, s, s);
           const auto k = [](std::uint64_t l) { return static_cast<std::uint8_t>(l * 17); };
-          tint(img, {k(colourKey >> 12 & 15), k(colourKey >> 8 & 15), k(colourKey >> 4 & 15), k(colourKey & 15)});
+          tint(img,
+               {k(colourKey >> 12 & 15), k(colourKey >> 8 & 15), k(colourKey >> 4 & 15), k(colourKey & 15)});
           return img;
         });
     renderer_.drawTextureAt(id, {c.x - static_cast<float>(s) * 0.5f, c.y - static_cast<float>(s) * 0.5f});

@@ -12,7 +12,6 @@
 // refill allocates nothing once warm). World units: x right, z forward, y up; the sea is y = 0.
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
 #include <span>
 #include <vector>
 
@@ -27,8 +26,8 @@ enum class Shape { Boat, Fish, Circle, Box, Diamond, Sprite, Polygon, Ring };
 
 struct VisualDraw {
   glm::vec3 position{0.0f};
-  float yaw = 0.0f;             // radians about +y; 0 faces +z (forward), positive turns towards +x
-  glm::vec2 size{2.0f, 4.0f};   // width (x) and length (z) in world units; a ring's diameter in x
+  float yaw = 0.0f;            // radians about +y; 0 faces +z (forward), positive turns towards +x
+  glm::vec2 size{2.0f, 4.0f};  // width (x) and length (z) in world units; a ring's diameter in x
   Shape shape = Shape::Box;
   Rgba color{255, 255, 255, 255};
   TextureId sprite = TextureId::none;  // Shape::Sprite: the picture, its top towards the visual's front
@@ -48,7 +47,7 @@ struct VisualDraw {
 struct LineDraw {
   glm::vec3 a{0.0f};
   glm::vec3 b{0.0f};
-  float width = 0.15f;  // world units at the line's ends
+  float width = 0.15f;             // world units at the line's ends
   Rgba color{240, 240, 240, 255};  // drawn opaque (alpha 0 hides it)
 };
 

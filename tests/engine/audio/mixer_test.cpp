@@ -1,18 +1,19 @@
+#include "engine/audio/mixer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
-#include "engine/audio/mixer.hpp"
 #include "engine/audio/sound_synth.hpp"
 
 namespace dh::audio {
@@ -103,7 +104,8 @@ TEST(Mixer, LoopingWrapsAroundTheClip) {
   m.setLoop(s, true);
   m.play(s);
   const auto out = render(m, 35);
-  for (int i = 0; i < 35; ++i) ASSERT_NEAR(out[static_cast<std::size_t>(i) * 2], (i % 10) / 10.0f, 1e-5f) << i;
+  for (int i = 0; i < 35; ++i)
+    ASSERT_NEAR(out[static_cast<std::size_t>(i) * 2], (i % 10) / 10.0f, 1e-5f) << i;
   EXPECT_TRUE(m.isPlaying(s));
 }
 
@@ -209,7 +211,8 @@ TEST(Wav, GeneratedSoundsSurviveAWriteAndReadAndTheEngineLoopIsSeamless) {
   const AudioClip hum = readWav(dir / "engine_hum.wav");
   // The jump from the last sample back to the first is no larger than an ordinary step.
   float step = 0.0f;
-  for (std::size_t i = 1; i < hum.samples.size(); ++i) step = std::max(step, std::abs(hum.samples[i] - hum.samples[i - 1]));
+  for (std::size_t i = 1; i < hum.samples.size(); ++i)
+    step = std::max(step, std::abs(hum.samples[i] - hum.samples[i - 1]));
   EXPECT_LE(std::abs(hum.samples.front() - hum.samples.back()), step * 1.01f);
   std::filesystem::remove_all(dir);
 }
@@ -233,11 +236,13 @@ std::string le(std::uint32_t v, int bytes) {
   return out;
 }
 std::string fmtChunk(int format, int channels, int bits, std::uint32_t size = 16) {
-  return "fmt " + le(size, 4) + le(static_cast<std::uint32_t>(format), 2) + le(static_cast<std::uint32_t>(channels), 2) +
-         le(8000, 4) + le(8000u * channels * bits / 8, 4) + le(static_cast<std::uint32_t>(channels * bits / 8), 2) +
-         le(static_cast<std::uint32_t>(bits), 2);
+  return "fmt " + le(size, 4) + le(static_cast<std::uint32_t>(format), 2) +
+         le(static_cast<std::uint32_t>(channels), 2) + le(8000, 4) + le(8000u * channels * bits / 8, 4) +
+         le(static_cast<std::uint32_t>(channels * bits / 8), 2) + le(static_cast<std::uint32_t>(bits), 2);
 }
-std::string riff(const std::string& chunks) { return "RIFF" + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks; }
+std::string riff(const std::string& chunks) {
+  return "RIFF" + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks;
+}
 
 TEST(Wav, TruncatedOrGarbledFilesAreRefusedByNameOrKeepWhatTheyHold) {
   const auto file = std::filesystem::temp_directory_path() / "deephaul_garbled_test.wav";
@@ -262,7 +267,8 @@ TEST(Wav, TruncatedOrGarbledFilesAreRefusedByNameOrKeepWhatTheyHold) {
       {"float NaN", riff(fmtChunk(3, 1, 32) + "data" + le(8, 4) + le(0, 4) + le(nanBits, 4)), "not a number"},
       {"header cut inside a chunk id", riff(fmtChunk(1, 1, 16) + "da"), "no data chunk"},
       // A recording cut short keeps its whole frames, never reading past the end.
-      {"data cut mid-frame", riff(fmtChunk(1, 2, 24) + "data" + le(600, 4) + std::string(13, '\x7f')), nullptr, 2},
+      {"data cut mid-frame", riff(fmtChunk(1, 2, 24) + "data" + le(600, 4) + std::string(13, '\x7f')),
+       nullptr, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/audio/scene_audio.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "engine/audio/scene_audio.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/sound_source.hpp"
 

@@ -183,35 +183,47 @@ TEST(UiPointer, ForgetsWidgetsAndCanvasesDestroyedUnderIt) {
   struct Case {
     const char* what;
     std::function<void(Popup&, UiPointer&)> before;  // gets the pointer holding a widget
-    bool dropCanvas;                                  // unload the whole canvas, not just the popup
+    bool dropCanvas;                                 // unload the whole canvas, not just the popup
   };
   const Case cases[] = {
-      {"a focused field", [](Popup&, UiPointer& p) {
+      {"a focused field",
+       [](Popup&, UiPointer& p) {
          ASSERT_TRUE(p.pointerDown({500.0f, 800.0f}));
          (void)p.pointerUp({500.0f, 800.0f});
          ASSERT_NE(p.focused(), nullptr);
-       }, false},
-      {"a hovered button", [](Popup& s, UiPointer& p) {
+       },
+       false},
+      {"a hovered button",
+       [](Popup& s, UiPointer& p) {
          p.pointerMove({500.0f, 500.0f});
          ASSERT_EQ(p.hovered(), s.button);
-       }, false},
-      {"a slider being dragged", [](Popup& s, UiPointer& p) {
+       },
+       false},
+      {"a slider being dragged",
+       [](Popup& s, UiPointer& p) {
          ASSERT_TRUE(p.pointerDown({500.0f, 200.0f}));
          ASSERT_EQ(p.pressed(), s.slider);
-       }, false},
-      {"a scroll view being dragged", [](Popup&, UiPointer& p) {
+       },
+       false},
+      {"a scroll view being dragged",
+       [](Popup&, UiPointer& p) {
          ASSERT_TRUE(p.pointerDown({200.0f, 500.0f}));
          p.pointerMove({200.0f, 600.0f});
-       }, false},
-      {"a pressed button, canvas unloaded", [](Popup& s, UiPointer& p) {
+       },
+       false},
+      {"a pressed button, canvas unloaded",
+       [](Popup& s, UiPointer& p) {
          ASSERT_TRUE(p.pointerDown({500.0f, 500.0f}));
          ASSERT_EQ(p.pressed(), s.button);
-       }, true},
-      {"a focused field, canvas unloaded", [](Popup&, UiPointer& p) {
+       },
+       true},
+      {"a focused field, canvas unloaded",
+       [](Popup&, UiPointer& p) {
          ASSERT_TRUE(p.pointerDown({500.0f, 800.0f}));
          (void)p.pointerUp({500.0f, 800.0f});
          ASSERT_NE(p.focused(), nullptr);
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,8 +232,10 @@ TEST(UiPointer, ForgetsWidgetsAndCanvasesDestroyedUnderIt) {
     ui::Canvas* canvases[] = {s.canvas.get()};
     p.setCanvases(canvases);
     c.before(s, p);
-    if (c.dropCanvas) s.canvas.reset();
-    else s.close();
+    if (c.dropCanvas)
+      s.canvas.reset();
+    else
+      s.close();
     EXPECT_EQ(p.pressed(), nullptr);
     EXPECT_EQ(p.hovered(), nullptr);
     EXPECT_EQ(p.focused(), nullptr);
@@ -291,10 +305,11 @@ at 50 quit
 }
 
 TEST(InputScript, ABadLineNamesTheFileAndLine) {
-  const char* bad[] = {"at x click 1 2", "click 1 2", "at 3 fly", "at 3 axes 2 0", "at 3 key hyper", "at 3 down 1",
+  const char* bad[] = {"at x click 1 2", "click 1 2", "at 3 fly", "at 3 axes 2 0", "at 3 key hyper",
+                       "at 3 down 1",
                        // not numbers, or numbers no run can use
-                       "at 3 axes nan 0", "at 3 axes 0.5x 0", "at 3 axes 0 inf", "at nans quit", "at infs quit",
-                       "at 3 move 1 nan", "at 3 down 1 2x",
+                       "at 3 axes nan 0", "at 3 axes 0.5x 0", "at 3 axes 0 inf", "at nans quit",
+                       "at infs quit", "at 3 move 1 nan", "at 3 down 1 2x",
                        // words left over after a command's arguments
                        "at 3 down 1 2 3", "at 3 quit now", "at 3 key space enter", "at 3 axes off 1"};
   for (const char* line : bad) {
@@ -308,7 +323,8 @@ TEST(InputScript, ABadLineNamesTheFileAndLine) {
 }
 
 TEST(InputScript, AHashInsideQuotesIsTextAndAClickOnNumbersLikeNamesIsAWidget) {
-  InputScript s = InputScript::parse("at 5 type \"sail #3\"  # the boat's name\nat 6 click 1x 2\n", "demo.txt");
+  InputScript s =
+      InputScript::parse("at 5 type \"sail #3\"  # the boat's name\nat 6 click 1x 2\n", "demo.txt");
   ASSERT_EQ(s.actions().size(), 2u);
   EXPECT_EQ(s.actions()[0].text, "sail #3");
   EXPECT_EQ(s.actions()[1].kind, ScriptAction::Kind::ClickWidget) << "'1x 2' is no point";

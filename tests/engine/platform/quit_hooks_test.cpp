@@ -1,3 +1,5 @@
+#include "engine/platform/quit_hooks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/frame_pacer.hpp"
-#include "engine/platform/quit_hooks.hpp"
 
 namespace dh::platform {
 namespace {

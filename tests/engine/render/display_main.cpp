@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     // Parallel test processes each start a server; spreading the first number tried keeps them
     // from racing for the same one.
     const std::string first = std::to_string(100 + getpid() % 800);
-    std::vector<std::string> args = {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x720x24 -nolisten tcp"};
+    std::vector<std::string> args = {"xvfb-run", "-a", "-n",
+                                     first,      "-s", "-screen 0 1280x720x24 -nolisten tcp"};
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
     std::vector<char*> raw;
     for (std::string& a : args) raw.push_back(a.data());

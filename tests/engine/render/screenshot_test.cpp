@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <sys/wait.h>
 
 #include "engine/render/image.hpp"
 
@@ -22,8 +21,9 @@ class Screenshot : public testing::Test {
  protected:
   void SetUp() override {
     if (!haveDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window cannot be tested here";
-    dir_ = fs::temp_directory_path() / ("deephaul_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("deephaul_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -36,10 +36,10 @@ class Screenshot : public testing::Test {
     std::ofstream(scriptFile) << script;
     const fs::path shot = dir_ / (name + ".png");
     // The system's X and D-Bus libraries keep a few allocations until exit; they are not ours.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR "/content " DEEPHAUL_EXE
-                            " play --renderer software --frames " + std::to_string(frames) + " --input " +
-                            scriptFile.string() + " --screenshot " + shot.string() + " > " + (dir_ / (name + ".log")).string() +
-                            " 2>&1";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR
+                            "/content " DEEPHAUL_EXE " play --renderer software --frames " +
+                            std::to_string(frames) + " --input " + scriptFile.string() + " --screenshot " +
+                            shot.string() + " > " + (dir_ / (name + ".log")).string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(status, 0) << cmd;
     return fs::exists(shot) ? readPng(shot) : Image{};
@@ -121,7 +121,8 @@ TEST_F(Screenshot, AnUnwritableScreenshotFailsTheRunNamingTheFile) {
     SCOPED_TRACE(c.what);
     std::ofstream(scriptFile) << c.script << "at 1 key f12\n";
     const fs::path log = dir_ / "shots.log";
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR "/content " DEEPHAUL_EXE
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR
+                            "/content " DEEPHAUL_EXE
                             " --data-dir /dev/null/data play --renderer software --frames 3 --input " +
                             scriptFile.string() + c.option + " > " + log.string() + " 2>&1";
     const int status = std::system(cmd.c_str());
@@ -129,8 +130,10 @@ TEST_F(Screenshot, AnUnwritableScreenshotFailsTheRunNamingTheFile) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << cmd;
     std::stringstream text;
     text << std::ifstream(log).rdbuf();
-    EXPECT_NE(text.str().find("deephaul: cannot save the screenshot: /dev/null/deep/"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("screenshot not saved: /dev/null/data/screenshots/"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("deephaul: cannot save the screenshot: /dev/null/deep/"), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("screenshot not saved: /dev/null/data/screenshots/"), std::string::npos)
+        << text.str();
   }
 }
 
