@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <numbers>
+#include <string>
 
 #include "engine/core/log.hpp"
 
@@ -283,7 +284,8 @@ std::vector<GeneratedSprite> generateSprites() {
   if (font == nullptr) log::warning("sprites: no font, currency icons get no letters");
   std::vector<GeneratedSprite> out;
   for (std::size_t i = 0; i < currencyNames().size(); ++i)
-    out.push_back({"currency_" + currencyNames()[i], currencyIcon(static_cast<int>(i), font)});
+    // Keyed by the currency's saved number, which never changes.
+    out.push_back({"currency_" + std::to_string(i), currencyIcon(static_cast<int>(i), font)});
   out.push_back({"boat", boatPicture()});
   out.push_back({"fish", fishPicture()});
   out.push_back({"button", panelPicture(true)});

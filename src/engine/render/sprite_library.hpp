@@ -1,5 +1,5 @@
 #pragma once
-// Pictures by name, as widgets and visuals refer to them ("button", "currency_Money"): loaded from
+// Pictures by name, as widgets and visuals refer to them ("button", "currency_0" for Money): loaded from
 // the content's sprites folder on first use and kept for the renderer's life.
 #include <filesystem>
 #include <string>
