@@ -80,9 +80,10 @@ TEST(Balance, StatValuesMatchTheReferenceTable) {
   }
 }
 
-// The expected values in the tests below were worked out once in Python, each float operation rounded
-// to single precision through struct.pack('f') and each power taken as the double power of the float
-// base, rounded to single: an independent evaluation of the formulas, not a copy of the code's.
+// Expected values below that are not the game's published reference figures were worked out once in
+// Python, each float operation rounded to single precision through struct.pack('f') and each power
+// taken as the double power of the float base, rounded to single: an evaluation of the formulas of
+// its own, never a copy of the code under test.
 
 TEST(Balance, CatcherBotPowerIsNotRounded) {
   const std::vector<ValueCase> cases = {
