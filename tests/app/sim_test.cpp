@@ -21,7 +21,9 @@ class ContentFolder {
     std::string pattern = (fs::temp_directory_path() / "deephaul-sim-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
     dir_ = pattern;
-    fs::copy_file(fs::path(DEEPHAUL_CONTENT_DIR) / "boot.json", dir_ / "boot.json");
+    // The boot scene loads the shop after the main scene.
+    for (const char* scene : {"boot.json", "shop.json"})
+      fs::copy_file(fs::path(DEEPHAUL_CONTENT_DIR) / scene, dir_ / scene);
     std::ofstream(dir_ / "main.json") << mainScene;
   }
   ContentFolder(const ContentFolder&) = delete;
@@ -79,7 +81,7 @@ TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {
       runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* line :
-       {"frames        120\n", "game seconds  2.000\n", "scenes        2\n", "objects       ",
+       {"frames        120\n", "game seconds  2.000\n", "scenes        3\n", "objects       ",
         "entities      ", "main scene    loaded at frame ", "wall time     "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
 }

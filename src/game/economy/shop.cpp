@@ -124,6 +124,8 @@ void UIPanelSwitch::start() {
     if (WidgetPart* w = object().part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
       button = w->widget()->button();
   if (button != nullptr) button->onClick.addListener([this] { Press(); });
+  closeWhenTransparent(panel);
+  for (ui::CanvasGroup* g : hide) closeWhenTransparent(g);
 }
 
 void UIPanelSwitch::Press() {
@@ -142,6 +144,8 @@ void ShopSystem::onAwake() {
   stats_ = w.filter().with<ShopStatComponent>().build();
   items_ = w.filter().with<ShopItemComponent>().build();
   findGlobals();
+  for (ecs::Entity e : windows_) closeWhenTransparent(w.get<ShopWindowComponent>(e).panel);
+  for (ecs::Entity e : pages_) closeWhenTransparent(w.get<ShopPageComponent>(e).canvasGroup);
 
   // The start of the shop: every entry drawn once, the badge lit for what can be bought now.
   CurrencyVariable* wallet = mainWalletOrNull();
@@ -166,7 +170,8 @@ void ShopSystem::findGlobals() {
     openShopPage_ = globalByName<ecs::GlobalEvent<std::string>>(w, "openShopPage");
   if (fishSmallBoost3_ == nullptr)
     fishSmallBoost3_ = globalByName<ecs::GlobalVariable<bool>>(w, "fishSmallBoost3");
-  if (currentCargo_ == nullptr) currentCargo_ = globalByName<ecs::GlobalVariable<float>>(w, "currentCargo");
+  if (currentCargo_ == nullptr)
+    currentCargo_ = globalByName<ecs::GlobalVariable<float>>(w, "boatCurrentCargo");
 }
 
 void ShopSystem::onUpdate(float) {
