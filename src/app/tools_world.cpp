@@ -1,6 +1,8 @@
 // `deephaul tools content check`, `tools map` and `tools save`: the designer's and the developer's
 // view of the sea and of a player's saved progress, computed from the content as the game loads it.
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -767,6 +769,32 @@ const char* storedKind(const StoreValue& v) {
                                                  : "text";
 }
 
+// The game logs a saved text it cannot read, and says it keeps a copy aside: true of the game, not of
+// this copy in memory. The tool reports the value itself, so that line is held back meanwhile.
+class HeldStderr {
+ public:
+  HeldStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~HeldStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  HeldStderr(const HeldStderr&) = delete;
+  HeldStderr& operator=(const HeldStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 struct SaveOptions {
   bool asJson = false;
   std::string dataDir;
@@ -880,6 +908,7 @@ void runSave(const SaveOptions& o) {
         e.problem = std::string("stored as ") + e.storedAs + ", the game saves a text here";
       } else {
         try {
+          const HeldStderr held;
           (void)named->second.global->valueText();
         } catch (const std::exception& ex) {
           e.readable = false;
@@ -888,13 +917,16 @@ void runSave(const SaveOptions& o) {
         if (e.readable && copy.hasKey(aside)) {
           e.readable = false;
           e.problem = "the game cannot read it";
-          for (const log::Line& l : quiet.lines())
-            if (l.level == log::Level::error) {
-              if (auto open = l.text.find('('), close = l.text.find(')', open);
-                  open != std::string::npos && close != std::string::npos)
-                e.problem = l.text.substr(open + 1, close - open - 1);
+          // The framework's line says "... cannot be read (why); keeping ...".
+          static constexpr std::string_view before = "cannot be read (", after = "); keeping";
+          for (const log::Line& l : quiet.lines()) {
+            const auto from = l.text.find(before), to = l.text.rfind(after);
+            if (l.level == log::Level::error && from != std::string::npos && to != std::string::npos &&
+                to > from) {
+              e.problem = l.text.substr(from + before.size(), to - from - before.size());
               break;
             }
+          }
         }
       }
     }

@@ -29,6 +29,18 @@ std::string text(sqlite3_stmt* stmt, int column) {
                       : std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
+// A path as the path part of an SQLite file URI: "%", "?" and "#" escaped.
+std::string encodeUriPath(const std::filesystem::path& file) {
+  std::string out;
+  for (const char c : std::filesystem::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#')
+      out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    else
+      out += c;
+  }
+  return out;
+}
+
 // The `kind` numbers of the store file (docs/store.md).
 constexpr int kindInteger = 0;
 constexpr int kindReal = 1;
@@ -42,9 +54,12 @@ std::vector<StoreRow> readStoreSnapshot(const std::filesystem::path& file) {
     throw std::runtime_error(fmt::format("no store at {}", file));
   ReadOnlyDb d;
   // Read-only, and no checkpoint on close: the file and its write-ahead log stay as the game left
-  // them.
-  if (const int rc =
-          sqlite3_open_v2(file.c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  // them. Without a log next to it (the game is not running, or closed cleanly) the file is all
+  // there is, and opening it as immutable keeps SQLite from making a log and its index beside it.
+  const bool hasLog = std::filesystem::exists(file.string() + "-wal", ec);
+  const std::string uri = "file:" + encodeUriPath(file) + (hasLog ? "?mode=ro" : "?immutable=1");
+  if (const int rc = sqlite3_open_v2(uri.c_str(), &d.db,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
       rc != SQLITE_OK)
     throw std::runtime_error(
         fmt::format("cannot open {}: {}", file, d.db ? sqlite3_errmsg(d.db) : sqlite3_errstr(rc)));
