@@ -159,9 +159,19 @@ TEST_F(ToolsWorld, MapDrawsTheSeaScaledToFit) {
 }
 
 TEST_F(ToolsWorld, MapRefusesAnUnwritablePath) {
-  const ProcessResult run = runDeephaul({"tools", "map", (dir_ / "no" / "such" / "dir" / "m.png").string(),
-                                         "--content", goodContent().string()});
+  // Missing folders are made, so the path goes through a plain file, which no user can write under.
+  std::ofstream(dir_ / "plain") << "x";
+  const fs::path out = dir_ / "plain" / "m.png";
+  const ProcessResult run = runDeephaul({"tools", "map", out.string(), "--content", goodContent().string()});
   EXPECT_EQ(run.status, 2) << run.out << run.err;
+  EXPECT_NE(run.err.find(out.string()), std::string::npos) << run.err;
+}
+
+TEST_F(ToolsWorld, MapMakesMissingFolders) {
+  const fs::path out = dir_ / "maps" / "today" / "m.png";
+  const ProcessResult run = runDeephaul({"tools", "map", out.string(), "--content", goodContent().string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(out));
 }
 
 // The table's rows after its heading line: first column -> the rest.

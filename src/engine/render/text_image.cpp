@@ -18,14 +18,33 @@ std::string fontFile(bool bold) {
   return dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 
-// Fonts stay open for the process: the tools draw a few hundred labels in a handful of sizes.
+// Fonts stay open until the process ends: the tools draw a few hundred labels in a handful of sizes.
+class FontShelf {
+ public:
+  FontShelf() : started_(TTF_WasInit() == 0 && TTF_Init() == 0) {}
+  ~FontShelf() {
+    for (auto& [key, f] : fonts_)
+      if (f != nullptr) TTF_CloseFont(f);
+    if (started_) TTF_Quit();
+  }
+  FontShelf(const FontShelf&) = delete;
+  FontShelf& operator=(const FontShelf&) = delete;
+
+  TTF_Font* get(int px, bool bold) {
+    if (TTF_WasInit() == 0) return nullptr;
+    auto [it, added] = fonts_.try_emplace({px, bold}, nullptr);
+    if (added) it->second = TTF_OpenFont(fontFile(bold).c_str(), px);
+    return it->second;
+  }
+
+ private:
+  bool started_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+};
+
 TTF_Font* font(int px, bool bold) {
-  static const bool started = TTF_WasInit() != 0 || TTF_Init() == 0;
-  if (!started) return nullptr;
-  static std::map<std::pair<int, bool>, TTF_Font*> fonts;
-  auto [it, added] = fonts.try_emplace({px, bold}, nullptr);
-  if (added) it->second = TTF_OpenFont(fontFile(bold).c_str(), px);
-  return it->second;
+  static FontShelf shelf;
+  return shelf.get(px, bold);
 }
 
 }  // namespace
