@@ -18,6 +18,12 @@ ui::CanvasGroup* ownCanvasGroup(SceneObject& self) {
   auto* w = self.part<WidgetPart>();
   return w != nullptr && w->widget() != nullptr ? w->widget()->canvasGroup() : nullptr;
 }
+
+// A scene can only set a panel's transparency: a window that starts transparent starts closed, so it
+// neither takes clicks meant for the screen below nor counts as open.
+void startClosedWhenTransparent(ui::CanvasGroup* group) {
+  if (group != nullptr && group->alpha <= 0.0f) ui::CanvasGroupExtension::SetActive(*group, false);
+}
 }  // namespace
 
 namespace framework {
@@ -126,6 +132,7 @@ void registerWindowTypes(SceneTypes& types) {
       .field("closeEvent", &framework::WindowComponent::closeEvent)
       .validate([](framework::WindowComponent& c, SceneObject& self) {
         if (c.canvasGroup == nullptr) c.canvasGroup = ownCanvasGroup(self);
+        startClosedWhenTransparent(c.canvasGroup);
       });
   types.provider<ModalWindowComponent>("ModalWindow");
   types.provider<ForceCloseOthersModalsComponent>("ForceCloseOthersModals");
@@ -136,6 +143,7 @@ void registerWindowTypes(SceneTypes& types) {
       .field("windowName", &game::WindowComponent::windowName)
       .validate([](game::WindowComponent& c, SceneObject& self) {
         if (c.canvasGroup == nullptr) c.canvasGroup = ownCanvasGroup(self);
+        startClosedWhenTransparent(c.canvasGroup);
       });
   ecs::SystemRegistry::add<WindowSystem>("WindowSystem");
 }
