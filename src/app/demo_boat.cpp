@@ -20,6 +20,7 @@
 #include "engine/scene/sound_source.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/fish/fish_types.hpp"
+#include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
 
 namespace dh::app {
@@ -149,6 +150,7 @@ void registerContentTypes() {
   registered = true;
   game::registerStartupTypes(SceneTypes::shared());
   game::registerFishTypes(SceneTypes::shared());
+  game::registerFrameworkTypes(SceneTypes::shared());
   registerDrift(SceneTypes::shared());
   render::registerRenderParts(SceneTypes::shared());
   registerDemoTypes(SceneTypes::shared());
