@@ -19,6 +19,7 @@
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/ui/widget.hpp"
+#include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
@@ -151,6 +152,7 @@ void registerContentTypes() {
   game::registerStartupTypes(SceneTypes::shared());
   game::registerFishTypes(SceneTypes::shared());
   game::registerFrameworkTypes(SceneTypes::shared());
+  game::registerEconomyTypes(SceneTypes::shared());
   registerDrift(SceneTypes::shared());
   render::registerRenderParts(SceneTypes::shared());
   registerDemoTypes(SceneTypes::shared());
