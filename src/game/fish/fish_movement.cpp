@@ -15,6 +15,9 @@ constexpr float kAlarmAcceleration = 4.0f;
 constexpr float kFleeBeyond = 8.0f;
 constexpr float kBiteReach = 5.0f;
 constexpr float kSiblingReach = 20.0f;
+// Kept between a fish and a wall it swims at, so that the next cast starts outside the wall (a cast
+// does not see a wall it starts in).
+constexpr float kWallGap = 0.25f;
 
 float length(const glm::vec3& v) {
   return std::sqrt(glm::dot(v, v));
@@ -60,7 +63,8 @@ float edgeDistance(const glm::vec3& c, const glm::vec3& s, float a) {
   return std::min({c.x - (s.x - a), (s.x + a) - c.x, c.z - (s.z - a), (s.z + a) - c.z});
 }
 
-glm::vec3 potentialFieldDirection(const glm::vec3& p, const glm::vec3& target, std::span<const glm::vec3> siblings) {
+glm::vec3 potentialFieldDirection(const glm::vec3& p, const glm::vec3& target,
+                                  std::span<const glm::vec3> siblings) {
   glm::vec3 g(0.0f);
   for (const glm::vec3& x : siblings) {
     const glm::vec3 d = x - p;
@@ -127,8 +131,8 @@ void moveFish(FishData& f, int index, const MovementParams& m, std::span<const g
         const glm::vec3 u = awayLength > 0.0f ? away / awayLength : glm::vec3(0.0f);
         const glm::vec3 c = b + reach * u;
         // Surface while well inside home, diving as the flight leaves it.
-        const float y =
-            std::clamp(edgeDistance(c, f.spawnerData.position, f.spawnerData.maxPatrolArea) - 3.0f, -5.0f, 0.0f);
+        const float y = std::clamp(
+            edgeDistance(c, f.spawnerData.position, f.spawnerData.maxPatrolArea) - 3.0f, -5.0f, 0.0f);
         f.target = {c.x, y, c.z};
         q = f.target;
       }
@@ -176,14 +180,16 @@ void moveFish(FishData& f, int index, const MovementParams& m, std::span<const g
     if (towardsLength > 0.0f) {
       towards /= towardsLength;
       const float along = glm::dot(step, towards);
-      if (along > targetHitDistance) step -= (along - targetHitDistance) * towards;
+      const float room = std::max(targetHitDistance - kWallGap, 0.0f);
+      if (along > room) step -= (along - room) * towards;
       const float into = glm::dot(f.currentVelocity, towards);
       if (into > 0.0f) f.currentVelocity -= into * towards;
     }
   }
 
   // 10, 11.
-  f.fFishSpeed = std::abs(f.currentVelocity.x) + std::abs(f.currentVelocity.y) + std::abs(f.currentVelocity.z);
+  f.fFishSpeed =
+      std::abs(f.currentVelocity.x) + std::abs(f.currentVelocity.y) + std::abs(f.currentVelocity.z);
   f.position = step;
   f.transformPosition = p + step;
 
@@ -193,8 +199,9 @@ void moveFish(FishData& f, int index, const MovementParams& m, std::span<const g
     const glm::quat& from = f.transformRotation;
     if (glm::dot(from, goal) < 0.0f) goal = -goal;
     const float t = std::clamp(10.0f * dt, 0.0f, 1.0f);
-    f.transformRotation = glm::normalize(glm::quat(from.w + (goal.w - from.w) * t, from.x + (goal.x - from.x) * t,
-                                                   from.y + (goal.y - from.y) * t, from.z + (goal.z - from.z) * t));
+    f.transformRotation =
+        glm::normalize(glm::quat(from.w + (goal.w - from.w) * t, from.x + (goal.x - from.x) * t,
+                                 from.y + (goal.y - from.y) * t, from.z + (goal.z - from.z) * t));
   }
 }
 

@@ -21,7 +21,7 @@ struct FishMovingSystemTypes {
   };
 
   struct SpawnerData {
-    glm::vec3 position{0.0f};  // centre of the home square
+    glm::vec3 position{0.0f};    // centre of the home square
     float maxPatrolArea = 0.0f;  // half its side
     SpawnerRange range;
   };
@@ -29,7 +29,7 @@ struct FishMovingSystemTypes {
   // One moving fish. `transformPosition` and `transformRotation` are the fish object's pose when the
   // slot was filled; the movement job writes the new pose to the object.
   struct FishData {
-    ecs::Entity ID;  // the slot's fish, so that next frame's copy-back finds the right record
+    ecs::Entity ID;            // the slot's fish, so that next frame's copy-back finds the right record
     glm::vec3 position{0.0f};  // out: the displacement of this step
     glm::vec3 currentVelocity{0.0f};
     glm::vec3 target{0.0f};

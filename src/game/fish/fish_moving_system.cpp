@@ -113,7 +113,8 @@ void FishMovingSystem::onUpdate(float deltaTime) {
     d.behaviourType = fish.behaviorType;
     d.spawnerData.position = fish.spawnerPosition;
     d.spawnerData.maxPatrolArea = fish.spawnerMaxPatrolArea;
-    d.spawnerData.range = fish.behaviorType == FishBehaviorType::attacker ? siblingRange(fish) : SpawnerRange{};
+    d.spawnerData.range =
+        fish.behaviorType == FishBehaviorType::attacker ? siblingRange(fish) : SpawnerRange{};
     d.fFishSpeed = 0.0f;
     // Reading the pose here also brings the parents' cached matrices up to date, so that the jobs
     // only read them.
@@ -124,8 +125,8 @@ void FishMovingSystem::onUpdate(float deltaTime) {
   fishCount_ = i;
   if (unslotted_ > 0 && !warnedOverflow_) {
     warnedOverflow_ = true;
-    log::warning("FishMovingSystem: {} close fish beyond the {} movement slots wait for a free slot", unslotted_,
-                 ACTIVE_FISH_COUNT);
+    log::warning("FishMovingSystem: {} close fish beyond the {} movement slots wait for a free slot",
+                 unslotted_, ACTIVE_FISH_COUNT);
   }
   if (fishCount_ == 0) return;
 
@@ -172,7 +173,8 @@ SpawnerRange FishMovingSystem::siblingRange(const FishComponent& fish) {
     }
   }
   if (range.count == 0) range.startIndex = 0;
-  if (rangeCount_ < static_cast<int>(ranges_.size())) ranges_[static_cast<std::size_t>(rangeCount_++)] = {id, range};
+  if (rangeCount_ < static_cast<int>(ranges_.size()))
+    ranges_[static_cast<std::size_t>(rangeCount_++)] = {id, range};
   return range;
 }
 
@@ -226,9 +228,9 @@ void FishMovingSystem::schedule(ScenePhysics* physics, const glm::vec3& boatPosi
       {rayBatch});
   jobs::JobHandle capsuleBatch;
   if (physics != nullptr) {
-    capsuleBatch = physics->world().scheduleCircleCasts(jobs, {capsules, static_cast<std::size_t>(n)},
-                                                        {targetResults_.data(), static_cast<std::size_t>(n)},
-                                                        kChunk, std::span<const jobs::JobHandle>(&targeted, 1));
+    capsuleBatch = physics->world().scheduleCircleCasts(
+        jobs, {capsules, static_cast<std::size_t>(n)}, {targetResults_.data(), static_cast<std::size_t>(n)},
+        kChunk, std::span<const jobs::JobHandle>(&targeted, 1));
   } else {
     std::fill_n(targetResults_.begin(), n, physics::RayHit{});
     capsuleBatch = targeted;
@@ -239,7 +241,8 @@ void FishMovingSystem::schedule(ScenePhysics* physics, const glm::vec3& boatPosi
         for (int k = begin; k < end; ++k) {
           FishData& f = data[k];
           const SpawnerRange range = f.spawnerData.range;
-          std::span<const glm::vec3> school(siblings + range.startIndex, static_cast<std::size_t>(range.count));
+          std::span<const glm::vec3> school(siblings + range.startIndex,
+                                            static_cast<std::size_t>(range.count));
           moveFish(f, k, *params, school, rayHits[k].distance != 0.0f, capsuleHits[k].distance);
           Transform& t = *transforms[k];
           t.setPositionAndRotation(f.transformPosition, f.transformRotation);

@@ -1,7 +1,8 @@
 #include "game/fish/fish_spawner_component.hpp"
 
-#include <charconv>
 #include <fmt/format.h>
+
+#include <charconv>
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/scene/scene_graph.hpp"
@@ -49,7 +50,8 @@ void Pool::Reclaim(SceneObject& object) {
 void FishSpawnerProvider::start() {
   FishSpawnerComponent& spawner = live();
   spawner.fishes = {};
-  for (const Transform* child : object().transform().children()) spawner.fishes.push_back(child->object().entity());
+  for (const Transform* child : object().transform().children())
+    spawner.fishes.push_back(child->object().entity());
 }
 
 void SpawnTimeComponent::setFishCurrentCount(std::int32_t value) {

@@ -38,7 +38,8 @@ struct Pool {
   // A new list of `count` inactive copies of the template.
   void CreatePool(SceneGraph& graph, int count);
   // The last idle copy, placed under `parent` and made active; a new copy when none is idle.
-  SceneObject& Get(SceneGraph& graph, const glm::vec3& position, const glm::quat& rotation, Transform* parent);
+  SceneObject& Get(SceneGraph& graph, const glm::vec3& position, const glm::quat& rotation,
+                   Transform* parent);
   void Reclaim(SceneObject& object);
 };
 
@@ -77,8 +78,8 @@ class SpawnTimeComponent {
  public:
   bool timeBoosted = false;  // a spawn bait has shortened `time` in this run
   std::string guid;
-  std::int32_t time = 0;  // respawn period, seconds
-  float elapsedTime = 0.0f;  // seconds left until the next respawn
+  std::int32_t time = 0;                // respawn period, seconds
+  float elapsedTime = 0.0f;             // seconds left until the next respawn
   std::int32_t elapsedTimeRounded = 0;  // whole seconds last shown on the pop-up
   std::int32_t startFishCount = 0;
 

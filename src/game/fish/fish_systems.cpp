@@ -46,7 +46,8 @@ void registerFishSystems(SceneTypes& types) {
       .validate([](S& spawner, SceneObject& self) {
         if (spawner.transform == nullptr) spawner.transform = &self.transform();
         spawner.provider = self.behaviour<FishSpawnerProvider>();
-        if (spawner.fishPrefab) spawner.pool.objectToPool = spawner.fishPrefab.root->behaviour<FishProvider>();
+        if (spawner.fishPrefab)
+          spawner.pool.objectToPool = spawner.fishPrefab.root->behaviour<FishProvider>();
       });
   types.provider<SpawnTimeProvider>("SpawnTimeProvider")
       .field("timeBoosted", &SpawnTimeComponent::timeBoosted)

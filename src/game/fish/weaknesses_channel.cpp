@@ -24,7 +24,8 @@ std::string_view WeaknessesValues::description(std::string_view name) {
   return {};
 }
 
-void WeaknessesChannel::InitFish(ecs::World& world, ecs::Entity fish, float healthPercent, float damagePercent) {
+void WeaknessesChannel::InitFish(ecs::World& world, ecs::Entity fish, float healthPercent,
+                                 float damagePercent) {
   log::warning("fishEntity = {}", toEntityRef(fish).id);
   fishEntity = fish;
   const FishComponent& record = world.get<FishComponent>(fish);
