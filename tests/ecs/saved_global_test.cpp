@@ -73,9 +73,24 @@ TEST_F(SavedGlobalTest, WrittenAtTheEndOfTheFramesInWhichItChangedOnly) {
   fuel.setValueNextFrame(3.0f);
   w.update(0);
   EXPECT_EQ(store.getString(kKey), "3");
-  fuel.reset();
+  w.update(0);  // publishes the queued value; this frame ends with nothing left to write
+  store.commit();
+  w.update(0);
+  EXPECT_FALSE(store.dirty());
+  fuel.reset();  // a reset alone, nothing published: still a change to write
   w.update(0);
   EXPECT_EQ(store.getString(kKey), "0");
+}
+
+TEST_F(SavedGlobalTest, AResetBeforeTheFirstReadIsNotUndoneByTheSavedValue) {
+  store.setString(kKey, "41");
+  World w;
+  auto& level = w.globals().create<GlobalVariable<int>>("level", kId, 1, true);
+  w.update(0);
+  level.reset();
+  EXPECT_EQ(level.value(), 1) << "the old saved value must not come back on the first read";
+  w.update(0);
+  EXPECT_EQ(store.getString(kKey), "1");
 }
 
 TEST_F(SavedGlobalTest, UnsavedVariablesNeverTouchTheStore) {

@@ -287,5 +287,43 @@ TEST_F(DeviceStoreTest, ACommitThatCannotWriteKeepsTheChangesForTheNextOne) {
   EXPECT_EQ(raw.value("Pearls"), "5");
 }
 
+TEST_F(DeviceStoreTest, AWriteThatFailsInsideTheTransactionRollsBackAndIsRetried) {
+  auto store = DeviceStore::open(file);
+  store->setInt("Gold", 1);
+  store->setInt("Pearls", 1);
+  store->commit();
+  // The file refuses one key, as a full disk would refuse a page: the transaction has begun and
+  // some rows may already be written when the insert fails.
+  RawDb(file).exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'Broken' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  store->setInt("Gold", 2);
+  store->deleteKey("Pearls");
+  store->setInt("Broken", 7);
+  {
+    log::Capture capture;
+    store->commit();
+    EXPECT_TRUE(capture.contains(log::Level::error, file.string()));
+    EXPECT_TRUE(store->dirty());
+    store->commit();
+    EXPECT_EQ(capture.count(log::Level::error), 1u) << "a lasting failure is reported once";
+  }
+  {
+    RawDb raw(file);
+    EXPECT_EQ(raw.value("Gold"), "1") << "nothing of the failed frame reaches the file";
+    EXPECT_EQ(raw.value("Pearls"), "1");
+  }
+  EXPECT_EQ(store->getInt("Gold"), 2) << "memory keeps the new values meanwhile";
+  store->deleteKey("Broken");  // the next frame no longer writes the refused key
+  log::Capture capture;
+  store->commit();
+  EXPECT_FALSE(store->dirty());
+  EXPECT_TRUE(capture.contains(log::Level::message, "works again"));
+  RawDb raw(file);
+  EXPECT_EQ(raw.value("Gold"), "2") << "the changes kept pending are written by the later commit";
+  EXPECT_EQ(raw.value("Pearls"), std::nullopt);
+  EXPECT_EQ(raw.value("Broken"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dh

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "engine/tween/animation_curve.hpp"
 #include "engine/tween/easing.hpp"
@@ -51,6 +53,34 @@ TEST(Ease, EveryFamilyMatchesItsClosedFormAndPinsTheEnds) {
     EXPECT_EQ(easeFromName(easeName(c.ease)), c.ease);
   }
   EXPECT_FALSE(easeFromName("OutBouncy").has_value());
+}
+
+struct EaseSample {
+  float t;
+  float value;
+};
+
+// The bounce is four parabolic arcs (breaks at 1/2.75, 2/2.75 and 2.5/2.75); the quarter points above
+// miss the last one entirely. One sample per arc of each form, the in-out form on both halves. The
+// values come from the published closed forms evaluated in double precision (a short Python script).
+TEST(Ease, EveryArcOfTheBounceMatchesItsClosedForm) {
+  const std::pair<Ease, std::vector<EaseSample>> cases[] = {
+      {Ease::OutBounce, {{0.2f, 0.3025000f}, {0.6f, 0.7725000f}, {0.8f, 0.9400000f}, {0.95f, 0.9845312f}}},
+      {Ease::InBounce, {{0.05f, 0.0154688f}, {0.2f, 0.0600000f}, {0.4f, 0.2275000f}, {0.8f, 0.6975000f}}},
+      {Ease::InOutBounce,
+       {{0.02f, 0.0077000f},
+        {0.1f, 0.0300000f},
+        {0.3f, 0.0450000f},
+        {0.45f, 0.4621875f},
+        {0.55f, 0.5378125f},
+        {0.7f, 0.9550000f},
+        {0.9f, 0.9700000f},
+        {0.98f, 0.9923000f}}},
+  };
+  for (const auto& [ease, samples] : cases) {
+    for (const EaseSample& s : samples)
+      EXPECT_NEAR(evaluate(ease, s.t), s.value, 1e-5f) << easeName(ease) << " at " << s.t;
+  }
 }
 
 TEST(AnimationCurve, HermiteKeysLinearKeysAndHeldEnds) {

@@ -80,19 +80,34 @@ TEST(Balance, StatValuesMatchTheReferenceTable) {
   }
 }
 
+// Expected values below that are not the game's published reference figures were worked out once in
+// Python, each float operation rounded to single precision through struct.pack('f') and each power
+// taken as the double power of the float base, rounded to single: an evaluation of the formulas of
+// its own, never a copy of the code under test.
+
 TEST(Balance, CatcherBotPowerIsNotRounded) {
-  EXPECT_EQ(Balance::GetValue(S::catcherBotPower, 1),
-            7.0f * static_cast<float>(std::pow(1.03f, 1.0)) + 10.0f);
-  EXPECT_NE(std::floor(Balance::GetValue(S::catcherBotPower, 3)), Balance::GetValue(S::catcherBotPower, 3));
+  const std::vector<ValueCase> cases = {
+      {S::catcherBotPower, 0, 16.0f},
+      {S::catcherBotPower, 1, 17.209999084472656f},
+      {S::catcherBotPower, 3, 19.83454132080078f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Balance::GetValue(c.stat, c.level), c.value) << c.level;
 }
 
-TEST(Balance, DeliveryBotPowerRoundsHalvesToEven) {
-  // (2L + 6) x 1.01^L never lands on .5 for small L, so check the rounding against its own input.
-  for (int level = 0; level < 60; ++level) {
-    const float raw = (2.0f * level + 6.0f) * static_cast<float>(std::pow(static_cast<double>(1.01f), level));
-    const float value = Balance::GetValue(S::deliveryBotPower, level);
-    EXPECT_EQ(value, std::nearbyint(raw)) << level;
-  }
+TEST(Balance, DeliveryBotPowerRoundsToTheNearestAndHalvesToEven) {
+  const std::vector<ValueCase> cases = {
+      // Plain fractions: 28.72, 71.816 and 8.08 go to the nearest whole number, not down.
+      {S::deliveryBotPower, 10, 29},
+      {S::deliveryBotPower, 25, 72},
+      {S::deliveryBotPower, 1, 8},
+      // Exact halves in single precision (570, 589 and 591 are the first levels that give one):
+      // 332939.5, 415564.5, 425349.5 and 2903384.5 go to the even neighbour, up or down.
+      {S::deliveryBotPower, 570, 332940},
+      {S::deliveryBotPower, 589, 415564},
+      {S::deliveryBotPower, 591, 425350},
+      {S::deliveryBotPower, 759, 2903384},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Balance::GetValue(c.stat, c.level), c.value) << c.level;
 }
 
 struct PriceCase {
@@ -106,11 +121,7 @@ TEST(Balance, PricesMatchTheReferenceTable) {
       {S::power, 0, {{T::Money, 0}}},
       {S::power, 1, {{T::Money, 5}}},
       {S::power, 95, {{T::Money, 71870}, {T::SpecialFish4, 6}}},
-      {S::power,
-       80,
-       {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.09f), 80.0)))},
-        {T::Caviar, 20},
-        {T::SpecialFish4, 4}}},
+      {S::power, 80, {{T::Money, 19731}, {T::Caviar, 20}, {T::SpecialFish4, 4}}},
       {S::level, 0, {{T::Money, 1000000}}},
       {S::level, 11, {{T::Money, 400000000}}},
       {S::teamBuilding, 7, {{T::Money, 4200000000.0f}, {T::SpecialFish4, 40}}},
@@ -120,18 +131,9 @@ TEST(Balance, PricesMatchTheReferenceTable) {
       {S::crewSize, 0, {{T::Money, 0}}},
       {S::crewSize, 5, {{T::Money, 22000}, {T::SpecialFish4, 7}, {T::SpecialFish2, 2}}},
       {S::crewSize, 8, {{T::Money, 200000}, {T::SpecialFish2, 7}}},
-      {S::speed,
-       33,
-       {{T::Money, std::floor(20.0f * static_cast<float>(std::pow(static_cast<double>(1.2f), 33.0)))},
-        {T::SpecialFish4, 4},
-        {T::SpecialFish2, 2}}},
+      {S::speed, 33, {{T::Money, 8203}, {T::SpecialFish4, 4}, {T::SpecialFish2, 2}}},
       {S::cargo, 45, {{T::Money, 459177}, {T::SpecialFish5, 5}, {T::SpecialFish1, 5}}},
-      {S::radius,
-       52,
-       {{T::Money, std::floor(150.0f * static_cast<float>(std::pow(static_cast<double>(1.15f), 52.0)))},
-        {T::SpecialFish4, 4},
-        {T::SpecialFish2, 4},
-        {T::SpecialFish5, 5}}},
+      {S::radius, 52, {{T::Money, 214970}, {T::SpecialFish4, 4}, {T::SpecialFish2, 4}, {T::SpecialFish5, 5}}},
       {S::catcherBotCount, 3, {{T::Money, 50000}, {T::Caviar, 5}}},
       {S::deliveryBotCount, 2, {{T::Money, 64000}, {T::Caviar, 5}}},
       {S::fuel, 4, {{T::Money, 1000000000}}},
@@ -145,7 +147,12 @@ TEST(Balance, PricesMatchTheReferenceTable) {
       {S::teamBuilding, 0, {{T::Money, 0}}},
       {S::teamBuilding, 5, {{T::Money, 55000000}, {T::SpecialFish4, 40}}},
       {S::power, 76, {{T::Money, 13977}, {T::Caviar, 12}, {T::SpecialFish4, 4}}},
+      // The ranged extras change at 77, 91, 101 and 111; the listed levels inside them keep theirs.
+      {S::power, 77, {{T::Money, 15236}, {T::SpecialFish4, 4}}},
+      {S::power, 90, {{T::Money, 46710}, {T::Caviar, 20}, {T::SpecialFish4, 4}}},
+      {S::power, 91, {{T::Money, 50914}, {T::SpecialFish4, 6}}},
       {S::power, 100, {{T::Money, 110581}, {T::SpecialFish4, 6}}},
+      {S::power, 101, {{T::Money, 120533}, {T::SpecialFish4, 8}}},
       {S::power, 110, {{T::Money, 261785}, {T::SpecialFish4, 8}}},
       {S::power, 111, {{T::Money, 285346}, {T::SpecialFish4, 10}}},
       {S::speed, 56, {{T::Money, 543476}, {T::SpecialFish4, 5}, {T::SpecialFish5, 20}}},
@@ -154,6 +161,8 @@ TEST(Balance, PricesMatchTheReferenceTable) {
        70,
        {{T::Money, 2660354}, {T::SpecialFish4, 5}, {T::SpecialFish5, 12}, {T::SpecialFish1, 17}}},
       {S::radius, 71, {{T::Money, 3059407}, {T::SpecialFish5, 6}}},
+      // 150 x 1.15^5 is 301.70: floored, not rounded.
+      {S::radius, 5, {{T::Money, 301}}},
       {S::cargo, 46, {{T::Money, 573971}, {T::SpecialFish4, 2}, {T::SpecialFish1, 3}}},
       {S::catcherBotCount, 7, {{T::Money, 31250000}, {T::SpecialFish2, 6}, {T::SpecialFish5, 10}}},
       {S::catcherBotPower, 40, {{T::Money, 4492}}},

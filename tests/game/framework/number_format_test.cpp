@@ -28,6 +28,9 @@ TEST(FloatExtension, Format) {
       {123.4f, "123"},
       {999.4f, "999"},
       {999.96f, "1E+03"},
+      // The whole-number band starts at 1000 itself and ends just below 10000.
+      {1000, "1000"},
+      {9999, "9999"},
       {1234.4f, "1234"},
       {9999.6f, "10000"},
       {10000, "10K"},
@@ -81,6 +84,12 @@ TEST(ToLargeNumbers, Convert) {
   EXPECT_EQ(ToLargeNumbers::Convert(1500.0f, c), "1.5 K");
   EXPECT_EQ(ToLargeNumbers::Convert(999.0f, c), "999 ");
   EXPECT_EQ(ToLargeNumbers::Convert(-5000, c), "-5000 ");
+  // Each suffix starts at its own power of 1000.
+  const std::vector<TextCase> bounds = {{999.0f, "999 "}, {1000.0f, "1 K"}, {999999.0f, "1000 K"},
+                                        {1e6f, "1 M"},    {1e9f, "1 B"},    {999.994f, "999.99 "}};
+  for (const auto& k : bounds) EXPECT_EQ(ToLargeNumbers::Convert(k.value, c), k.text) << k.value;
+  EXPECT_EQ(ToLargeNumbers::Convert(1000, c), "1 K");
+  EXPECT_EQ(ToLargeNumbers::Convert(1000000, c), "1 M");
   const std::string beyond = ToLargeNumbers::Convert(1e21f, c);
   EXPECT_EQ(beyond.substr(0, 7), "1000000") << "the last suffix stays";
   EXPECT_EQ(beyond.substr(beyond.size() - 2), " Q");

@@ -14,6 +14,8 @@
 #include "game/fish/fish_saved_form.hpp"
 #include "game/state/boat_current_exp.hpp"
 #include "game/state/buy_events.hpp"
+#include "game/state/currency_saved_form.hpp"
+#include "game/state/currency_variable.hpp"
 #include "game/state/date_time_extensions.hpp"
 #include "game/state/fish_list_variable.hpp"
 #include "game/state/player_prefs_extension.hpp"
@@ -168,6 +170,59 @@ TEST_F(SavedStateTest, ACargoEntryIsWrittenInFieldOrder) {
   EXPECT_EQ(back[0].calmTimer.cooldown, 3);
   EXPECT_FALSE(back[0].calmTimer.isActive()) << "the time left is not saved";
   EXPECT_EQ(cargo.toText(back), cargo.toText({f}));
+}
+
+TEST_F(SavedStateTest, ACargoEntryKeepsBothMovementConfigsApart) {
+  FishComponent f;
+  f.normalState = {1.5f, 4.0f};
+  f.activeState = {6.25f, 0.5f};
+  FishListVariable cargo("cargo", "00000000000000000000000000000003");
+  const FishList back = cargo.fromText(cargo.toText({f}));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].normalState, (FishMovementConfig{1.5f, 4.0f}));
+  EXPECT_EQ(back[0].activeState, (FishMovementConfig{6.25f, 0.5f}));
+}
+
+// A fraction where a whole number belongs is a damaged text, not a number to cut down; a whole
+// number written as a real ("3.0") is still taken.
+TEST_F(SavedStateTest, AFractionInAWholeNumberFieldMakesTheSavedTextUnreadable) {
+  const std::string walletKey = "GV_00000000000000000000000000000011";
+  const std::string cargoKey = "GV_00000000000000000000000000000012";
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {walletKey, R"({"dictionary":{"keyData":[3.5],"valueData":[{"value":1}]}})"},
+      {cargoKey, R"({"list":[{"size":3.5}]})"},
+      {cargoKey, R"({"list":[{"cost":[{"type":0.5,"value":4}]}]})"},
+      {cargoKey, R"({"list":[{"moveIdx":-1.5}]})"},
+      {cargoKey, R"({"list":[{"spawnerEntity":{"id":7.25}}]})"},
+      {cargoKey, R"({"list":[{"transform":{"instanceID":0.5}}]})"},
+  };
+  CurrencyDictionary start;
+  start.set(Currency::Type::Money, {"Money", "", 5});
+  for (const auto& [key, text] : bad) {
+    SCOPED_TRACE(text);
+    store.deleteAll();
+    store.setString(key, text);
+    log::Capture capture;
+    ecs::World w;
+    if (key == walletKey) {
+      EXPECT_EQ(w.globals().create<CurrencyVariable>("wallet", key.substr(3), start).value(), start);
+    } else {
+      EXPECT_TRUE(w.globals().create<FishListVariable>("cargo", key.substr(3)).value().empty());
+    }
+    EXPECT_EQ(capture.count(log::Level::error), 1u);
+    EXPECT_TRUE(capture.contains(log::Level::error, key));
+    EXPECT_EQ(store.getString(key + ".bad"), text);
+  }
+
+  FishListVariable cargo("cargo", "00000000000000000000000000000012");
+  const FishList whole = cargo.fromText(R"({"list":[{"size":3.0,"cost":[{"type":2.0,"value":4}]}]})");
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].size, 3);
+  EXPECT_EQ(whole[0].cost, (std::vector<Cost>{{Currency::Type::Caviar, 4}}));
+  EXPECT_EQ(readCurrencyDictionary(R"({"dictionary":{"keyData":[2.0],"valueData":[{"value":1}]}})")
+                .at(Currency::Type::Caviar)
+                .value,
+            1.0f);
 }
 
 TEST_F(SavedStateTest, BoatExperienceIsSavedWithSevenDigits) {

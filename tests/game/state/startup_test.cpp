@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "ecs/global_event.hpp"
@@ -82,6 +83,30 @@ TEST(Startup, WithLoadsDoneAtOnceTheBarStillRisesOverOneSecond) {
   ASSERT_EQ(s.probe->seenAt.size(), 1u);
   EXPECT_GE(s.probe->seenAt[0], 61) << "not before one second";
   EXPECT_LE(s.probe->seenAt[0], 64);
+}
+
+TEST(Startup, TheSecondOfTheBarStartsWhenTheSplashScreenEnds) {
+  Startup s;
+  struct SplashUp {
+    SplashUp() { setSplashScreenFinished(false); }
+    ~SplashUp() { setSplashScreenFinished(true); }
+  };
+  std::optional<SplashUp> splash;
+  splash.emplace();
+  s.start({Startup::op(1.0f, true)});
+  for (int i = 0; i < 120; ++i) s.frame();  // two seconds of splash screen, loads long done
+  EXPECT_EQ(*std::max_element(s.bars.begin(), s.bars.end()), 0.0f) << "nothing shows under the splash";
+  EXPECT_TRUE(s.probe->seenAt.empty());
+  splash.reset();
+  const std::int64_t splashEnd = time().frameCount;
+  const std::size_t first = s.bars.size();
+  for (int i = 0; i < 90; ++i) s.frame();
+  // Half a second after the splash, the bar is where it would be half a second after the start.
+  EXPECT_NEAR(s.bars[first + 30], 0.5f / 0.9f, 0.03f);
+  EXPECT_FLOAT_EQ(s.bars.back(), 1.0f);
+  ASSERT_EQ(s.probe->seenAt.size(), 1u);
+  EXPECT_GE(s.probe->seenAt[0], splashEnd + 61) << "a full second after the splash, not before";
+  EXPECT_LE(s.probe->seenAt[0], splashEnd + 65);
 }
 
 TEST(Startup, AfterOneSecondWithLoadsAtFortyFivePercentTheBarShowsHalf) {
