@@ -15,6 +15,7 @@
 #include "game/boat/boat_component.hpp"
 #include "game/boat/hud_components.hpp"
 #include "game/boat/steering_components.hpp"
+#include "game/framework/shown.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
@@ -50,8 +51,9 @@ void SellSystem::onUpdate(float) {
       store().setInt("shopTutorial", 1);
       btn.button->interactable = true;
       if (btn.btnImage != nullptr) btn.btnImage->enabled = true;
-      if (btn.transform != nullptr && btn.transform->childCount() > 0) btn.transform->child(0)->object().setActive(true);
-      if (btn.finger != nullptr) btn.finger->setActive(true);
+      if (btn.transform != nullptr && btn.transform->childCount() > 0)
+        setShown(&btn.transform->child(0)->object(), true);
+      setShown(btn.finger, true);
     }
   }
 
@@ -83,7 +85,8 @@ void SellSystem::onUpdate(float) {
   if (Transform* barrels = boat->barrels; barrels != nullptr && barrels->localScale() != glm::vec3(0.0f)) {
     tween::tweens().kill(barrels);
     const float from = barrels->localScale().x;
-    tween::tweens().value(from, 0.0f, 0.5f, [barrels](float s) { barrels->setLocalScale(glm::vec3(s)); })
+    tween::tweens()
+        .value(from, 0.0f, 0.5f, [barrels](float s) { barrels->setLocalScale(glm::vec3(s)); })
         .setTarget(barrels);
     if (boat->rodParent != nullptr) boat->rodParent->object().setActive(true);
   }
@@ -106,7 +109,8 @@ void ColliderProvider::onTriggerExit(SceneObject& other) {
   if (!accepts(other)) return;
   contact<TriggerExitContact>(other);
   if (dynamic_cast<ColliderTagProvider*>(this) != nullptr)
-    if (ecs::World* w = world(); w != nullptr && w->isAlive(entity())) w->remove<TriggerStayContact>(entity());
+    if (ecs::World* w = world(); w != nullptr && w->isAlive(entity()))
+      w->remove<TriggerStayContact>(entity());
 }
 
 void BaseColliderTriggerSystem::onAwake() {

@@ -41,7 +41,8 @@ void BoatControllerSystem::onAwake() {
   boatFilter = w.filter().with<BoatComponent, ActiveMarker, InitializedMarker>().build();
   joyStickFilter = w.filter().with<JoystickComponent>().build();
   boatStay = w.filter().with<BoatComponent, ActiveMarker, InitializedMarker, StillStayMarker>().build();
-  boatMove = w.filter().with<BoatComponent, ActiveMarker, InitializedMarker>().without<StillStayMarker>().build();
+  boatMove =
+      w.filter().with<BoatComponent, ActiveMarker, InitializedMarker>().without<StillStayMarker>().build();
   baseFilter_ = w.filter().with<BaseComponent>().build();
   cameraPoints_ = w.filter().with<CameraPointComponent>().build();
   rods_ = w.filter().with<FishingRodComponent>().build();
@@ -102,8 +103,11 @@ void BoatControllerSystem::onUpdate(float deltaTime) {
     if (boat.animator != nullptr) boat.animator->setBool("Run", false);
     const bool justStopped = boatStay.empty();
     if (!w.has<StillStayMarker>(boatEntity)) w.add<StillStayMarker>(boatEntity);
-    if (justStopped)
+    if (justStopped) {
       if (Transform* camera = MainCamera::Get(w)) tween::tweens().kill(camera);
+      // The last steered frame's move happened after its position was kept: keep where it ended.
+      savePosition(boat);
+    }
     return;
   }
   if (boatMove.empty()) {
@@ -124,14 +128,7 @@ void BoatControllerSystem::onUpdate(float deltaTime) {
   }
   SetDesiredVelocity(boat, d * boat.speed, boat.speed, deltaTime);
 
-  if (boat.boatSavedPos != nullptr) {
-    std::vector<float>& saved = boat.boatSavedPos->mutableValue();
-    if (saved.size() < 3) saved.resize(3);
-    const glm::vec3 p = boat.transform->position();
-    saved[0] = p.x;
-    saved[1] = p.y;
-    saved[2] = p.z;
-  }
+  savePosition(boat);
 
   if (boat.modelParent != nullptr) {
     const glm::vec3 f = boat.modelParent->forward();
@@ -139,6 +136,16 @@ void BoatControllerSystem::onUpdate(float deltaTime) {
     const glm::vec3 turned = f + (d - f) * std::clamp(k * deltaTime, 0.0f, 1.0f);
     if (glm::length(turned) > 1e-4f) boat.modelParent->setForward(turned);
   }
+}
+
+void BoatControllerSystem::savePosition(BoatComponent& boat) {
+  if (boat.boatSavedPos == nullptr || boat.transform == nullptr) return;
+  std::vector<float>& saved = boat.boatSavedPos->mutableValue();
+  if (saved.size() < 3) saved.resize(3);
+  const glm::vec3 p = boat.transform->position();
+  saved[0] = p.x;
+  saved[1] = p.y;
+  saved[2] = p.z;
 }
 
 glm::vec3 BoatControllerSystem::autopilotDirection(BoatComponent& boat, Transform* base) {
@@ -229,7 +236,8 @@ void BoatControllerSystem::modelUpdate(BoatComponent& boat) {
 void BoatSizeSystem::onAwake() {
   boats_ = world().filter().with<BoatComponent>().build();
   if (Variables* v = Variables::instance) {
-    if (IntVariable* const* level = v->statCurrentLevel.find(buy_types::StatType::boatSize)) currentCargoLevel = *level;
+    if (IntVariable* const* level = v->statCurrentLevel.find(buy_types::StatType::boatSize))
+      currentCargoLevel = *level;
   }
   resize();
 }

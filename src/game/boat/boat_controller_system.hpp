@@ -38,7 +38,8 @@ class BoatControllerSystem : public ecs::System {
   void onAwake() override;
   void onUpdate(float deltaTime) override;
 
-  static void SetDesiredVelocity(BoatComponent& boat, glm::vec3 desiredVelocity, float maxSpeed, float deltaTime);
+  static void SetDesiredVelocity(BoatComponent& boat, glm::vec3 desiredVelocity, float maxSpeed,
+                                 float deltaTime);
 
  private:
   void soundUpdate(BoatComponent& boat);
@@ -46,6 +47,7 @@ class BoatControllerSystem : public ecs::System {
   void modelUpdate(BoatComponent& boat);
   void cameraUpdate(BoatComponent& boat);
   [[nodiscard]] glm::vec3 autopilotDirection(BoatComponent& boat, Transform* base);
+  static void savePosition(BoatComponent& boat);
 
   ecs::Filter baseFilter_;
   ecs::Filter cameraPoints_;

@@ -43,6 +43,7 @@ class LosePanel : public BehaviourOf<LosePanel> {
 
   void start() override;
   void update() override;
+  [[nodiscard]] bool isOpen() const;
 };
 
 }  // namespace dh::game

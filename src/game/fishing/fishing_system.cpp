@@ -32,6 +32,7 @@
 #include "game/fishing/fishing_rod_component.hpp"
 #include "game/fishing/health_bar_component.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/framework/shown.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
 
@@ -67,14 +68,16 @@ void FishingSystem::onAwake() {
                       .with<FishComponent, InitializedMarker, CloseMarker, ActiveMarker>()
                       .without<TargetMarker>()
                       .build();
-  fishCatchingFilter = w.filter()
-                           .with<FishComponent, InitializedMarker, CloseMarker, ActiveMarker, CatchingMarker>()
-                           .without<TargetMarker, StopCatchingMarker>()
-                           .build();
-  fishStopCatchingFilter = w.filter()
-                               .with<FishComponent, InitializedMarker, CloseMarker, ActiveMarker, StopCatchingMarker>()
-                               .without<TargetMarker>()
-                               .build();
+  fishCatchingFilter =
+      w.filter()
+          .with<FishComponent, InitializedMarker, CloseMarker, ActiveMarker, CatchingMarker>()
+          .without<TargetMarker, StopCatchingMarker>()
+          .build();
+  fishStopCatchingFilter =
+      w.filter()
+          .with<FishComponent, InitializedMarker, CloseMarker, ActiveMarker, StopCatchingMarker>()
+          .without<TargetMarker>()
+          .build();
   healthBars_ = w.filter().with<HealthBarComponent>().build();
   freeHealthBars_ = w.filter().with<HealthBarComponent>().without<InitializedMarker>().build();
   fishCanvas_ = w.filter().with<FishCanvasComponent>().build();
@@ -82,7 +85,8 @@ void FishingSystem::onAwake() {
   if (Variables::instance == nullptr || Variables::instance->boatCurrentExp == nullptr)
     throw std::logic_error("the catching starts before the shared variables exist");
   boatCurrentExp = Variables::instance->boatCurrentExp;
-  if (IntVariable* const* level = Variables::instance->statCurrentLevel.find(buy_types::StatType::teamBuilding))
+  if (IntVariable* const* level =
+          Variables::instance->statCurrentLevel.find(buy_types::StatType::teamBuilding))
     boatTeamBuilding = *level;
   boatCurrentCargo = &requiredGlobal<FloatVariable>(w, "boatCurrentCargo");
   boatCurrentHealth = &requiredGlobal<FloatVariable>(w, "boatCurrentHealth");
@@ -97,7 +101,8 @@ void FishingSystem::onAwake() {
     if (boat.barrels != nullptr && !(boat.cargo > boatCurrentCargo->value()) &&
         boat.barrels->localScale() == glm::vec3(0.0f)) {
       Transform* barrels = boat.barrels;
-      tween::tweens().value(0.0f, 1.0f, 1.0f, [barrels](float s) { barrels->setLocalScale(glm::vec3(s)); })
+      tween::tweens()
+          .value(0.0f, 1.0f, 1.0f, [barrels](float s) { barrels->setLocalScale(glm::vec3(s)); })
           .setTarget(barrels);
       setVisible(boat.radiusUi, false);
       setVisible(boat.rodParent, false);
@@ -195,7 +200,8 @@ bool FishingSystem::hookAndWearDown(ecs::Entity e, BoatComponent& boat, glm::vec
   setVisible(boat.radiusUi, true);
 
   const int level = boatTeamBuilding != nullptr ? boatTeamBuilding->value() : 0;
-  const auto limit = static_cast<std::size_t>(std::trunc(Balance::GetValue(buy_types::StatType::teamBuilding, level)));
+  const auto limit =
+      static_cast<std::size_t>(std::trunc(Balance::GetValue(buy_types::StatType::teamBuilding, level)));
   if (const ecs::Entity rod = rodFilter.first(); rod && fish.targetedRods.size() < limit) {
     const EntityRef ref = toRef(rod);
     if (std::find(fish.targetedRods.begin(), fish.targetedRods.end(), ref) == fish.targetedRods.end()) {
@@ -290,12 +296,12 @@ void FishingSystem::cargoFullWarning(BoatComponent& boat) {
   }
   w.add<ActiveMarker>(barEntity);
   bar.cdTimer = bar.cdTime;
-  if (bar.outline != nullptr) bar.outline->setActive(true);
+  setShown(bar.outline, true);
   ecs::World* world = &w;
   SceneObject* outline = bar.outline;
   tween::tweens().delayedCall(1.0f, [world, barEntity, outline] {
     if (world->isAlive(barEntity)) world->remove<ActiveMarker>(barEntity);
-    if (outline != nullptr) outline->setActive(false);
+    setShown(outline, false);
   });
 }
 
@@ -334,8 +340,8 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
   releaseBar(fish);
   if (fish.catchedEffect && fish.transform != nullptr) {
     SceneGraph& graph = fish.transform->object().graph();
-    SceneObject& effect = graph.instantiate(fish.catchedEffect, fish.transform->position(),
-                                            glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    SceneObject& effect =
+        graph.instantiate(fish.catchedEffect, fish.transform->position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     const ObjectId id = effect.id();
     SceneGraph* g = &graph;
     tween::tweens().delayedCall(2.0f, [g, id] {
@@ -345,7 +351,8 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
   if (boat.barrels != nullptr && boat.barrels->localScale() == glm::vec3(0.0f) &&
       boatCurrentCargo->value() >= boat.cargo) {
     Transform* barrels = boat.barrels;
-    tween::tweens().value(0.0f, 1.0f, 1.0f, [barrels](float s) { barrels->setLocalScale(glm::vec3(s)); })
+    tween::tweens()
+        .value(0.0f, 1.0f, 1.0f, [barrels](float s) { barrels->setLocalScale(glm::vec3(s)); })
         .setTarget(barrels);
     setVisible(boat.radiusUi, false);
   }
