@@ -31,6 +31,7 @@
 #include "engine/scene/collider.hpp"
 #include "engine/scene/field_reader.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_compose.hpp"
 #include "engine/scene/scene_error.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/visual.hpp"

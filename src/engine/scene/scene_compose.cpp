@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/json.hpp"
 #include "engine/scene/field_reader.hpp"
 #include "engine/scene/scene_error.hpp"
 
@@ -11,7 +12,7 @@ namespace dh {
 
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 [[noreturn]] void failAt(const std::string& label, const std::string& path, bool inTemplate,
                          const std::string& field, const std::string& what) {
@@ -25,14 +26,14 @@ using nlohmann::json;
   throw SceneLoadError(message, label, path, field);
 }
 
-std::string nameOf(const json& node) {
+std::string nameOf(const Json& node) {
   if (auto it = node.find("name"); it != node.end() && it->is_string()) return it->get<std::string>();
   return {};
 }
 
 class Composer {
  public:
-  Composer(json& doc, const std::string& label, std::vector<IncludedTemplates>& included)
+  Composer(Json& doc, const std::string& label, std::vector<IncludedTemplates>& included)
       : doc_(doc), label_(label), included_(included) {}
 
   void run() {
@@ -40,25 +41,25 @@ class Composer {
     for (IncludedTemplates& file : included_) collect(file.templates, file.label, true);
     for (auto& [name, entry] : templates_) resolve(entry);
     if (auto objects = doc_.find("objects"); objects != doc_.end() && objects->is_array())
-      for (json& o : *objects) expand(o, "", false, label_);
+      for (Json& o : *objects) expand(o, "", false, label_);
   }
 
  private:
   struct Entry {
-    json* node;
+    Json* node;
     const std::string* label;
     enum class State { waiting, building, built } state = State::waiting;
   };
 
   // Every template of one file by name; a name twice over (in any of the files) is an error.
-  void collect(json& holder, const std::string& label, bool isList = false) {
-    json* list = &holder;
+  void collect(Json& holder, const std::string& label, bool isList = false) {
+    Json* list = &holder;
     if (!isList) {
       auto it = holder.find("templates");
       if (it == holder.end() || !it->is_array()) return;
       list = &*it;
     }
-    for (json& t : *list) {
+    for (Json& t : *list) {
       if (!t.is_object()) continue;  // the loader names what is wrong with it
       const std::string name = nameOf(t);
       if (name.empty()) continue;
@@ -80,7 +81,7 @@ class Composer {
   }
 
   // Builds out `node` (and its children) where it starts from a template.
-  void expand(json& node, const std::string& parentPath, bool inTemplate, const std::string& label) {
+  void expand(Json& node, const std::string& parentPath, bool inTemplate, const std::string& label) {
     if (!node.is_object()) return;
     std::string path = nameOf(node);
     if (auto t = node.find("template"); t != node.end()) {
@@ -100,17 +101,17 @@ class Composer {
       if (found->second.node == &node)
         failAt(label, full, inTemplate, "template", "template \"" + name + "\" is built from itself");
       resolve(found->second);
-      json built = *found->second.node;
+      Json built = *found->second.node;
       mergeOnto(built, node, full, inTemplate, label);
       node = std::move(built);
     }
     const std::string full = parentPath.empty() ? path : parentPath + "/" + path;
     if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
-      for (json& k : *kids) expand(k, full, inTemplate, label);
+      for (Json& k : *kids) expand(k, full, inTemplate, label);
   }
 
   // The object's own keys on top of the template's copy.
-  static void mergeOnto(json& base, const json& over, const std::string& path, bool inTemplate,
+  static void mergeOnto(Json& base, const Json& over, const std::string& path, bool inTemplate,
                         const std::string& label) {
     for (const auto& [key, value] : over.items()) {
       if (key == "template") continue;
@@ -118,10 +119,10 @@ class Composer {
         if (!value.is_array())
           failAt(label, path, inTemplate, "components",
                  "expected a list of components, found " + fields::describe(value));
-        json& mine = base["components"];
-        if (!mine.is_array()) mine = json::array();
+        Json& mine = base["components"];
+        if (!mine.is_array()) mine = Json::array();
         std::vector<bool> matched(mine.size(), false);
-        for (const json& c : value) {
+        for (const Json& c : value) {
           bool merged = false;
           if (c.is_object())
             if (auto type = c.find("type"); type != c.end() && type->is_string())
@@ -139,13 +140,13 @@ class Composer {
         if (!value.is_array())
           failAt(label, path, inTemplate, "children",
                  "expected a list of objects, found " + fields::describe(value));
-        json& mine = base["children"];
-        if (!mine.is_array()) mine = json::array();
-        for (const json& child : value) {
+        Json& mine = base["children"];
+        if (!mine.is_array()) mine = Json::array();
+        for (const Json& child : value) {
           const std::string name = child.is_object() ? nameOf(child) : std::string();
-          json* same = nullptr;
+          Json* same = nullptr;
           if (!name.empty())
-            for (json& m : mine)
+            for (Json& m : mine)
               if (m.is_object() && nameOf(m) == name) same = &m;
           if (same == nullptr)
             mine.push_back(child);
@@ -160,7 +161,7 @@ class Composer {
     }
   }
 
-  json& doc_;
+  Json& doc_;
   const std::string& label_;
   std::vector<IncludedTemplates>& included_;
   std::map<std::string, Entry, std::less<>> templates_;
@@ -168,7 +169,7 @@ class Composer {
 
 }  // namespace
 
-std::vector<IncludedTemplates> composeScene(json& doc, const std::string& label,
+std::vector<IncludedTemplates> composeScene(Json& doc, const std::string& label,
                                             const std::filesystem::path& folder) {
   std::vector<IncludedTemplates> included;
   if (auto list = doc.find("include"); list != doc.end()) {
@@ -178,7 +179,7 @@ std::vector<IncludedTemplates> composeScene(json& doc, const std::string& label,
     included.reserve(list->size());
     for (std::size_t i = 0; i < list->size(); ++i) {
       const std::string field = "include[" + std::to_string(i) + "]";
-      const json& entry = (*list)[i];
+      const Json& entry = (*list)[i];
       if (!entry.is_string() || entry.get<std::string>().empty())
         failAt(label, "", false, field, "expected a file name, found " + fields::describe(entry));
       IncludedTemplates file;
@@ -192,11 +193,11 @@ std::vector<IncludedTemplates> composeScene(json& doc, const std::string& label,
       if (!in) failAt(label, "", false, field, "cannot open " + path.string());
       std::ostringstream text;
       text << in.rdbuf();
-      json included_doc;
+      Json included_doc;
       try {
-        included_doc = json::parse(text.str());
-      } catch (const json::parse_error& e) {
-        failAt(file.label, "", false, "", std::string("not valid JSON: ") + e.what());
+        included_doc = dh::json::parse(text.str(), {});
+      } catch (const dh::json::ParseError& e) {
+        failAt(file.label, "", false, "", e.reason());
       }
       if (!included_doc.is_object())
         failAt(file.label, "", false, "",
@@ -211,7 +212,7 @@ std::vector<IncludedTemplates> composeScene(json& doc, const std::string& label,
       if (included_doc.contains("templates"))
         file.templates = std::move(included_doc["templates"]);
       else
-        file.templates = json::array();
+        file.templates = Json::array();
       included.push_back(std::move(file));
     }
   }
