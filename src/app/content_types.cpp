@@ -4,8 +4,10 @@
 #include "engine/scene/scene_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
+#include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
+#include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
 
@@ -22,6 +24,8 @@ void registerContentTypes() {
   game::registerBoatTypes(types);
   game::registerFishingTypes(types);
   game::registerBaseTypes(types);
+  game::registerFrameworkTypes(types);
+  game::registerEconomyTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

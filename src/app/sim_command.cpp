@@ -1,4 +1,7 @@
+#include <fmt/format.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -16,15 +19,20 @@ namespace dh::app {
 
 namespace {
 
+// Far beyond any useful run (about six months of game time) and far from the integer's end.
+constexpr long maxFrames = 1'000'000'000;
+constexpr double maxSeconds = 10'000'000.0;
+
 struct SimOptions {
-  long frames = 0;
+  long frames = 600;  // 0: load the scene and run no frame
   double seconds = 0.0;
+  bool framesGiven = false;
+  bool secondsGiven = false;
   std::uint64_t seed = 1;
   std::string content;
   bool noSave = false;
 };
 
-// The first scene load a boot loader started that failed, if any.
 const SceneLoadOperation* failedLoad(const SceneObject& object) {
   if (const auto* boot = object.behaviour<game::BootLoader>())
     for (const auto& op : boot->operations)
@@ -34,15 +42,29 @@ const SceneLoadOperation* failedLoad(const SceneObject& object) {
   return nullptr;
 }
 
-const SceneLoadOperation* failedLoad(const SceneGraph& graph) {
+}  // namespace
+
+const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph) {
   for (const Transform* root : graph.roots())
     if (const SceneLoadOperation* op = failedLoad(root->object())) return op;
   return nullptr;
 }
 
+void reportFailedScene(const SceneLoadOperation& failed) {
+  // The loader's message starts with the file's path.
+  std::fprintf(stderr, "deephaul: scene \"%s\" did not load: %s\n", failed.scenePath().c_str(),
+               failed.error().c_str());
+}
+
+namespace {
+
 void runSim(const SimOptions& o) {
-  if (o.frames < 0) throw UsageError("--frames must be 0 or more");
-  if (o.seconds < 0.0) throw UsageError("--seconds must be 0 or more");
+  if (o.framesGiven && o.secondsGiven) throw UsageError("give --frames or --seconds, not both");
+  if (o.frames < 0 || o.frames > maxFrames)
+    throw UsageError("--frames must be a whole number from 0 to " + std::to_string(maxFrames));
+  // Written so that NaN fails it too.
+  if (!(o.seconds >= 0.0 && o.seconds <= maxSeconds))
+    throw UsageError(fmt::format("--seconds must be a number from 0 to {:.0f}", maxSeconds));
   std::filesystem::path content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
   if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
 
@@ -69,9 +91,7 @@ void runSim(const SimOptions& o) {
   Runtime runtime(options);
   setSplashScreenFinished(true);
 
-  long frames = o.frames;
-  if (o.seconds > 0.0) frames = static_cast<long>(o.seconds / options.fixedStep + 0.5);
-  if (frames == 0 && o.seconds == 0.0) frames = 600;
+  const long frames = o.secondsGiven ? std::lround(o.seconds / options.fixedStep) : o.frames;
 
   auto started = std::chrono::steady_clock::now();
   try {
@@ -89,14 +109,12 @@ void runSim(const SimOptions& o) {
       sawLoad = true;
       loadedAt = i + 1;
     }
-    failed = failedLoad(runtime.graph());
+    failed = failedSceneLoad(runtime.graph());
   }
   runtime.quit();
   // A scene that did not load is a broken game, whatever the loading screen made of it.
   if (failed != nullptr) {
-    // The loader's message starts with the file's path.
-    std::fprintf(stderr, "deephaul: scene \"%s\" did not load: %s\n", failed->scenePath().c_str(),
-                 failed->error().c_str());
+    reportFailedScene(*failed);
     exitCode() = 1;
     return;
   }
@@ -119,13 +137,21 @@ void runSim(const SimOptions& o) {
 void addSimCommand(CLI::App& app) {
   static SimOptions options;
   CLI::App* sim = app.add_subcommand("sim", "play the scene headless and print a summary");
-  sim->add_option("--frames", options.frames, "frames to run at 1/60 s (default 600)")->type_name("N");
-  sim->add_option("--seconds", options.seconds, "game seconds to run (instead of --frames)")->type_name("S");
+  CLI::Option* frames = sim->add_option(
+      "--frames", options.frames, "frames to run at 1/60 s, 0 or more (default 600; 0 loads the scene only)");
+  frames->type_name("N");
+  CLI::Option* seconds = sim->add_option(
+      "--seconds", options.seconds, "game seconds to run instead of --frames, 0 or more (rounded to frames)");
+  seconds->type_name("S");
   sim->add_option("--seed", options.seed, "seed of the random source (default 1)")->type_name("N");
   sim->add_option("--content", options.content, "content folder (default: the game's content/)")
       ->type_name("DIR");
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
-  sim->callback([] { runSim(options); });
+  sim->callback([frames, seconds] {
+    options.framesGiven = frames->count() > 0;
+    options.secondsGiven = seconds->count() > 0;
+    runSim(options);
+  });
 }
 
 }  // namespace dh::app
