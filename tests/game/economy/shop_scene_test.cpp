@@ -10,9 +10,12 @@
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/widget_part.hpp"
 #include "engine/ui/canvas.hpp"
+#include "game/base/base_types.hpp"
+#include "game/base/sell_system.hpp"
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/economy_fixture.hpp"
 #include "game/economy/economy_types.hpp"
+#include "game/framework/framework_types.hpp"
 
 namespace dh::game {
 namespace {
@@ -25,6 +28,8 @@ void registerOnce() {
   static bool done = false;
   if (done) return;
   done = true;
+  registerBaseTypes(SceneTypes::shared());
+  registerFrameworkTypes(SceneTypes::shared());
   registerEconomyTypes(SceneTypes::shared());
 }
 
@@ -39,7 +44,12 @@ struct ShopScene {
       : w(store, false, contentOptions()) {
     registerOnce();
     if (before) before(w);
-    sell = &w.runtime.world().globals().create<ecs::GlobalSignal>("sell", "b0a7c1d2e3f4450689a1b2c3d4e5f604");
+    // What the main scene gives the shop: the sale at the base, which also unlocks the shop.
+    auto& globals = w.runtime.world().globals();
+    sell = &globals.create<ecs::GlobalSignal>("sell", "b0a7c1d2e3f4450689a1b2c3d4e5f604");
+    for (const char* name : {"boatCurrentCargo", "boatCurrentHealth", "boatCurrentFuel"})
+      globals.create<ecs::GlobalVariable<float>>(name, "");
+    w.runtime.world().addSystem<SellSystem>();
     w.runtime.scenes().loadScene("shop");
     SceneObject* screen = w.runtime.graph().find("ShopScreen");
     canvas = &screen->part<CanvasPart>()->canvas();
