@@ -143,9 +143,12 @@ class ShopSystem : public ecs::System {
 
 // The shop's start: every entry drawn once, the badge lit for what can be bought now, and the shop
 // button locked until the first sale (the sale at the base writes "shopTutorial" = 1 and unlocks it).
-class ShopInitializer : public ecs::Initializer {
+// A system that works only when it wakes: the shop's scene comes to life in a running world, where an
+// initializer would run before the scene's objects have their entities.
+class ShopInitializer : public ecs::System {
  public:
   void onAwake() override;
+  void onUpdate(float) override {}
 
   static constexpr const char* lockKey = "shopTutorial";
 };
