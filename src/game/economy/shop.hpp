@@ -93,19 +93,14 @@ class ShopEntryList : public BehaviourOf<ShopEntryList> {
   void awake() override;
 };
 
-// Opens or closes a window (a canvas group) when its button is pressed; opening may also show a
-// page of it and hide other windows.
-class UIPanelSwitch : public BehaviourOf<UIPanelSwitch> {
+// A tab of the shop (or the shop button): pressing it publishes its page's name on `openShopPage`.
+class ShopPageButton : public BehaviourOf<ShopPageButton> {
  public:
   ui::Button* button = nullptr;  // the object's own button when left empty
-  ui::CanvasGroup* panel = nullptr;
-  bool open = true;
-  std::vector<ui::CanvasGroup*> hide;
   std::string page;
   ecs::GlobalEvent<std::string>* openShopPage = nullptr;
 
   void start() override;
-  void Press();
 };
 
 class ShopSystem : public ecs::System {
