@@ -84,6 +84,7 @@ void OfflineReward::start() {
   if (bankCapacityLevel == nullptr) bankCapacityLevel = sharedLevel(StatType::bankCapacity);
   if (passiveEarnLevel == nullptr) passiveEarnLevel = sharedLevel(StatType::passiveEarn);
   tickTimer_ = 0.0f;
+  if (slider != nullptr) slider->interactable = false;  // a gauge, not a control
   AddReward(OfflineIncome());
   if (collect != nullptr && rewardMoney != nullptr) {
     collect->interactable = rewardMoney->value() != 0.0f;
