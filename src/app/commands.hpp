@@ -45,5 +45,6 @@ void addToolsCommand(CLI::App& app);
 // Groups of `deephaul tools ...`, each in its own file.
 void addEconomyTools(CLI::App& tools);
 void addContentTools(CLI::App& tools);
+void addWorldTools(CLI::App& tools);  // content check, map, save (tools_world.cpp)
 
 }  // namespace dh::app

@@ -14,14 +14,14 @@ namespace fs = std::filesystem;
 using dh::test::ProcessResult;
 using dh::test::runDeephaul;
 
-// A content folder with the game's boot scene and the given main scene, removed afterwards.
+// A copy of the game's content folder with the given main scene in place of the game's, removed afterwards.
 class ContentFolder {
  public:
   explicit ContentFolder(const std::string& mainScene) {
     std::string pattern = (fs::temp_directory_path() / "deephaul-sim-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
     dir_ = pattern;
-    fs::copy_file(fs::path(DEEPHAUL_CONTENT_DIR) / "boot.json", dir_ / "boot.json");
+    fs::copy(DEEPHAUL_CONTENT_DIR, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(dir_ / "main.json") << mainScene;
   }
   ContentFolder(const ContentFolder&) = delete;
@@ -79,7 +79,7 @@ TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {
       runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* line :
-       {"frames        120\n", "game seconds  2.000\n", "scenes        2\n", "objects       ",
+       {"frames        120\n", "game seconds  2.000\n", "scenes        4\n", "objects       ",
         "entities      ", "main scene    loaded at frame ", "wall time     "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
 }

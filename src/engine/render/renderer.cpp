@@ -630,6 +630,10 @@ void Renderer::drawNineSlice(TextureId id, const Rect& dst, float border, float 
   drawTextureAt(sliced, {float(x0), float(y0)});
 }
 
+bool Renderer::glyphsProvided(std::string_view text, const TextStyle& style) {
+  return impl_->text->provides(text, style.bold, clampPx(style.size));
+}
+
 float Renderer::lineHeight(const TextStyle& style) {
   return static_cast<float>(impl_->text->lineSkip(style.bold, clampPx(style.size)));
 }
@@ -665,11 +669,12 @@ void Renderer::drawText(std::string_view text, const TextStyle& style, glm::vec2
     if (outline > 0 && style.outlineColor.a > 0) {
       const Rgba oc = style.outlineColor.withAlpha(colour.a / 255.0f);
       if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, outline, rgbOf(oc)))
-        impl_->rect(e->texture, {x - outline, yy - outline, float(e->w), float(e->h)}, {0, 0, 1, 1},
-                    {255, 255, 255, oc.a});
+        impl_->rect(e->texture, {x - outline, yy - outline + float(e->dy), float(e->w), float(e->h)},
+                    {0, 0, 1, 1}, {255, 255, 255, oc.a});
     }
     if (const TextCache::Entry* e = impl_->text->get(line, style.bold, px, 0, rgbOf(colour)))
-      impl_->rect(e->texture, {x, yy, float(e->w), float(e->h)}, {0, 0, 1, 1}, {255, 255, 255, colour.a});
+      impl_->rect(e->texture, {x, yy + float(e->dy), float(e->w), float(e->h)}, {0, 0, 1, 1},
+                  {255, 255, 255, colour.a});
     if (end == std::string_view::npos) break;
     start = end + 1;
     y += skip;

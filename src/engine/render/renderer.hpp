@@ -115,6 +115,9 @@ class Renderer {
   void drawText(std::string_view text, const TextStyle& style, glm::vec2 topLeft, Rgba colour);
   [[nodiscard]] glm::vec2 measureText(std::string_view text, const TextStyle& style);
   [[nodiscard]] float lineHeight(const TextStyle& style);
+  // Whether every character of the text has a glyph, in the main font or in the fallback font that
+  // serves Japanese and Korean.
+  [[nodiscard]] bool glyphsProvided(std::string_view text, const TextStyle& style = {});
 
   // Clip rectangles nest; drawing outside the innermost one is discarded.
   void pushClip(const Rect& r);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+
 #include "engine/core/number_text.hpp"
 #include "game/state/currency_saved_form.hpp"
 
@@ -26,6 +28,26 @@ CurrencyDictionary CurrencyVariable::fromText(std::string_view text) const {
   return readCurrencyDictionary(text);
 }
 
+std::string CurrencyVariable::textAt(std::size_t i) const {
+  if (i >= batchSize()) throw std::out_of_range("batch index");
+  return toText(value());
+}
+
+void CurrencyVariable::refreshBatch() const {
+  // The batch's entries are the variable's own (non-const) storage; the span is only read-only.
+  for (const CurrencyDictionary& entry : batch()) {
+    if (&entry != &value()) const_cast<CurrencyDictionary&>(entry) = value();
+  }
+}
+
+ecs::Subscription CurrencyVariable::subscribe(Handler handler) {
+  return ecs::GlobalVariable<CurrencyDictionary>::subscribe(
+      [this, handler = std::move(handler)](std::span<const CurrencyDictionary> entries) {
+        refreshBatch();
+        handler(entries);
+      });
+}
+
 template <class Op>
 CurrencyVariable& CurrencyVariable::applyWallet(const CurrencyVariable& other, Op op) {
   // Copied first: `W + W` reads the amounts as they were.
@@ -35,6 +57,7 @@ CurrencyVariable& CurrencyVariable::applyWallet(const CurrencyVariable& other, O
     if (CurrencyData* entry = mine.find(type)) entry->value = op(entry->value, data.value);
   });
   publishNextFrame();
+  refreshBatch();
   return *this;
 }
 
@@ -65,6 +88,7 @@ CurrencyVariable& CurrencyVariable::applyEach(std::span<const Entry> entries, Op
     data.value = op(data.value, amountOf(entry));
   }
   publishNextFrame();
+  refreshBatch();
   return *this;
 }
 
@@ -103,12 +127,14 @@ CurrencyVariable& CurrencyVariable::Set(const CurrencyTuple& p) {
   static_cast<void>(value().at(p.first));
   mutableValue().at(p.first).value = p.second;
   publishNextFrame();
+  refreshBatch();
   return *this;
 }
 
 void CurrencyVariable::ForceReset() {
   reset();
   publishNextFrame();
+  refreshBatch();
 }
 
 CurrencyVariable& CurrencyVariable::FromTuple(const CurrencyTuple& p) {
@@ -183,7 +209,10 @@ std::string CurrencyVariable::logText() const {
 int completeWallet(CurrencyVariable& wallet, const CurrencyDictionary& catalogue) {
   CurrencyDictionary lacking = wallet.value();
   const int added = addMissingCurrencies(lacking, catalogue);
-  if (added > 0) wallet.setValueNextFrame(std::move(lacking));
+  if (added > 0) {
+    wallet.setValueNextFrame(std::move(lacking));
+    wallet.refreshBatch();
+  }
   return added;
 }
 

@@ -27,6 +27,14 @@ class CurrencyVariable : public ecs::GlobalVariable<CurrencyDictionary> {
   [[nodiscard]] std::string toText(const CurrencyDictionary& value) const override;
   [[nodiscard]] CurrencyDictionary fromText(std::string_view text) const override;
 
+  // Every entry of a frame's batch is the wallet as it stands when the entry is read or delivered,
+  // not a copy from the moment of publication: a money display must show a change made in the frame
+  // in which the earlier publication is delivered.
+  [[nodiscard]] std::string textAt(std::size_t i) const override;
+  [[nodiscard]] ecs::Subscription subscribe(Handler handler);
+  // Brings the entries visible this frame up to the wallet's current state (every change does).
+  void refreshBatch() const;
+
   CurrencyVariable& add(const CurrencyVariable& other);
   CurrencyVariable& subtract(const CurrencyVariable& other);
   CurrencyVariable& multiply(const CurrencyVariable& other);
