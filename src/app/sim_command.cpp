@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/commands.hpp"
+#include "app/playtest.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
@@ -31,6 +32,7 @@ struct SimOptions {
   std::uint64_t seed = 1;
   std::string content;
   bool noSave = false;
+  PlaytestOptions playtest;
 };
 
 const SceneLoadOperation* failedLoad(const SceneObject& object) {
@@ -60,6 +62,20 @@ namespace {
 
 void runSim(const SimOptions& o) {
   if (o.framesGiven && o.secondsGiven) throw UsageError("give --frames or --seconds, not both");
+  if (!o.playtest.enabled && (!o.playtest.report.empty() || !o.playtest.chart.empty()))
+    throw UsageError("--report and --chart go with --playtest");
+  if (o.playtest.enabled) {
+    if (o.framesGiven) throw UsageError("--playtest runs for --seconds S (default 600), not --frames");
+    if (!(o.seconds >= 0.0 && o.seconds <= maxSeconds))
+      throw UsageError(fmt::format("--seconds must be a number from 0 to {:.0f}", maxSeconds));
+    PlaytestRun run;
+    run.seconds = o.secondsGiven ? o.seconds : 600.0;
+    run.seed = o.seed;
+    run.content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
+    run.noSave = o.noSave;
+    runPlaytest(o.playtest, run);
+    return;
+  }
   if (o.frames < 0 || o.frames > maxFrames)
     throw UsageError("--frames must be a whole number from 0 to " + std::to_string(maxFrames));
   // Written so that NaN fails it too.
@@ -147,6 +163,7 @@ void addSimCommand(CLI::App& app) {
   sim->add_option("--content", options.content, "content folder (default: the game's content/)")
       ->type_name("DIR");
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
+  addPlaytestOptions(*sim, options.playtest);
   sim->callback([frames, seconds] {
     options.framesGiven = frames->count() > 0;
     options.secondsGiven = seconds->count() > 0;
