@@ -18,6 +18,7 @@
 
 #include "app/commands.hpp"
 #include "ecs/world.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input_system.hpp"
@@ -34,6 +35,7 @@
 #include "game/boat/boat_component.hpp"
 #include "game/boat/hud_panels.hpp"
 #include "game/fish/fish_component.hpp"
+#include "game/fish/fish_moving_system.hpp"
 #include "game/state/currency.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
@@ -212,7 +214,8 @@ void Bot::look(Seen& seen) {
     const auto i = static_cast<std::size_t>(type);
     if (v != nullptr && i < seen.statLevels.size()) seen.statLevels[i] = v->value();
   });
-  seen.boatLevel = seen.statLevels[static_cast<std::size_t>(StatType::level)];
+  if (auto* level = dynamic_cast<ecs::GlobalVariable<int>*>(w.globals().findByName("boatCurrentLevel")))
+    seen.boatLevel = level->value();
   seen.ready = true;
 }
 
@@ -239,12 +242,15 @@ void Bot::note(const Seen& seen) {
     ++deaths_;
     add("death", fmt::format("at ({:.0f}, {:.0f})", seen.boat.x, seen.boat.y));
   }
+  if (seen.boatLevel > last_.boatLevel) {
+    levelUps_ += seen.boatLevel - last_.boatLevel;
+    add("levelUp", fmt::format("boat level {}", seen.boatLevel));
+  }
   for (std::size_t i = 0; i < seen.statLevels.size() && i < last_.statLevels.size(); ++i) {
     if (seen.statLevels[i] <= last_.statLevels[i] || last_.statLevels[i] < 0) continue;
     const std::string name(game::statTypeName(static_cast<StatType>(i)));
     if (static_cast<StatType>(i) == StatType::level) {
-      levelUps_ += seen.statLevels[i] - last_.statLevels[i];
-      add("levelUp", fmt::format("boat level {}", seen.statLevels[i]));
+      // the boat's level is counted from its own variable above
     } else {
       purchases_ += seen.statLevels[i] - last_.statLevels[i];
       if (!firstPurchase_) firstPurchase_ = now_;
@@ -483,6 +489,11 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   struct ResetStore {
     ~ResetStore() { setStore(nullptr); }
   } resetStore;
+  game::setFishWorkerCount(run.workers);
+  if (run.startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*run.startTime));
+  struct ResetClock {
+    ~ResetClock() { Clock::device().useSystemTime(); }
+  } resetClock;
   registerContentTypes();
 
   RuntimeOptions runtimeOptions;
@@ -505,6 +516,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   const SceneLoadOperation* failed = nullptr;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
+    if (run.startTime) Clock::device().advance(time().unscaledDeltaTime);
     if ((i & 63) == 0) failed = failedSceneLoad(runtime.graph());
   }
   if (failed == nullptr) failed = failedSceneLoad(runtime.graph());

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace dh::app {
@@ -20,6 +21,8 @@ struct PlaytestRun {
   std::uint64_t seed = 1;
   std::filesystem::path content;
   bool noSave = false;
+  int workers = 0;                  // the fish movement's worker threads (0: one per core)
+  std::optional<double> startTime;  // pin the device clock (seconds since 1970); it follows game time
 };
 
 // Adds --playtest, --report and --chart to the sim command.
