@@ -71,6 +71,11 @@ class Translator : public BehaviourOf<Translator> {
   // The system language's column.
   [[nodiscard]] static int systemLanguageIndex();
 
+  Translator() = default;
+  Translator(const Translator&) = default;
+  ~Translator() override {
+    if (Instance == this) Instance = nullptr;
+  }
   void awake() override;
   void start() override;
   void onDestroy() override;

@@ -1,20 +1,20 @@
 // The translator: any of a row's five versions translates to the current language, the system
 // language from the environment, line breaks, short lines, and texts on screen following a change
 // of language.
-#include <gtest/gtest.h>
+#include "game/framework/translator.hpp"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <array>
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "engine/core/log.hpp"
 #include "engine/ui/rich_text.hpp"
 #include "engine/ui/text.hpp"
 #include "game/framework/framework_fixture.hpp"
-#include "game/framework/translator.hpp"
 
 namespace dh::game {
 namespace {
@@ -25,7 +25,8 @@ constexpr const char* kPhrases =
     "English~Français~日本語~한국어~Deutsch\n"
     "Sound~Son~サウンド~사운드~Ton\n"
     "Close~Fermer~閉じる~닫기~Schließen\n"
-    "Sell your catch^at the base~Vendez votre pêche^à la base~基地で^売ろう~기지에서^팔아요~Verkaufe^an der Basis\n"
+    "Sell your catch^at the base~Vendez votre pêche^à la base~基地で^売ろう~기지에서^팔아요~Verkaufe^an der "
+    "Basis\n"
     "Ton~Tonalité~音色~음색~Klang\n";
 
 // Sets the environment's language variables for one test and puts them back afterwards.
@@ -94,8 +95,9 @@ TEST_F(Translation, TheSystemLanguageComesFromTheEnvironment) {
     Environment env(c.lang, c.lcAll);
     Translator::Reset();
     Translator::InitializeFromText(kPhrases);
-    EXPECT_EQ(Translator::Translate("Sound"), std::string(std::array{"Sound", "Son", "サウンド", "사운드", "Ton"}
-                                                              [static_cast<std::size_t>(c.column)]))
+    EXPECT_EQ(Translator::Translate("Sound"),
+              std::string(std::array{"Sound", "Son", "サウンド", "사운드",
+                                     "Ton"}[static_cast<std::size_t>(c.column)]))
         << (c.lang ? c.lang : "(unset)") << " / " << (c.lcAll ? c.lcAll : "(unset)");
     EXPECT_EQ(Translator::langIndex, c.column);
   }
@@ -165,9 +167,10 @@ TEST_F(Translation, EveryLanguageChangeRunsTheCallbacksAndLogsTheSummary) {
   log::Capture capture;
   Translator::ChangeLanguage(3);
   EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(capture.contains(log::Level::message,
-                               "<color=#f4436d>Localization System: <b>French; Index: 3; Lines in localization "
-                               "file: 4</b></color>"));
+  EXPECT_TRUE(
+      capture.contains(log::Level::message,
+                       "<color=#f4436d>Localization System: <b>French; Index: 3; Lines in localization "
+                       "file: 4</b></color>"));
   Translator::unsubscribeLanguageChange(id);
   Translator::ChangeLanguage(0);
   EXPECT_EQ(runs, 1);
@@ -184,9 +187,11 @@ TEST(TranslatedScene, EveryLocalisedTextOnScreenFollowsAChangeOfLanguageAtOnce) 
     {"name": "Name", "components": [{"type": "Widget", "kinds": ["text"], "text": "Close"}]}]}]})");
   s.frame();
   EXPECT_EQ(s.widget("Ui/Sound").text()->text, "Sound");
-  for (const auto& [language, sound, close] :
-       {std::tuple{2, "サウンド", "閉じる"}, {3, "사운드", "닫기"}, {4, "Ton", "Schließen"}, {1, "Son", "Fermer"},
-        {0, "Sound", "Close"}}) {
+  for (const auto& [language, sound, close] : {std::tuple{2, "サウンド", "閉じる"},
+                                               {3, "사운드", "닫기"},
+                                               {4, "Ton", "Schließen"},
+                                               {1, "Son", "Fermer"},
+                                               {0, "Sound", "Close"}}) {
     Translator::ChangeLanguage(language);
     // At once: no frame in between.
     EXPECT_EQ(s.widget("Ui/Sound").text()->text, sound) << language;
