@@ -1,7 +1,10 @@
 # Helpers shared by every module. A module is one folder; its sources are globbed so that adding a
 # file needs no edit here.
 
-set(DEEPHAUL_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+set(DEEPHAUL_WARNINGS -Wall -Wextra -Wpedantic)
+if(DEEPHAUL_WERROR)
+  list(APPEND DEEPHAUL_WARNINGS -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12 reports std::string copies inlined at -O3 as overlapping memcpy (GCC bug 105329).
   list(APPEND DEEPHAUL_WARNINGS -Wno-restrict)

@@ -5,6 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+namespace dh {
+class SceneGraph;
+class SceneLoadOperation;
+}  // namespace dh
+
 namespace dh::app {
 
 // Options every subcommand can read.
@@ -27,6 +32,10 @@ std::filesystem::path dataDirectory();
 // The content folder: DEEPHAUL_CONTENT if set, else the source tree's content/.
 std::filesystem::path contentDirectory();
 
+// The first scene load a boot loader started that failed, if any, and its one-line report.
+const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph);
+void reportFailedScene(const SceneLoadOperation& failed);
+
 // Registers every scene type the game's content names (boot, drift, render parts, the placeholders).
 void registerContentTypes();
 void addPlayCommand(CLI::App& app);
@@ -36,5 +45,6 @@ void addToolsCommand(CLI::App& app);
 // Groups of `deephaul tools ...`, each in its own file.
 void addEconomyTools(CLI::App& tools);
 void addContentTools(CLI::App& tools);
+void addWorldTools(CLI::App& tools);  // content check, map, save (tools_world.cpp)
 
 }  // namespace dh::app

@@ -1,36 +1,45 @@
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/commands.hpp"
 #include "engine/core/culture.hpp"
 
 namespace dh::app {
 
-int& exitCode() {
-  static int code = 0;
-  return code;
+namespace {
+
+bool isWord(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+  return true;
 }
 
-GlobalOptions& globalOptions() {
-  static GlobalOptions options;
-  return options;
+// CLI11 takes "-inf", "-nan" and "-.5" for clusters of short options. None of ours looks like that,
+// so such an argument is a negative number: a leading space keeps it a value, and the tools' number
+// readers skip it.
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = argc - 1; i >= 1; --i) {  // CLI11 wants them in reverse order
+    std::string a = argv[i];
+    const std::string_view rest = std::string_view(a).substr(a.empty() ? 0 : 1);
+    const bool negativeNumber =
+        a.size() >= 2 && a[0] == '-' &&
+        (isWord(rest, "inf") || isWord(rest, "infinity") || isWord(rest, "nan") ||
+         (rest[0] == '.' && rest.size() > 1 && std::isdigit(static_cast<unsigned char>(rest[1]))));
+    if (negativeNumber) a.insert(0, " ");
+    args.push_back(std::move(a));
+  }
+  return args;
 }
 
-std::filesystem::path dataDirectory() {
-  if (!globalOptions().dataDir.empty()) return globalOptions().dataDir;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
-    return std::filesystem::path(xdg) / "deephaul";
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-    return std::filesystem::path(home) / ".local" / "share" / "deephaul";
-  return std::filesystem::current_path() / ".deephaul";
-}
-
-std::filesystem::path contentDirectory() {
-  if (const char* env = std::getenv("DEEPHAUL_CONTENT"); env != nullptr && *env != '\0') return env;
-  return DEEPHAUL_CONTENT_DIR;
-}
+}  // namespace
 
 }  // namespace dh::app
 
@@ -38,6 +47,9 @@ int main(int argc, char** argv) {
   using namespace dh::app;
   CLI::App app{"Deep Haul: an incremental boat-fishing game", "deephaul"};
   app.require_subcommand(0, 1);
+  // Options of the whole program are taken after the subcommand too (`deephaul sim --data-dir D`),
+  // as people type them; subcommands inherit this when they are added.
+  app.fallthrough();
   app.add_option("--data-dir", globalOptions().dataDir, "folder of the saved progress")->type_name("DIR");
   app.add_option("--culture", globalOptions().culture,
                  "number culture, e.g. de-DE (default: from the environment)")
@@ -61,7 +73,8 @@ int main(int argc, char** argv) {
   });
 
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> args = argumentsOf(argc, argv);
+    app.parse(args);
     if (app.get_subcommands().empty()) {
       // Like a double-click: no subcommand means play.
       app.get_subcommand("play")->parse(std::vector<std::string>{});

@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/commands.hpp"
 #include "engine/audio/audio_device.hpp"
@@ -30,7 +34,7 @@ namespace {
 struct PlayOptions {
   bool portrait = false;
   bool fullscreen = false;
-  std::int64_t frames = 0;  // 0: until closed
+  std::int64_t frames = 0;  // 0: until closed (the option itself takes 1 or more)
   std::string screenshot;
   std::string inputScript;
   std::string renderer;
@@ -66,6 +70,31 @@ void drawJoystick(render::Renderer& r, const input::Joystick& j, float screenHei
   r.fillCircle(c, radius * 0.94f, render::Rgba{255, 255, 255, 30}.withAlpha(a));
   r.fillCircle(k, radius * 0.42f, render::Rgba{0, 0, 0, 50}.withAlpha(a));
   r.fillCircle(k, radius * 0.38f, render::Rgba{245, 248, 252, 220}.withAlpha(a));
+}
+
+std::string joinedNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// SDL replaces a driver name it does not know with its default without a word: a typing mistake
+// would go unnoticed, so the name is checked first (ignoring case, as SDL compares them).
+void checkRenderer(std::string name) {
+  std::string source = "--renderer";
+  if (name.empty()) {
+    const char* env = std::getenv("DEEPHAUL_RENDER_DRIVER");
+    if (env == nullptr || *env == '\0') return;
+    name = env;
+    source = "DEEPHAUL_RENDER_DRIVER";
+  }
+  const std::vector<std::string> names = platform::renderDriverNames();
+  for (const std::string& n : names)
+    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return;
+  throw UsageError(source + ": unknown render driver \"" + name + "\" (one of: " + joinedNames(names) + ")");
 }
 
 int runPlay(const PlayOptions& o) {
@@ -139,6 +168,7 @@ int runPlay(const PlayOptions& o) {
   platform::FramePacer pacer(window.refreshRate(), !renderer.vsync() && !fixedStep);
   log::message("play: {}x{} renderer {}{}, {}", renderer.size().x, renderer.size().y, renderer.driverName(),
                renderer.vsync() ? " (vsync)" : "", device.status());
+  const SceneLoadOperation* failedScene = nullptr;
 
   std::int64_t frameNumber = 0;
   bool quit = false;
@@ -251,9 +281,15 @@ int runPlay(const PlayOptions& o) {
     else
       runtime.frameReal(pacer.lastRealSeconds() > 0 ? pacer.lastRealSeconds() : 1.0 / 60.0);
     (void)pacer.endFrame();
+    // A scene that did not load leaves the player on a loading screen for ever.
+    if ((failedScene = failedSceneLoad(runtime.graph())) != nullptr) quit = true;
   }
   runtime.quit();
   platform::quitHooks().run();
+  if (failedScene != nullptr) {
+    reportFailedScene(*failedScene);
+    return 1;
+  }
   if (!shotError.empty()) {
     std::fprintf(stderr, "deephaul: cannot save the screenshot: %s\n", shotError.c_str());
     return 1;
@@ -268,17 +304,27 @@ void addPlayCommand(CLI::App& app) {
   CLI::App* play = app.add_subcommand("play", "play the game in a window (the default)");
   play->add_flag("--portrait", options->portrait, "a 720 x 1280 window, as on a phone");
   play->add_flag("--fullscreen", options->fullscreen, "fill the screen (F11 switches while playing)");
-  play->add_option("--frames", options->frames, "stop after this many frames (fixed 1/60 s steps)")
-      ->check(CLI::PositiveNumber);
+  CLI::Option* frames =
+      play->add_option("--frames", options->frames,
+                       "stop after N frames, 1 or more (fixed 1/60 s steps, nothing saved; default: "
+                       "until the window is closed)")
+          ->type_name("N");
   play->add_option("--screenshot", options->screenshot, "save the last frame as a PNG (with --frames)")
       ->type_name("FILE");
-  play->add_option("--input", options->inputScript, "run an input script (see docs/desktop.md)")
+  play->add_option("--input", options->inputScript,
+                   "run an input script (fixed steps, nothing saved; see docs/desktop.md)")
       ->type_name("FILE");
-  play->add_option("--renderer", options->renderer, "SDL render driver, e.g. software")->type_name("NAME");
+  play->add_option("--renderer", options->renderer,
+                   "render driver: " + joinedNames(platform::renderDriverNames()) +
+                       " (default: $DEEPHAUL_RENDER_DRIVER, else SDL's choice)")
+      ->type_name("NAME");
   play->add_flag("--mute", options->mute, "start with the sound off");
-  play->callback([options] {
+  play->callback([options, frames] {
+    if (frames->count() > 0 && options->frames < 1)
+      throw UsageError("--frames must be 1 or more (leave it out to play until the window is closed)");
     if (!options->screenshot.empty() && options->frames == 0)
       throw UsageError("--screenshot needs --frames N");
+    checkRenderer(options->renderer);
     int code = 1;
     try {
       code = runPlay(*options);

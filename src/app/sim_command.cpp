@@ -1,28 +1,111 @@
+#include <fmt/format.h>
+
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/commands.hpp"
+#include "ecs/world.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/store/device_store.hpp"
+#include "game/fish/fish_component.hpp"
+#include "game/fish/fish_moving_system.hpp"
 #include "game/state/boot_loader.hpp"
+#include "game/state/markers.hpp"
 
 namespace dh::app {
 
 namespace {
 
+// Far beyond any useful run (about six months of game time) and far from the integer's end.
+constexpr long maxFrames = 1'000'000'000;
+constexpr double maxSeconds = 10'000'000.0;
+
 struct SimOptions {
-  long frames = 0;
+  long frames = 600;  // 0: load the scene and run no frame
   double seconds = 0.0;
+  bool framesGiven = false;
+  bool secondsGiven = false;
   std::uint64_t seed = 1;
   std::string content;
   bool noSave = false;
+  int workers = 0;
+  std::optional<double> startTime;
 };
+
+// FNV-1a over bytes: a short fingerprint that two runs can be compared by.
+struct Digest {
+  std::uint64_t h = 14695981039346656037ull;
+  void bytes(const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void value(const T& v) {
+    bytes(&v, sizeof(v));
+  }
+  void text(std::string_view t) {
+    value(t.size());
+    bytes(t.data(), t.size());
+  }
+};
+
+// Every stored key with its type and value, in key order.
+template <class Map>
+std::uint64_t storeDigest(const Map& values) {
+  std::map<std::string_view, const StoreValue*> sorted;
+  for (const auto& [key, v] : values) sorted.emplace(key, &v);
+  Digest d;
+  for (const auto& [key, v] : sorted) {
+    d.text(key);
+    d.value(v->index());
+    if (const auto* i = std::get_if<std::int32_t>(v)) d.value(*i);
+    if (const auto* f = std::get_if<float>(v)) d.value(std::bit_cast<std::uint32_t>(*f));
+    if (const auto* t = std::get_if<std::string>(v)) d.text(*t);
+  }
+  return d.h;
+}
+
+std::uint64_t storeDigest(const KeyValueStore& s) {
+  if (const auto* memory = dynamic_cast<const MemoryStore*>(&s)) return storeDigest(memory->values());
+  if (const auto* device = dynamic_cast<const DeviceStore*>(&s)) return storeDigest(device->values());
+  return 0;
+}
+
+struct FishSummary {
+  int fish = 0;
+  int living = 0;
+  std::uint64_t digest = 0;  // every fish's pose, velocity and health, in entity order
+};
+
+FishSummary fishSummary(ecs::World& world) {
+  FishSummary out;
+  Digest d;
+  ecs::Filter all = world.filter().with<game::FishComponent>().build();
+  world.each<game::FishComponent>(all, [&](ecs::Entity e, game::FishComponent& fish) {
+    ++out.fish;
+    if (world.has<game::ActiveMarker>(e)) ++out.living;
+    if (fish.transform != nullptr) {
+      d.value(fish.transform->position());
+      d.value(fish.transform->rotation());
+    }
+    d.value(fish.currentVelocity);
+    d.value(fish.currentHealth);
+  });
+  out.digest = d.h;
+  return out;
+}
 
 // The first scene load a boot loader started that failed, if any.
 const SceneLoadOperation* failedLoad(const SceneObject& object) {
@@ -34,15 +117,29 @@ const SceneLoadOperation* failedLoad(const SceneObject& object) {
   return nullptr;
 }
 
-const SceneLoadOperation* failedLoad(const SceneGraph& graph) {
+}  // namespace
+
+const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph) {
   for (const Transform* root : graph.roots())
     if (const SceneLoadOperation* op = failedLoad(root->object())) return op;
   return nullptr;
 }
 
+void reportFailedScene(const SceneLoadOperation& failed) {
+  // The loader's message starts with the file's path.
+  std::fprintf(stderr, "deephaul: scene \"%s\" did not load: %s\n", failed.scenePath().c_str(),
+               failed.error().c_str());
+}
+
+namespace {
+
 void runSim(const SimOptions& o) {
-  if (o.frames < 0) throw UsageError("--frames must be 0 or more");
-  if (o.seconds < 0.0) throw UsageError("--seconds must be 0 or more");
+  if (o.framesGiven && o.secondsGiven) throw UsageError("give --frames or --seconds, not both");
+  if (o.frames < 0 || o.frames > maxFrames)
+    throw UsageError("--frames must be a whole number from 0 to " + std::to_string(maxFrames));
+  // Written so that NaN fails it too.
+  if (!(o.seconds >= 0.0 && o.seconds <= maxSeconds))
+    throw UsageError(fmt::format("--seconds must be a number from 0 to {:.0f}", maxSeconds));
   std::filesystem::path content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
   if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
 
@@ -57,6 +154,12 @@ void runSim(const SimOptions& o) {
     }
   }
   setStore(storage.get());
+  game::setFishWorkerCount(o.workers);
+  // A pinned clock follows the game's own time, so that the saved times of a run are reproducible.
+  if (o.startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*o.startTime));
+  struct ResetClock {
+    ~ResetClock() { Clock::device().useSystemTime(); }
+  } resetClock;
   struct ResetStore {
     ~ResetStore() { setStore(nullptr); }
   } resetStore;
@@ -69,9 +172,7 @@ void runSim(const SimOptions& o) {
   Runtime runtime(options);
   setSplashScreenFinished(true);
 
-  long frames = o.frames;
-  if (o.seconds > 0.0) frames = static_cast<long>(o.seconds / options.fixedStep + 0.5);
-  if (frames == 0 && o.seconds == 0.0) frames = 600;
+  const long frames = o.secondsGiven ? std::lround(o.seconds / options.fixedStep) : o.frames;
 
   auto started = std::chrono::steady_clock::now();
   try {
@@ -85,18 +186,17 @@ void runSim(const SimOptions& o) {
   const SceneLoadOperation* failed = nullptr;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
+    if (o.startTime) Clock::device().advance(time().unscaledDeltaTime);
     if (!sawLoad && onLoad != nullptr && onLoad->isPublished()) {
       sawLoad = true;
       loadedAt = i + 1;
     }
-    failed = failedLoad(runtime.graph());
+    failed = failedSceneLoad(runtime.graph());
   }
   runtime.quit();
   // A scene that did not load is a broken game, whatever the loading screen made of it.
   if (failed != nullptr) {
-    // The loader's message starts with the file's path.
-    std::fprintf(stderr, "deephaul: scene \"%s\" did not load: %s\n", failed->scenePath().c_str(),
-                 failed->error().c_str());
+    reportFailedScene(*failed);
     exitCode() = 1;
     return;
   }
@@ -111,6 +211,12 @@ void runSim(const SimOptions& o) {
     std::printf("main scene    loaded at frame %ld\n", *loadedAt);
   else
     std::printf("main scene    not loaded yet\n");
+  const FishSummary fish = fishSummary(runtime.world());
+  std::printf("fish          %d living of %d\n", fish.living, fish.fish);
+  std::printf("fish state    %016llx\n", static_cast<unsigned long long>(fish.digest));
+  std::printf("saved state   %016llx\n", static_cast<unsigned long long>(storeDigest(*storage)));
+  std::printf("workers       %d\n",
+              o.workers == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : o.workers);
   std::printf("wall time     %.3f s\n", wall);
 }
 
@@ -119,13 +225,28 @@ void runSim(const SimOptions& o) {
 void addSimCommand(CLI::App& app) {
   static SimOptions options;
   CLI::App* sim = app.add_subcommand("sim", "play the scene headless and print a summary");
-  sim->add_option("--frames", options.frames, "frames to run at 1/60 s (default 600)")->type_name("N");
-  sim->add_option("--seconds", options.seconds, "game seconds to run (instead of --frames)")->type_name("S");
+  CLI::Option* frames = sim->add_option(
+      "--frames", options.frames, "frames to run at 1/60 s, 0 or more (default 600; 0 loads the scene only)");
+  frames->type_name("N");
+  CLI::Option* seconds = sim->add_option(
+      "--seconds", options.seconds, "game seconds to run instead of --frames, 0 or more (rounded to frames)");
+  seconds->type_name("S");
   sim->add_option("--seed", options.seed, "seed of the random source (default 1)")->type_name("N");
   sim->add_option("--content", options.content, "content folder (default: the game's content/)")
       ->type_name("DIR");
+  sim->add_option("--workers", options.workers,
+                  "worker threads of the fish movement (default 0: one per core)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  sim->add_option("--start-time", options.startTime,
+                  "pin the device clock at these seconds since 1970 (UTC); it then follows the game's time")
+      ->type_name("S");
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
-  sim->callback([] { runSim(options); });
+  sim->callback([frames, seconds] {
+    options.framesGiven = frames->count() > 0;
+    options.secondsGiven = seconds->count() > 0;
+    runSim(options);
+  });
 }
 
 }  // namespace dh::app

@@ -7,6 +7,7 @@ void addToolsCommand(CLI::App& app) {
   tools->require_subcommand(1);
   addEconomyTools(*tools);
   addContentTools(*tools);
+  addWorldTools(*tools);
 }
 
 }  // namespace dh::app

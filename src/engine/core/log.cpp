@@ -42,6 +42,10 @@ void setConsoleLevel(Level level) {
   logger().set_level(toSpd(level));
 }
 
+void silenceConsole() {
+  logger().set_level(spdlog::level::off);
+}
+
 Capture::Capture() : outer_(innermost) {
   innermost = this;
 }

@@ -39,6 +39,8 @@ void error(fmt::format_string<Args...> f, Args&&... args) {
 
 // Lowest level that reaches the console (stderr); everything still reaches captures.
 void setConsoleLevel(Level level);
+// Nothing reaches the console (fuzzing: millions of inputs, each with its error); captures still see all.
+void silenceConsole();
 
 struct Line {
   Level level;

@@ -11,6 +11,9 @@ namespace dh::input {
 
 namespace {
 
+// Far beyond any run (about six months at 60 frames a second), far from the integer's end.
+constexpr std::int64_t maxFrame = 1'000'000'000;
+
 bool keyByName(const std::string& name, Key& key) {
   static constexpr std::pair<const char*, Key> names[] = {{"w", Key::W},
                                                           {"a", Key::A},
@@ -46,6 +49,11 @@ bool finiteNumber(const std::string& word, float& value) {
   } catch (const std::logic_error&) {
     return false;
   }
+}
+
+void trim(std::string& s) {
+  s.erase(0, s.find_first_not_of(" \t\r"));
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
 }
 
 // Cuts a `#` comment that is not inside a quoted text.
@@ -84,12 +92,13 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       std::size_t used = 0;
       if (!when.empty() && when.back() == 's') {
         const double seconds = std::stod(when.substr(0, when.size() - 1), &used);
-        if (used + 1 != when.size() || !std::isfinite(seconds) || seconds < 0)
+        if (used + 1 != when.size() || !std::isfinite(seconds) || seconds < 0 ||
+            seconds * 60.0 > static_cast<double>(maxFrame))
           fail("bad time '" + when + "'");
         a.frame = static_cast<std::int64_t>(std::llround(seconds * 60.0));
       } else {
         a.frame = std::stoll(when, &used);
-        if (used != when.size() || a.frame < 0) fail("bad frame '" + when + "'");
+        if (used != when.size() || a.frame < 0 || a.frame > maxFrame) fail("bad frame '" + when + "'");
       }
     } catch (const std::logic_error&) {
       fail("bad frame '" + when + "'");
@@ -104,16 +113,31 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       std::string extra;
       if (words >> extra) fail("unexpected '" + extra + "' after `" + command + "`");
     };
-    auto rest = [&] {
+    // What follows the command: one word, or a quoted text (spaces and '#' allowed) that must be
+    // closed; nothing may follow either. `spaced` lets an unquoted text hold spaces (widget paths).
+    auto text = [&](bool spaced) {
       std::string r;
       std::getline(words, r);
-      r.erase(0, r.find_first_not_of(" \t"));
-      while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.pop_back();
-      if (r.size() >= 2 && r.front() == '"' && r.back() == '"') r = r.substr(1, r.size() - 2);
+      trim(r);
+      if (!r.empty() && r.front() == '"') {
+        const std::size_t close = r.find('"', 1);
+        if (close == std::string::npos) fail("the quoted text after `" + command + "` is not closed");
+        std::string after = r.substr(close + 1);
+        trim(after);
+        if (!after.empty()) fail("unexpected '" + after + "' after `" + command + "`");
+        return r.substr(1, close - 1);
+      }
+      if (r.find('"') != std::string::npos)
+        fail("a quote inside the text after `" + command + "` (put the whole text in quotes)");
+      if (const std::size_t space = r.find_first_of(" \t"); !spaced && space != std::string::npos) {
+        std::string after = r.substr(space);
+        trim(after);
+        fail("unexpected '" + after + "' after `" + command + "` (put a text with spaces in quotes)");
+      }
       return r;
     };
     if (command == "click") {
-      const std::string target = rest();
+      const std::string target = text(true);
       if (target.empty()) fail("`click` needs a widget path or x y");
       std::istringstream xy(target);
       std::string xs, ys, extra;
@@ -151,10 +175,10 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       end();
     } else if (command == "type") {
       a.kind = ScriptAction::Kind::Type;
-      a.text = rest();
+      a.text = text(false);
     } else if (command == "screenshot") {
       a.kind = ScriptAction::Kind::Screenshot;
-      a.text = rest();
+      a.text = text(false);
       if (a.text.empty()) fail("`screenshot` needs a file name");
     } else if (command == "quit") {
       a.kind = ScriptAction::Kind::Quit;
@@ -170,9 +194,19 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
 }
 
 InputScript InputScript::load(const std::filesystem::path& path) {
-  std::ifstream file(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw std::runtime_error(path.string() + ": is a folder, not an input script");
+  std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error(path.string() + ": cannot open the input script");
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    // The library's own text ("basic_filebuf::underflow error") names neither the file nor the fault.
+    throw std::runtime_error(path.string() + ": cannot read the input script");
+  }
+  if (file.bad()) throw std::runtime_error(path.string() + ": cannot read the input script");
   return parse(text, path.string());
 }
 

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "engine/platform/sdl_video.hpp"
 #include "engine/platform/sdl_window.hpp"
 
@@ -43,8 +47,28 @@ bool displayAvailable(std::string* reason) {
   }
   const bool any = SDL_GetNumVideoDisplays() > 0;
   if (!any && reason != nullptr) *reason = "the video driver reports no display";
+  // Without a display SDL falls back to drivers that draw nowhere: a window nobody sees, played for
+  // ever. They are for those who ask for them by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible =
+      driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool refused = any && invisible && (asked == nullptr || *asked == '\0');
+  if (refused && reason != nullptr)
+    *reason = std::string("SDL found only its invisible \"") + driver +
+              "\" video driver; set SDL_VIDEODRIVER to use it anyway";
   releaseVideo();
-  return any;
+  return any && !refused;
+}
+
+std::vector<std::string> renderDriverNames() {
+  std::vector<std::string> names;
+  const int n = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < n; ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr) names.emplace_back(info.name);
+  }
+  return names;
 }
 
 Window::Window(const WindowOptions& options) : native_(std::make_unique<Native>()) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace dh::platform {
 
@@ -24,6 +25,10 @@ struct NoDisplayError : std::runtime_error {
 
 // True when a window could be opened here; `reason` receives the video driver's complaint otherwise.
 [[nodiscard]] bool displayAvailable(std::string* reason = nullptr);
+
+// The render drivers this build of SDL offers ("opengl", "software", ...), for checking a name
+// before SDL quietly replaces an unknown one with its default.
+[[nodiscard]] std::vector<std::string> renderDriverNames();
 
 // Releases everything the platform layer holds process-wide (call after the last window, renderer,
 // audio device and input system are gone, before exit).

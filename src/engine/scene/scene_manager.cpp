@@ -5,14 +5,15 @@
 
 #include "ecs/system_registry.hpp"
 #include "ecs/world.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/json.hpp"
+#include "engine/scene/scene_compose.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/widget_part.hpp"
 
 namespace dh {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 // One file on its way into the scene: parsed, then built object by object into staged objects that
 // nothing else sees, then brought to life in one step, or thrown away whole.
@@ -54,24 +55,25 @@ class SceneBuild final : public ReadContext {
 
  private:
   struct Component {
-    const json* node;
+    const Json* node;
     const SceneType* type;
     void* object;  // Part* or Behaviour*, as void*
     std::size_t index;
   };
   struct Item {
-    const json* node;
+    const Json* node;
     Item* parent;
-    Item* templateRoot;  // the root of the template this object belongs to, if any
+    Item* templateRoot;                 // the root of the template this object belongs to, if any
+    const std::string* file = nullptr;  // an included template file; else this file
     SceneObject* object = nullptr;
     std::vector<Component> components;
   };
 
-  void queue(const json& node, Item* parent, Item* templateRoot);
+  void queue(const Json& node, Item* parent, Item* templateRoot, const std::string* file = nullptr);
   void build(Item& item);
   void readComponents(Item& item, SceneType::Kind kind);
-  void declareGlobals(const json& list);
-  void readSystemList(const json& list, const char* key, std::vector<std::string>& out, bool initializers);
+  void declareGlobals(const Json& list);
+  void readSystemList(const Json& list, const char* key, std::vector<std::string>& out, bool initializers);
   void at(Item* item) {
     current_ = item;
     fields_.clear();
@@ -85,7 +87,8 @@ class SceneBuild final : public ReadContext {
   std::string label_;
   std::filesystem::path file_;
   std::string sceneName_;
-  json doc_;
+  Json doc_;
+  std::vector<IncludedTemplates> included_;
   std::vector<std::unique_ptr<Item>> items_;  // depth first, parents before children
   std::vector<SceneObject*> roots_;
   std::vector<SceneObject*> templates_;
@@ -120,7 +123,8 @@ std::string SceneBuild::currentPath() const {
 
 void SceneBuild::fail(std::string_view what) const {
   std::string path = currentPath();
-  std::string message = label_ + ":";
+  const std::string& label = current_ != nullptr && current_->file != nullptr ? *current_->file : label_;
+  std::string message = label + ":";
   if (current_ != nullptr)
     message +=
         std::string(current_->templateRoot != nullptr ? " template object \"" : " object \"") + path + "\",";
@@ -130,29 +134,36 @@ void SceneBuild::fail(std::string_view what) const {
   else if (message.back() == ',')
     message.back() = ':';
   message += " " + std::string(what);
-  throw SceneLoadError(message, label_, path, fields_);
+  throw SceneLoadError(message, label, path, fields_);
 }
 
 void SceneBuild::parse(std::string text) {
   at(nullptr);
   if (text.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file_, ec)) fail("is a folder, not a scene file");
     std::ifstream in(file_, std::ios::binary);
     if (!in) fail("cannot open the file");
     std::ostringstream buffer;
     buffer << in.rdbuf();
+    if (in.bad()) fail("cannot read the file");
     text = buffer.str();
   }
   try {
-    doc_ = json::parse(text);
-  } catch (const json::parse_error& e) {
-    fail(std::string("not valid JSON: ") + e.what());
+    doc_ = dh::json::parse(text, {});
+  } catch (const dh::json::ParseError& e) {
+    fail(e.reason());
   }
   if (!doc_.is_object())
     fail("expected an object with \"objects\" at the top, found " + fields::describe(doc_));
   sceneName_ = file_.stem().string();
+  // Included template files are read and objects built from templates are built out first.
+  included_ = composeScene(doc_, label_, file_.parent_path());
   for (const auto& [key, value] : doc_.items()) {
     pushField(key);
-    if (key == "scene") {
+    if (key == "//" || key == "include") {
+      // a note; the included files are read above
+    } else if (key == "scene") {
       if (!value.is_string() || value.get<std::string>().empty())
         fields::expected(*this, "a scene name", value);
       sceneName_ = value.get<std::string>();
@@ -167,31 +178,36 @@ void SceneBuild::parse(std::string text) {
     } else if (key == "initializers") {
       readSystemList(value, "initializers", initializers_, true);
     } else {
-      fail("unknown key (expected scene, globals, systems, lateSystems, initializers, objects, templates)");
+      fail(
+          "unknown key (expected scene, include, globals, systems, lateSystems, initializers, objects, "
+          "templates, //)");
     }
     popField();
   }
   if (doc_.contains("objects"))
-    for (const json& node : doc_["objects"]) queue(node, nullptr, nullptr);
+    for (const Json& node : doc_["objects"]) queue(node, nullptr, nullptr);
   if (doc_.contains("templates"))
-    for (const json& node : doc_["templates"]) queue(node, nullptr, reinterpret_cast<Item*>(1));
+    for (const Json& node : doc_["templates"]) queue(node, nullptr, reinterpret_cast<Item*>(1));
+  for (const IncludedTemplates& f : included_)
+    for (const Json& node : f.templates) queue(node, nullptr, reinterpret_cast<Item*>(1), &f.label);
   done_ = 1;
 }
 
-void SceneBuild::queue(const json& node, Item* parent, Item* templateRoot) {
+void SceneBuild::queue(const Json& node, Item* parent, Item* templateRoot, const std::string* file) {
   auto item = std::make_unique<Item>();
   Item* self = item.get();
   item->node = &node;
   item->parent = parent;
+  item->file = file;
   // A marker of 1 means "this is a template root": it becomes its own template root.
   item->templateRoot = templateRoot == reinterpret_cast<Item*>(1) ? self : templateRoot;
   items_.push_back(std::move(item));
   if (node.is_object())
     if (auto it = node.find("children"); it != node.end() && it->is_array())
-      for (const json& child : *it) queue(child, self, self->templateRoot);
+      for (const Json& child : *it) queue(child, self, self->templateRoot, file);
 }
 
-void SceneBuild::readSystemList(const json& list, const char*, std::vector<std::string>& out,
+void SceneBuild::readSystemList(const Json& list, const char*, std::vector<std::string>& out,
                                 bool initializers) {
   if (!list.is_array()) fields::expected(*this, "a list of names", list);
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -205,15 +221,15 @@ void SceneBuild::readSystemList(const json& list, const char*, std::vector<std::
   }
 }
 
-void SceneBuild::declareGlobals(const json& list) {
+void SceneBuild::declareGlobals(const Json& list) {
   if (!list.is_array()) fields::expected(*this, "a list of globals", list);
   for (std::size_t i = 0; i < list.size(); ++i) {
     pushField("[" + std::to_string(i) + "]");
-    const json& g = list[i];
+    const Json& g = list[i];
     if (!g.is_object()) fields::expected(*this, "an object with name, id and type", g);
     std::string name, id, type;
     bool saved = false;
-    const json* value = nullptr;
+    const Json* value = nullptr;
     for (const auto& [key, v] : g.items()) {
       pushField(key);
       if (key == "name")
@@ -298,7 +314,7 @@ bool SceneBuild::work(std::size_t budget) {
 
 void SceneBuild::build(Item& item) {
   at(&item);
-  const json& node = *item.node;
+  const Json& node = *item.node;
   if (!node.is_object()) fail("expected an object with a \"name\", found " + fields::describe(node));
   auto name = node.find("name");
   if (name == node.end()) fail("an object needs a \"name\"");
@@ -325,7 +341,7 @@ void SceneBuild::build(Item& item) {
   }
   for (const auto& [key, value] : node.items()) {
     pushField(key);
-    if (key == "name" || key == "children") {
+    if (key == "name" || key == "children" || key == "//") {
       if (key == "children" && !value.is_array()) fields::expected(*this, "a list of objects", value);
     } else if (key == "active") {
       readValue(value, o.active_, *this);
@@ -352,7 +368,7 @@ void SceneBuild::build(Item& item) {
     } else if (key == "components") {
       if (!value.is_array()) fields::expected(*this, "a list of components", value);
       for (std::size_t i = 0; i < value.size(); ++i) {
-        const json& c = value[i];
+        const Json& c = value[i];
         pushField("[" + std::to_string(i) + "]");
         if (!c.is_object()) fields::expected(*this, "an object with a \"type\"", c);
         auto type = c.find("type");
@@ -378,8 +394,8 @@ void SceneBuild::build(Item& item) {
       }
     } else {
       fail(
-          "unknown key of an object (expected name, active, tag, layer, position, rotation, scale, "
-          "components, children)");
+          "unknown key of an object (expected name, template, active, tag, layer, position, rotation, "
+          "scale, components, children, //)");
     }
     popField();
   }
@@ -556,7 +572,8 @@ void SceneManager::update() {
       op->progress_ = 1.0f;
       op->done_ = true;
     } catch (const SceneLoadError& e) {
-      log::error("{}", e.what());
+      // Not logged here: whoever asked for the load reports it (the headless run and the window end
+      // with it), and a message printed twice reads as two faults.
       op->build_.reset();  // rolls back
       op->error_ = e.what();
       op->progress_ = 1.0f;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ecs/global_variable.hpp"
+#include "engine/core/json.hpp"
 #include "engine/scene/animator.hpp"
 #include "engine/scene/collider.hpp"
 #include "engine/scene/line_renderer.hpp"
@@ -20,22 +21,7 @@ namespace dh {
 namespace fields {
 
 std::string describe(const nlohmann::json& value) {
-  std::string text = value.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
-  switch (value.type()) {
-    case nlohmann::json::value_t::string:
-      return "text " + text;
-    case nlohmann::json::value_t::boolean:
-      return text;
-    case nlohmann::json::value_t::null:
-      return "null";
-    case nlohmann::json::value_t::array:
-      return "a list " + text;
-    case nlohmann::json::value_t::object:
-      return "an object " + text;
-    default:
-      return "the number " + text;
-  }
+  return json::describe(value);
 }
 
 void expected(const ReadContext& ctx, std::string_view what, const nlohmann::json& found) {
@@ -46,7 +32,8 @@ void expected(const ReadContext& ctx, std::string_view what, const nlohmann::jso
 float readFloat(const nlohmann::json& j, ReadContext& ctx) {
   if (!j.is_number()) expected(ctx, "a number", j);
   double d = j.get<double>();
-  if (!std::isfinite(static_cast<float>(d))) ctx.fail("the number " + j.dump() + " is out of range");
+  if (!std::isfinite(static_cast<float>(d)))
+    ctx.fail("the number " + json::shortText(j) + " is out of range");
   return static_cast<float>(d);
 }
 
@@ -149,7 +136,7 @@ void SceneTypes::readFields(const SceneType& type, void* object, const nlohmann:
                             std::string_view skipKey) const {
   void* target = type.target(object);
   for (const auto& [key, value] : j.items()) {
-    if (key == skipKey) continue;
+    if (key == skipKey || key == "//") continue;  // "//" holds the designer's note
     const FieldInfo* f = type.field(key);
     ctx.pushField(key);
     if (f == nullptr) ctx.fail("unknown field of " + type.name);

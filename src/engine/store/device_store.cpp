@@ -169,9 +169,13 @@ struct DeviceStore::Database {
     const bool fresh = !d->checkLayout(file);
     sqlite3_db_config(d->db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
+    // SQLite quietly opens a file it may not write read-only: say so at once, before the player
+    // spends an evening on progress that will not be kept.
+    const bool readOnly = sqlite3_db_readonly(d->db(), "main") == 1;
+    if (readOnly) log::warning("store: {} is read-only; progress will not be saved", file);
     // WAL: a commit appends to the log and is atomic under a kill at any point; FULL: the log is
     // synced at every commit, so a committed frame also survives a power cut (docs/store.md).
-    if (d->queryText("PRAGMA journal_mode=WAL", file) != "wal")
+    if (!readOnly && d->queryText("PRAGMA journal_mode=WAL", file) != "wal")
       log::warning("store: {} cannot use a write-ahead log here; using a rollback journal", file);
     d->exec("PRAGMA synchronous=FULL", file);
     if (fresh) {

@@ -79,6 +79,9 @@ struct BoatComponent {
   float currentColdDPS = 0.0f;
   Transform* target = nullptr;  // where the autopilot steers
   std::vector<SceneObject*> boats;  // one model per evolution tier
+
+  // The animator's "Speed": how much of the top speed the boat sails at, 0 to 1.
+  void AnimControl();
 };
 
 struct StillStayMarker {};  // present exactly while the boat is not steered

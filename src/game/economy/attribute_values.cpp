@@ -1,10 +1,28 @@
 #include "game/economy/attribute_values.hpp"
 
+#include "game/economy/attributes.hpp"
+
 namespace dh::game {
 
-// The markets are not in the game yet: every attribute and medal reads 0.
-float attributeValue(AttributeId) { return 0.0f; }
-int attributeLevel(AttributeId) { return 0; }
-float medalValue(MedalSlot) { return 0.0f; }
+float attributeValue(AttributeId id) {
+  const Attributes* a = Attributes::instance;
+  if (a == nullptr) return 0.0f;
+  const Attribute* attribute = a->find(id);
+  return attribute != nullptr ? attribute->value : 0.0f;
+}
+
+int attributeLevel(AttributeId id) {
+  const Attributes* a = Attributes::instance;
+  if (a == nullptr) return 0;
+  Attribute* attribute = a->find(id);
+  return attribute != nullptr ? attribute->CurrentLevel() : 0;
+}
+
+float medalValue(MedalSlot slot) {
+  // The gold set has every kind, and its slot sums the kind over all three sets.
+  Attributes* a = Attributes::instance;
+  if (a == nullptr) return 0.0f;
+  return a->gold.slot(slot).getValue();
+}
 
 }  // namespace dh::game

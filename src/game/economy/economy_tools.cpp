@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -191,6 +192,25 @@ std::string boatRecord(std::string_view function, int level, int boatLvl) {
     return object({{"value", std::to_string(BoatBalance::GetCountLvlInPrevBoats(level))}});
   }
   throw std::invalid_argument(fmt::format("unknown BoatBalance function \"{}\"", function));
+}
+
+std::vector<std::string> boatFunctionNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, f] : boatValues()) names.emplace_back(name);
+  for (const auto& [name, f] : levelValues()) names.emplace_back(name);
+  names.emplace_back("StandartCost");
+  for (const auto& [name, f] : levelCosts()) names.emplace_back(name);
+  names.emplace_back("GetCountLvlInPrevBoats");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> medalFunctionNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, f] : medalValues()) names.emplace_back(name);
+  names.emplace_back("GetKoefMaxLevel");
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string medalRecord(std::string_view function, int level, int tier) {

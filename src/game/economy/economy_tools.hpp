@@ -4,6 +4,7 @@
 // currencies by name, in the price's order. Unknown names throw std::invalid_argument.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/fish/fish_provider.hpp"
 #include "game/state/currency.hpp"
@@ -26,6 +27,9 @@ namespace dh::game::economy_tools {
 // {"value":…} for a value function, {"price":{…}} for a cost function of BoatBalance. Functions
 // without a boat argument ignore `boatLvl`.
 [[nodiscard]] std::string boatRecord(std::string_view function, int level, int boatLvl);
+// The function names boatRecord and medalRecord know, sorted (for the tools' help and messages).
+[[nodiscard]] std::vector<std::string> boatFunctionNames();
+[[nodiscard]] std::vector<std::string> medalFunctionNames();
 // {"value":…}
 [[nodiscard]] std::string medalRecord(std::string_view function, int level, int tier);
 // {"level":…,"start":…,"cap":…,"isMax":…}

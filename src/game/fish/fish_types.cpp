@@ -5,6 +5,7 @@
 #include "engine/scene/scene_types.hpp"
 #include "game/fish/fish_canvas_component.hpp"
 #include "game/fish/fish_provider.hpp"
+#include "game/fish/fish_systems.hpp"
 #include "game/fish/foot_cloud_spawner.hpp"
 #include "game/fish/stick_man_color_changer.hpp"
 
@@ -128,6 +129,7 @@ void registerFishTypes(SceneTypes& types) {
       .validate([](FishCanvasComponent& canvas, SceneObject& self) {
         if (canvas.transform == nullptr) canvas.transform = &self.transform();
       });
+  registerFishSystems(types);
 }
 
 }  // namespace dh::game

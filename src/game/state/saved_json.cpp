@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/json.hpp"
 #include "engine/core/number_text.hpp"
 
 namespace dh::game::saved_json {
@@ -80,9 +81,9 @@ std::string write(const Json& json, Reals reals) {
 
 Json parse(std::string_view text) {
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw FormError(fmt::format("not JSON ({})", e.what()));
+    return dh::json::parseOrdered(text, {});
+  } catch (const dh::json::ParseError& e) {
+    throw FormError(e.reason());
   }
 }
 

@@ -28,7 +28,7 @@ class FormError : public std::runtime_error {
 enum class Reals { singles, doubles };
 
 [[nodiscard]] std::string write(const Json& json, Reals reals = Reals::singles);
-// Throws FormError for text that is not JSON.
+// Throws FormError for text that is not JSON (or nested too deep to be a saved record).
 [[nodiscard]] Json parse(std::string_view text);
 
 // The member `name` of `object`; throws FormError when absent or when `object` is no object.

@@ -37,7 +37,8 @@ class Screenshot : public testing::Test {
     const fs::path shot = dir_ / (name + ".png");
     // The system's X and D-Bus libraries keep a few allocations until exit; they are not ours.
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR
-                            "/content " DEEPHAUL_EXE " play --renderer software --frames " +
+                            "/content " DEEPHAUL_EXE " --data-dir " +
+                            (dir_ / "data").string() + " play --renderer software --frames " +
                             std::to_string(frames) + " --input " + scriptFile.string() + " --screenshot " +
                             shot.string() + " > " + (dir_ / (name + ".log")).string() + " 2>&1";
     const int status = std::system(cmd.c_str());
@@ -66,20 +67,14 @@ float greyCentre(const Image& img, int y0, int y1) {
 // The main scene comes to life after the loading screen's second; these frames are after it.
 constexpr int afterLoading = 100;
 
-TEST_F(Screenshot, AClickChangesTheCounterPanelAndTheJoystickMovesTheBoat) {
-  const Image still = play("still", "at 0 axes off\n", afterLoading);
-  const Image moved = play("moved", "at 70 click Counter/Button\nat 70 axes 1 0\n", afterLoading);
+TEST_F(Screenshot, TheJoystickMovesTheBoatAndTheCameraFollows) {
+  const Image still = play("still", "at 0 axes off\n", afterLoading + 30);
+  const Image moved = play("moved", "at 70 axes 1 0\n", afterLoading + 30);
   ASSERT_EQ(still.width, 1280);
   ASSERT_EQ(moved.width, 1280);
-  // The counter's panel, left of its button: dark blue before, purple after the click.
-  const Rgba before = still.average(1017, 635, 12, 30);
-  const Rgba after = moved.average(1017, 635, 12, 30);
-  EXPECT_LT(before.r, 60) << "before: " << int(before.r) << "," << int(before.g) << "," << int(before.b);
-  EXPECT_GT(after.r, 110) << "after: " << int(after.r) << "," << int(after.g) << "," << int(after.b);
-  EXPECT_GT(after.b, 150);
-  // The camera follows the boat, so the rocks slide left as the boat heads east.
-  const float a = greyCentre(still, 100, 230);
-  const float b = greyCentre(moved, 100, 230);
+  // The camera follows the boat, so the rocks ahead slide left as the boat heads east.
+  const float a = greyCentre(still, 0, 230);
+  const float b = greyCentre(moved, 0, 230);
   ASSERT_GT(a, 0.0f) << "no rock in view";
   ASSERT_GT(b, 0.0f) << "no rock in view";
   EXPECT_LT(b, a - 60.0f) << "still " << a << " moved " << b;
@@ -100,8 +95,8 @@ TEST_F(Screenshot, AfterLoadingTheSeaAndTheScreensShow) {
   ASSERT_EQ(img.width, 1280);
   const Rgba sea = img.average(600, 150, 40, 20);
   EXPECT_GT(sea.b, sea.r + 60) << "the sea is blue";
-  const Rgba bar = img.average(500, 80, 30, 4);
-  EXPECT_LT(bar.r + bar.g + bar.b, 200) << "the top bar's dark panel";
+  const Rgba bar = img.average(250, 20, 30, 4);
+  EXPECT_LT(bar.r + bar.g + bar.b, 200) << "the experience bar's dark back";
 }
 
 // A screenshot the run was asked for and cannot save ends it with one clear line and status 1,

@@ -1,0 +1,1015 @@
+// `deephaul tools content check`, `tools map` and `tools save`: the designer's and the developer's
+// view of the sea and of a player's saved progress, computed from the content as the game loads it.
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "ecs/global_variable.hpp"
+#include "ecs/world.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/memory_store.hpp"
+#include "engine/core/number_text.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/text_image.hpp"
+#include "engine/scene/collider.hpp"
+#include "engine/scene/field_reader.hpp"
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_compose.hpp"
+#include "engine/scene/scene_error.hpp"
+#include "engine/scene/scene_types.hpp"
+#include "engine/scene/visual.hpp"
+#include "engine/store/device_store.hpp"
+#include "engine/store/store_snapshot.hpp"
+#include "game/state/currency.hpp"
+#include "game/state/variables.hpp"
+
+namespace dh::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+// ---------------------------------------------------------------------------------------------
+// The content's files and the order the game loads them in.
+
+struct ContentFile {
+  fs::path path;
+  std::string relative;   // "main.json", "templates/fish.json": how messages and loads name it
+  std::string sceneName;  // "scene", else the file name without ".json"
+  std::optional<json> document;
+  // The document with its objects built out from their templates (as the loader sees it), when the
+  // file and its included template files read without an error.
+  std::optional<json> composed;
+};
+
+std::vector<ContentFile> findContentFiles(const fs::path& dir) {
+  std::vector<ContentFile> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    ContentFile f;
+    f.path = entry.path();
+    f.relative = fs::relative(entry.path(), dir).generic_string();
+    f.sceneName = entry.path().stem().string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    try {
+      f.document = json::parse(in);
+      if (f.document->is_object()) {
+        if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
+          f.sceneName = it->get<std::string>();
+        json composed = *f.document;
+        composeScene(composed, f.path.string(), f.path.parent_path());
+        f.composed = std::move(composed);
+      }
+    } catch (const std::exception&) {
+      // The loader reports the error with its place when the file is checked.
+    }
+    files.push_back(std::move(f));
+  }
+  std::sort(files.begin(), files.end(),
+            [](const ContentFile& a, const ContentFile& b) { return a.relative < b.relative; });
+  return files;
+}
+
+// The scene paths a file's boot loaders load, in their order.
+std::vector<std::string> bootSetup(const json& node) {
+  std::vector<std::string> paths;
+  auto visit = [&](auto& self, const json& object) -> void {
+    if (!object.is_object()) return;
+    if (auto comps = object.find("components"); comps != object.end() && comps->is_array())
+      for (const json& c : *comps) {
+        if (!c.is_object() || c.value("type", "") != "BootLoader") continue;
+        if (auto setup = c.find("sceneSetup"); setup != c.end() && setup->is_array())
+          for (const json& s : *setup)
+            if (s.is_object() && s.contains("scenePath") && s["scenePath"].is_string())
+              paths.push_back(s["scenePath"].get<std::string>());
+      }
+    if (auto kids = object.find("children"); kids != object.end() && kids->is_array())
+      for (const json& k : *kids) self(self, k);
+  };
+  if (node.is_object())
+    if (auto objects = node.find("objects"); objects != node.end() && objects->is_array())
+      for (const json& o : *objects) visit(visit, o);
+  return paths;
+}
+
+// The files in the order the game meets them: the start scene ("boot"), then what its boot loaders
+// load (and theirs), then every other file by name. `chainLength` says how many lead the list.
+struct LoadOrder {
+  std::vector<std::size_t> order;
+  std::size_t chainLength = 0;
+};
+
+LoadOrder loadOrder(const std::vector<ContentFile>& files) {
+  LoadOrder result;
+  std::vector<bool> placed(files.size(), false);
+  auto byScenePath = [&](std::string_view scenePath) -> std::optional<std::size_t> {
+    std::string wanted(scenePath);
+    if (wanted.size() < 5 || wanted.substr(wanted.size() - 5) != ".json") wanted += ".json";
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (files[i].relative == wanted) return i;
+    return std::nullopt;
+  };
+  std::vector<std::size_t> queue;
+  if (auto boot = byScenePath("boot")) queue.push_back(*boot);
+  while (!queue.empty()) {
+    const std::size_t i = queue.front();
+    queue.erase(queue.begin());
+    if (placed[i]) continue;
+    placed[i] = true;
+    result.order.push_back(i);
+    if (files[i].document)
+      for (const std::string& p : bootSetup(*files[i].document))
+        if (auto next = byScenePath(p)) queue.push_back(*next);
+  }
+  result.chainLength = result.order.size();
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!placed[i]) result.order.push_back(i);
+  return result;
+}
+
+// A fresh runtime over the content, with its saves kept in memory, so that checking or drawing the
+// content never touches a player's progress.
+struct Sandbox {
+  MemoryStore memory;
+  std::unique_ptr<Runtime> runtime;
+
+  explicit Sandbox(const fs::path& content) {
+    setStore(&memory);
+    registerContentTypes();
+    RuntimeOptions options;
+    options.contentDirectory = content;
+    runtime = std::make_unique<Runtime>(options);
+  }
+  ~Sandbox() {
+    runtime.reset();
+    setStore(nullptr);
+  }
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+};
+
+std::size_t countObjects(const SceneObject& o) {
+  std::size_t n = 1;
+  for (const Transform* c : o.transform().children()) n += countObjects(c->object());
+  return n;
+}
+
+fs::path contentArg(const std::string& dir) {
+  const fs::path content = dir.empty() ? contentDirectory() : fs::path(dir);
+  if (!fs::is_directory(content)) throw UsageError("no content folder at " + content.string());
+  return content;
+}
+
+// ---------------------------------------------------------------------------------------------
+// tools content check
+
+void runContentCheck(const std::string& dirArg) {
+  const fs::path content = contentArg(dirArg);
+  std::vector<ContentFile> files = findContentFiles(content);
+  if (files.empty()) throw UsageError("no content files (*.json) in " + content.string());
+  const LoadOrder order = loadOrder(files);
+
+  // Each file in its own fresh runtime, after the files it builds on (those before it in the boot
+  // chain, or the whole chain for a file outside it) that load on their own; so one broken file
+  // neither hides the errors of the next nor is blamed for them.
+  std::vector<bool> ok(files.size(), false);
+  std::vector<std::string> errors;
+  std::size_t objects = 0, templates = 0;
+  log::Capture quiet;  // load-time log lines are not the check's output
+  for (std::size_t k = 0; k < order.order.size(); ++k) {
+    const std::size_t i = order.order[k];
+    const std::size_t prerequisites = k < order.chainLength ? k : order.chainLength;
+    Sandbox sandbox(content);
+    for (std::size_t p = 0; p < prerequisites; ++p) {
+      const std::size_t j = order.order[p];
+      if (!ok[j]) continue;
+      try {
+        sandbox.runtime->scenes().loadScene(files[j].relative);
+      } catch (const std::exception&) {
+        // Reported by that file's own check.
+      }
+    }
+    try {
+      const LoadedScene& scene = sandbox.runtime->scenes().loadScene(files[i].relative);
+      ok[i] = true;
+      for (const SceneObject* root : scene.roots) objects += countObjects(*root);
+      templates += scene.templates.size();
+    } catch (const SceneLoadError& e) {
+      errors.push_back(e.what());
+    } catch (const std::exception& e) {
+      errors.push_back(files[i].path.string() + ": " + e.what());
+    }
+  }
+  for (const std::string& e : errors) std::printf("%s\n", e.c_str());
+  const std::size_t bad = static_cast<std::size_t>(std::count(ok.begin(), ok.end(), false));
+  if (bad > 0) {
+    std::printf("content check: %zu of %zu files have errors\n", bad, files.size());
+    exitCode() = 1;
+    return;
+  }
+  std::printf("content check: %zu files, %zu objects, %zu templates, no errors\n", files.size(), objects,
+              templates);
+}
+
+// ---------------------------------------------------------------------------------------------
+// tools map
+
+using render::Image;
+using render::Rgba;
+
+// What an object is on the map, found by its components' types, its tag or its name: the first row
+// that matches wins. A new kind of structure is one more row.
+struct MapKind {
+  const char* kind;
+  std::vector<std::string_view> components;
+  std::vector<std::string_view> tags;
+  std::vector<std::string_view> names;  // parts of the object's name
+  Rgba colour;
+  float markerRadius;  // pixels
+};
+
+const std::vector<MapKind>& mapKinds() {
+  static const std::vector<MapKind> kinds = {
+      {"boat", {"BoatProvider", "DemoBoatProvider"}, {"Player"}, {}, Rgba::hex(0xe94f37), 7},
+      {"base", {"BaseProvider", "BaseMarkerProvider"}, {"Base"}, {"Base"}, Rgba::hex(0xffd23f), 10},
+      {"bank",
+       {"BankProvider", "BankAnimation", "OfflineReward"},
+       {"Bank"},
+       {"Bank"},
+       Rgba::hex(0x3bceac),
+       9},
+      {"gate", {"GateProvider", "FillCargoToContin"}, {"Gate"}, {"Gate"}, Rgba::hex(0xee4266), 8},
+      {"zone", {"ZoneProvider"}, {}, {"Zone"}, Rgba::hex(0xf08a4b), 6},
+      {"winter", {"ZoneTypeProvider", "TemperatureSystem"}, {"Winter"}, {"Winter"}, Rgba::hex(0xdff3ff), 8},
+      {"mine", {"MineProvider"}, {"Mine"}, {"Mine"}, Rgba::hex(0xb07d48), 8},
+      {"exchanger", {"ExchangerProvider"}, {}, {"Exchanger"}, Rgba::hex(0x9b5de5), 8},
+      {"campfire", {"CampfireProvider"}, {}, {"Campfire"}, Rgba::hex(0xff7f11), 7},
+      {"boss", {"DeboostFishProvider"}, {"Boss"}, {"Boss"}, Rgba::hex(0x8b0000), 9},
+      {"structure", {"FloatingButtonTargetProvider"}, {"Building"}, {}, Rgba::hex(0xf15bb5), 7},
+      {"spawner", {"FishSpawnerProvider", "SpawnTimeProvider"}, {}, {"Spawner"}, Rgba::hex(0xffffff), 6},
+      {"fish", {"FishProvider", "DriftProvider"}, {"Fish"}, {}, Rgba::hex(0xc6f91f), 3},
+  };
+  return kinds;
+}
+
+const json* componentOf(const json& object, std::string_view type) {
+  if (auto comps = object.find("components"); comps != object.end() && comps->is_array())
+    for (const json& c : *comps)
+      if (c.is_object() && c.value("type", "") == type) return &c;
+  return nullptr;
+}
+
+const MapKind* kindOf(const SceneObject& o, const json& raw) {
+  for (const MapKind& k : mapKinds()) {
+    for (std::string_view c : k.components)
+      if (componentOf(raw, c) != nullptr) return &k;
+    for (std::string_view t : k.tags)
+      if (o.tag == t) return &k;
+    for (std::string_view n : k.names)
+      if (o.name().find(n) != std::string::npos) return &k;
+  }
+  return nullptr;
+}
+
+std::string numberText(const json& v) {
+  if (v.is_number_integer()) return std::to_string(v.get<long long>());
+  if (v.is_number()) return formatRoundTrip(v.get<float>(), Culture::invariant());
+  if (v.is_string()) return v.get<std::string>();
+  return v.dump();
+}
+
+// Templates of every file by name, for the labels of spawners (their fish) and gates.
+using TemplateIndex = std::map<std::string, const json*, std::less<>>;
+
+// "Perch L1" for a fish object or template: its name and level as the content gives them.
+std::string fishLabel(const json& fish) {
+  std::string name = fish.value("name", "fish");
+  std::string level;
+  if (const json* p = componentOf(fish, "FishProvider")) {
+    if (auto n = p->find("fishName"); n != p->end() && n->is_string() && !n->get<std::string>().empty())
+      name = n->get<std::string>();
+    if (auto l = p->find("FishLvl"); l != p->end()) level = " L" + numberText(*l);
+  }
+  return name + level;
+}
+
+// The fish a spawner holds: its template's, else its first child's with a FishProvider.
+std::string spawnerLabel(const json& spawner, const TemplateIndex& templates) {
+  std::string label = spawner.value("name", "spawner");
+  const json* fish = nullptr;
+  std::string count, period;
+  if (const json* s = componentOf(spawner, "FishSpawnerProvider")) {
+    if (auto t = s->find("fishPrefab"); t != s->end() && t->is_string())
+      if (auto it = templates.find(t->get<std::string>()); it != templates.end()) fish = it->second;
+    if (auto n = s->find("fishNormalCount"); n != s->end()) count = " x" + numberText(*n);
+  }
+  if (const json* t = componentOf(spawner, "SpawnTimeProvider"))
+    if (auto p = t->find("time"); p != t->end()) period = " /" + numberText(*p) + "s";
+  if (fish == nullptr)
+    if (auto kids = spawner.find("children"); kids != spawner.end() && kids->is_array())
+      for (const json& k : *kids)
+        if (componentOf(k, "FishProvider") != nullptr) {
+          fish = &k;
+          break;
+        }
+  if (fish != nullptr) label = fishLabel(*fish);
+  return label + count + period;
+}
+
+std::string mapLabel(const MapKind& kind, const SceneObject& o, const json& raw,
+                     const TemplateIndex& templates) {
+  const std::string_view k = kind.kind;
+  if (k == "spawner") return spawnerLabel(raw, templates);
+  if (k == "fish") {
+    if (const json* p = componentOf(raw, "FishProvider"))
+      if (auto l = p->find("FishLvl"); l != p->end()) return "L" + numberText(*l);
+    return {};
+  }
+  if (k == "gate" || k == "zone")
+    for (const char* component : {"GateProvider", "ZoneProvider"})
+      if (const json* g = componentOf(raw, component))
+        if (auto l = g->find("requiredLevel"); l != g->end())
+          return o.name() + " (level " + numberText(*l) + ")";
+  if (k == "mine")
+    if (const json* m = componentOf(raw, "MineProvider"))
+      if (auto n = m->find("mineName"); n != m->end() && n->is_string()) return n->get<std::string>();
+  return o.name();
+}
+
+// One thing to draw, in world units on the sea plane (x, z).
+struct Shape {
+  enum class Kind { polygon, circle, ring } kind = Kind::polygon;
+  std::vector<glm::vec2> points;  // polygon corners
+  glm::vec2 centre{0.0f};
+  float radius = 0.0f;
+  Rgba colour;
+  bool outline = false;
+};
+
+struct Marker {
+  const MapKind* kind;
+  glm::vec2 at;
+  std::string label;
+};
+
+struct MapContent {
+  std::vector<Shape> shapes;
+  std::vector<Marker> markers;
+  std::vector<std::string> skipped;  // files that did not load
+};
+
+glm::vec2 onSea(const glm::mat4& m, glm::vec2 local) {
+  const glm::vec4 w = m * glm::vec4(local.x, 0.0f, local.y, 1.0f);
+  return {w.x, w.z};
+}
+
+Rgba toRgba(const glm::vec4& c) {
+  return Rgba::fromFloat(c.r, c.g, c.b, c.a);
+}
+
+std::vector<glm::vec2> boxCorners(const glm::mat4& m, glm::vec2 size, glm::vec2 offset) {
+  const glm::vec2 h = size * 0.5f;
+  return {onSea(m, offset + glm::vec2(-h.x, -h.y)), onSea(m, offset + glm::vec2(h.x, -h.y)),
+          onSea(m, offset + glm::vec2(h.x, h.y)), onSea(m, offset + glm::vec2(-h.x, h.y))};
+}
+
+void collect(const SceneObject& o, const json& raw, const TemplateIndex& templates, MapContent& out) {
+  // Screens are not part of the sea.
+  if (componentOf(raw, "Canvas") != nullptr || componentOf(raw, "Widget") != nullptr) return;
+  const Transform& t = o.transform();
+  const glm::mat4& m = t.localToWorldMatrix();
+  const glm::vec3 p = t.position();
+  const float scale = std::max(std::abs(t.lossyScale().x), std::abs(t.lossyScale().z));
+  const MapKind* kind = kindOf(o, raw);
+
+  if (const Visual* v = o.part<Visual>(); v != nullptr && kind == nullptr) {
+    Shape s;
+    s.colour = toRgba(v->color);
+    switch (v->shape) {
+      case VisualShape::circle:
+      case VisualShape::ring:
+        s.kind = v->shape == VisualShape::ring ? Shape::Kind::ring : Shape::Kind::circle;
+        s.centre = {p.x, p.z};
+        s.radius = 0.5f * v->size.x * scale;
+        break;
+      case VisualShape::polygon:
+        for (glm::vec2 q : v->points) s.points.push_back(onSea(m, q));
+        break;
+      default:
+        s.points = boxCorners(m, v->size, {0.0f, 0.0f});
+        break;
+    }
+    out.shapes.push_back(std::move(s));
+  }
+  if (const Collider* c = o.part<Collider>(); c != nullptr && (o.part<Visual>() == nullptr || c->isTrigger)) {
+    // Walls nobody sees and trigger areas are drawn as outlines.
+    Shape s;
+    s.outline = true;
+    s.colour = c->isTrigger ? (kind != nullptr ? kind->colour : Rgba::hex(0xffffff)).withAlpha(0.8f)
+                            : Rgba::hex(0x303030);
+    switch (c->shape) {
+      case ColliderShape::circle:
+        s.kind = Shape::Kind::ring;
+        s.centre = onSea(m, c->offset);
+        s.radius = c->radius * scale;
+        break;
+      case ColliderShape::box:
+        s.points = boxCorners(m, c->size, c->offset);
+        break;
+      default:
+        for (glm::vec2 q : c->points) s.points.push_back(onSea(m, q));
+        break;
+    }
+    if (s.kind != Shape::Kind::polygon || s.points.size() >= 2) out.shapes.push_back(std::move(s));
+  }
+  if (kind != nullptr) {
+    if (const json* z = componentOf(raw, "ZoneProvider"))
+      if (auto r = z->find("radius"); r != z->end() && r->is_number()) {
+        Shape ring;
+        ring.kind = Shape::Kind::ring;
+        ring.outline = true;
+        ring.centre = {p.x, p.z};
+        ring.radius = r->get<float>();
+        ring.colour = kind->colour;
+        out.shapes.push_back(ring);
+      }
+    out.markers.push_back({kind, {p.x, p.z}, mapLabel(*kind, o, raw, templates)});
+  }
+
+  const json* kids = nullptr;
+  if (auto it = raw.find("children"); it != raw.end() && it->is_array()) kids = &*it;
+  for (const Transform* child : t.children()) {
+    static const json none = json::object();
+    const json* childRaw = &none;
+    if (kids != nullptr)
+      for (const json& k : *kids)
+        if (k.is_object() && k.value("name", "") == child->object().name()) {
+          childRaw = &k;
+          break;
+        }
+    collect(child->object(), *childRaw, templates, out);
+  }
+}
+
+MapContent loadMapContent(const fs::path& content, Sandbox& sandbox, std::vector<ContentFile>& files) {
+  MapContent out;
+  const LoadOrder order = loadOrder(files);
+  TemplateIndex templates;
+  for (const ContentFile& f : files)
+    if (f.composed)
+      if (auto list = f.composed->find("templates"); list != f.composed->end() && list->is_array())
+        for (const json& t : *list)
+          if (t.is_object() && t.contains("name") && t["name"].is_string())
+            templates.emplace(t["name"].get<std::string>(), &t);
+  for (const std::size_t i : order.order) {
+    const ContentFile& f = files[i];
+    try {
+      const LoadedScene& scene = sandbox.runtime->scenes().loadScene(f.relative);
+      static const json empty = json::object();
+      const json& doc = f.composed ? *f.composed : empty;
+      const json* objects = nullptr;
+      if (auto it = doc.find("objects"); it != doc.end() && it->is_array()) objects = &*it;
+      for (std::size_t r = 0; r < scene.roots.size(); ++r) {
+        static const json none = json::object();
+        const json& raw = objects != nullptr && r < objects->size() ? (*objects)[r] : none;
+        if (scene.roots[r]->isTemplate()) continue;
+        collect(*scene.roots[r], raw, templates, out);
+      }
+    } catch (const std::exception& e) {
+      out.skipped.push_back(f.relative + ": " + e.what());
+    }
+  }
+  (void)content;
+  return out;
+}
+
+// Plain raster drawing on the map picture.
+class Canvas {
+ public:
+  explicit Canvas(Image& image) : image_(image) {}
+
+  void blendPixel(int x, int y, Rgba c) {
+    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height || c.a == 0) return;
+    const Rgba d = image_.at(x, y);
+    const float a = c.a / 255.0f;
+    auto mix = [a](std::uint8_t s, std::uint8_t t) {
+      return static_cast<std::uint8_t>(s * a + t * (1 - a) + 0.5f);
+    };
+    image_.set(x, y, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), 255});
+  }
+
+  void fillCircle(glm::vec2 c, float r, Rgba colour) {
+    const int x0 = static_cast<int>(std::floor(c.x - r)), x1 = static_cast<int>(std::ceil(c.x + r));
+    const int y0 = static_cast<int>(std::floor(c.y - r)), y1 = static_cast<int>(std::ceil(c.y + r));
+    for (int y = std::max(y0, 0); y <= std::min(y1, image_.height - 1); ++y)
+      for (int x = std::max(x0, 0); x <= std::min(x1, image_.width - 1); ++x) {
+        const float dx = x + 0.5f - c.x, dy = y + 0.5f - c.y;
+        if (dx * dx + dy * dy <= r * r) blendPixel(x, y, colour);
+      }
+  }
+
+  void ring(glm::vec2 c, float r, float width, Rgba colour) {
+    const float outer = r + width * 0.5f, inner = std::max(0.0f, r - width * 0.5f);
+    const int x0 = static_cast<int>(std::floor(c.x - outer)), x1 = static_cast<int>(std::ceil(c.x + outer));
+    const int y0 = static_cast<int>(std::floor(c.y - outer)), y1 = static_cast<int>(std::ceil(c.y + outer));
+    for (int y = std::max(y0, 0); y <= std::min(y1, image_.height - 1); ++y)
+      for (int x = std::max(x0, 0); x <= std::min(x1, image_.width - 1); ++x) {
+        const float dx = x + 0.5f - c.x, dy = y + 0.5f - c.y;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 <= outer * outer && d2 >= inner * inner) blendPixel(x, y, colour);
+      }
+  }
+
+  // Even-odd scanline fill of a simple polygon.
+  void fillPolygon(const std::vector<glm::vec2>& pts, Rgba colour) {
+    if (pts.size() < 3) return;
+    float minY = pts[0].y, maxY = pts[0].y;
+    for (glm::vec2 q : pts) {
+      minY = std::min(minY, q.y);
+      maxY = std::max(maxY, q.y);
+    }
+    std::vector<float> xs;
+    for (int y = std::max(0, static_cast<int>(minY));
+         y <= std::min(image_.height - 1, static_cast<int>(maxY)); ++y) {
+      const float sy = y + 0.5f;
+      xs.clear();
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        const glm::vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+        if ((a.y <= sy) != (b.y <= sy)) xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
+        for (int x = std::max(0, static_cast<int>(std::ceil(xs[i] - 0.5f)));
+             x <= std::min(image_.width - 1, static_cast<int>(std::floor(xs[i + 1] - 0.5f))); ++x)
+          blendPixel(x, y, colour);
+    }
+  }
+
+  void line(glm::vec2 a, glm::vec2 b, float width, Rgba colour) {
+    const float length = glm::length(b - a);
+    const int steps = std::max(1, static_cast<int>(length));
+    for (int i = 0; i <= steps; ++i) {
+      const glm::vec2 q = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
+      fillCircle(q, width * 0.5f, colour);
+    }
+  }
+
+  void polyline(const std::vector<glm::vec2>& pts, bool closed, float width, Rgba colour) {
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) line(pts[i], pts[i + 1], width, colour);
+    if (closed && pts.size() > 2) line(pts.back(), pts.front(), width, colour);
+  }
+
+  void fillRect(int x, int y, int w, int h, Rgba colour) {
+    for (int yy = std::max(0, y); yy < std::min(image_.height, y + h); ++yy)
+      for (int xx = std::max(0, x); xx < std::min(image_.width, x + w); ++xx) blendPixel(xx, yy, colour);
+  }
+
+  // Text with a dark halo, so that it reads on sea and land alike.
+  void text(std::string_view s, int x, int y, int px, Rgba colour) {
+    const Image shadow = render::textImage(s, px, {0, 0, 0, 200});
+    const Image face = render::textImage(s, px, colour);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx != 0 || dy != 0) render::blend(image_, shadow, x + dx, y + dy);
+    render::blend(image_, face, x, y);
+  }
+
+ private:
+  Image& image_;
+};
+
+constexpr Rgba seaColour = Rgba::hex(0x0e4a70);
+// The legend's column right of the map, in pixels.
+constexpr int mapLegendWidth = 260;
+
+void drawMap(const MapContent& map, int width, int height, const fs::path& out) {
+  Image image(width, height, seaColour);
+  Canvas canvas(image);
+  const int legendWidth = mapLegendWidth;
+  const int mapWidth = width - legendWidth;
+
+  // Everything in view, with a margin.
+  glm::vec2 lo{-10.0f}, hi{10.0f};
+  bool first = true;
+  auto extend = [&](glm::vec2 q, float r) {
+    if (first) {
+      lo = q - r;
+      hi = q + r;
+      first = false;
+    }
+    lo = glm::min(lo, q - r);
+    hi = glm::max(hi, q + r);
+  };
+  for (const Shape& s : map.shapes) {
+    if (s.kind == Shape::Kind::polygon)
+      for (glm::vec2 q : s.points) extend(q, 0.0f);
+    else
+      extend(s.centre, s.radius);
+  }
+  for (const Marker& m : map.markers) extend(m.at, 1.0f);
+  const glm::vec2 span = glm::max(hi - lo, glm::vec2(1.0f));
+  const float margin = 24.0f;
+  const float scale = std::min((mapWidth - 2 * margin) / span.x, (height - 2 * margin) / span.y);
+  const glm::vec2 mid = (lo + hi) * 0.5f;
+  // North (+z) is up.
+  auto toPixel = [&](glm::vec2 w) {
+    return glm::vec2(mapWidth * 0.5f + (w.x - mid.x) * scale, height * 0.5f - (w.y - mid.y) * scale);
+  };
+
+  // A grid every 10 or 50 units, so that distances can be read off.
+  const float step = span.x > 300.0f || span.y > 300.0f ? 50.0f : 10.0f;
+  const Rgba grid = Rgba::hex(0xffffff, 28);
+  for (float x = std::floor(lo.x / step) * step; x <= hi.x; x += step)
+    canvas.line(toPixel({x, lo.y}), toPixel({x, hi.y}), 1.5f, grid);
+  for (float z = std::floor(lo.y / step) * step; z <= hi.y; z += step)
+    canvas.line(toPixel({lo.x, z}), toPixel({hi.x, z}), 1.5f, grid);
+
+  for (const Shape& s : map.shapes) {
+    if (s.kind == Shape::Kind::polygon) {
+      std::vector<glm::vec2> px;
+      for (glm::vec2 q : s.points) px.push_back(toPixel(q));
+      if (s.outline)
+        canvas.polyline(px, true, 2.0f, s.colour);
+      else
+        canvas.fillPolygon(px, s.colour);
+    } else if (s.kind == Shape::Kind::circle && !s.outline) {
+      canvas.fillCircle(toPixel(s.centre), std::max(1.0f, s.radius * scale), s.colour);
+    } else {
+      canvas.ring(toPixel(s.centre), std::max(1.0f, s.radius * scale), 2.0f, s.colour);
+    }
+  }
+  for (const Marker& m : map.markers) {
+    const glm::vec2 q = toPixel(m.at);
+    canvas.fillCircle(q, m.kind->markerRadius + 1.5f, {0, 0, 0, 220});
+    canvas.fillCircle(q, m.kind->markerRadius, m.kind->colour);
+  }
+  for (const Marker& m : map.markers) {
+    if (m.label.empty()) continue;
+    const glm::vec2 q = toPixel(m.at);
+    const bool small = std::string_view(m.kind->kind) == "fish";
+    canvas.text(m.label, static_cast<int>(q.x + m.kind->markerRadius + 3), static_cast<int>(q.y - 8),
+                small ? 10 : 13, small ? Rgba::hex(0xe8ffd0) : Rgba::hex(0xffffff));
+  }
+
+  // The legend: the kinds present, the scale bar, the files left out.
+  canvas.fillRect(mapWidth, 0, legendWidth, height, {10, 20, 30, 255});
+  int y = 14;
+  const int x = mapWidth + 14;
+  canvas.text("Deep Haul sea map", x, y, 16, Rgba::hex(0xffffff));
+  y += 30;
+  std::set<const MapKind*> present;
+  for (const Marker& m : map.markers) present.insert(m.kind);
+  for (const MapKind& k : mapKinds()) {
+    if (!present.contains(&k)) continue;
+    canvas.fillCircle({x + 7.0f, y + 8.0f}, k.markerRadius * 0.8f + 1.0f, {0, 0, 0, 220});
+    canvas.fillCircle({x + 7.0f, y + 8.0f}, k.markerRadius * 0.8f, k.colour);
+    canvas.text(k.kind, x + 24, y, 13, Rgba::hex(0xffffff));
+    y += 22;
+  }
+  canvas.fillRect(x, y + 4, 16, 10, Rgba::hex(0x6aa84f));
+  canvas.text("land, rocks (their own colour)", x + 24, y, 12, Rgba::hex(0xffffff));
+  y += 22;
+  canvas.line({x + 0.0f, y + 9.0f}, {x + 16.0f, y + 9.0f}, 2.0f, Rgba::hex(0x303030));
+  canvas.text("walls, trigger areas (outlines)", x + 24, y, 12, Rgba::hex(0xffffff));
+  y += 30;
+  const float barPixels = step * scale;
+  canvas.line({x + 0.0f, y + 6.0f}, {x + barPixels, y + 6.0f}, 3.0f, Rgba::hex(0xffffff));
+  canvas.text(fmt::format("{} units", static_cast<int>(step)), x, y + 12, 12, Rgba::hex(0xffffff));
+  y += 34;
+  canvas.text(fmt::format("x {} .. {}, z {} .. {}", static_cast<int>(lo.x), static_cast<int>(hi.x),
+                          static_cast<int>(lo.y), static_cast<int>(hi.y)),
+              x, y, 11, Rgba::hex(0xc0c0c0));
+  y += 18;
+  canvas.text("north (+z) is up", x, y, 11, Rgba::hex(0xc0c0c0));
+  y += 24;
+  for (const std::string& s : map.skipped) {
+    canvas.text("not drawn: " + s.substr(0, s.find(':')), x, y, 11, Rgba::hex(0xff8080));
+    y += 16;
+  }
+  render::writePng(out, image);
+}
+
+void runMap(const std::string& outArg, const std::string& dirArg, int size) {
+  if (size < 200 || size > 8192) throw UsageError("--size must be 200 to 8192 pixels");
+  const fs::path content = contentArg(dirArg);
+  std::vector<ContentFile> files = findContentFiles(content);
+  if (files.empty()) throw UsageError("no content files (*.json) in " + content.string());
+  log::Capture quiet;
+  MapContent map;
+  {
+    Sandbox sandbox(content);
+    map = loadMapContent(content, sandbox, files);
+  }
+  for (const std::string& s : map.skipped) std::fprintf(stderr, "deephaul: not drawn: %s\n", s.c_str());
+  try {
+    drawMap(map, size + mapLegendWidth, size, outArg);
+  } catch (const std::exception& e) {
+    throw UsageError(e.what());
+  }
+  std::printf("%s: %zu shapes, %zu marked objects\n", outArg.c_str(), map.shapes.size(), map.markers.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// tools save
+
+// A global the game saves, as the content or the game's code names it.
+struct SavedName {
+  std::string name;
+  std::string scene;  // the scene file that declares it; "game" for the game's own shared variables
+  std::string type;   // the declared kind ("int", "float", ...)
+  const ecs::GlobalBase* global = nullptr;
+};
+
+// Enough of a reading context to make a global from its declaration without a scene around it.
+class DeclarationContext final : public ReadContext {
+ public:
+  explicit DeclarationContext(std::string where) : where_(std::move(where)) {}
+  [[noreturn]] void fail(std::string_view what) const override {
+    throw std::runtime_error(where_ + ": " + std::string(what));
+  }
+  [[nodiscard]] SceneObject* resolveObject(std::string_view) const override { return nullptr; }
+  [[nodiscard]] SceneObject* resolveTemplate(std::string_view) const override { return nullptr; }
+  [[nodiscard]] ecs::GlobalBase* resolveGlobal(std::string_view) const override { return nullptr; }
+  [[nodiscard]] const SceneTypes& types() const override { return SceneTypes::shared(); }
+  void pushField(std::string) override {}
+  void popField() override {}
+
+ private:
+  std::string where_;
+};
+
+struct SaveEntry {
+  std::string name;  // empty: the content does not name the key
+  std::string scene;
+  std::string key;
+  std::string storedAs;  // "int", "float", "text"
+  std::string value;     // as stored
+  bool readable = true;
+  std::string problem;
+};
+
+std::string storedText(const StoreValue& v) {
+  if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
+  if (const auto* f = std::get_if<float>(&v)) return formatRoundTrip(*f, Culture::invariant());
+  return std::get<std::string>(v);
+}
+
+const char* storedKind(const StoreValue& v) {
+  return std::holds_alternative<std::int32_t>(v) ? "int"
+         : std::holds_alternative<float>(v)      ? "float"
+                                                 : "text";
+}
+
+// The game logs a saved text it cannot read, and says it keeps a copy aside: true of the game, not of
+// this copy in memory. The tool reports the value itself, so that line is held back meanwhile.
+class HeldStderr {
+ public:
+  HeldStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~HeldStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  HeldStderr(const HeldStderr&) = delete;
+  HeldStderr& operator=(const HeldStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+struct SaveOptions {
+  bool asJson = false;
+  std::string dataDir;
+  std::string content;
+};
+
+void runSave(const SaveOptions& o) {
+  const fs::path dataDir = o.dataDir.empty() ? dataDirectory() : fs::path(o.dataDir);
+  const fs::path file = defaultStoreFile(dataDir);
+  std::vector<StoreRow> rows;
+  if (fs::exists(file)) {
+    try {
+      rows = readStoreSnapshot(file);
+    } catch (const std::exception& e) {
+      throw UsageError(e.what());
+    }
+  }
+
+  // The values are judged by the globals themselves, reading from a copy of the rows in memory, so
+  // that the store on disk is only ever read.
+  MemoryStore copy;
+  for (const StoreRow& r : rows)
+    if (r.value)
+      std::visit(
+          [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::int32_t>)
+              copy.setInt(r.key, v);
+            else if constexpr (std::is_same_v<T, float>)
+              copy.setFloat(r.key, v);
+            else
+              copy.setString(r.key, v);
+          },
+          *r.value);
+  setStore(&copy);
+  struct ResetStore {
+    ~ResetStore() { setStore(nullptr); }
+  } resetStore;
+  registerContentTypes();
+  log::Capture quiet;
+
+  ecs::World world;
+  std::map<std::string, SavedName, std::less<>> names;  // by store key
+  {
+    const game::Variables shared = game::Variables::createIn(world.globals(), {}, {});
+    auto add = [&](const ecs::GlobalBase* g, const char* type) {
+      if (g != nullptr) names[ecs::savedGlobalKey(g->identifier())] = {g->name(), "game", type, g};
+    };
+    add(shared.currency, "wallet");
+    add(shared.onBoatCurrency, "wallet");
+    add(shared.catchedFish, "cargo");
+    add(shared.boatCurrentExp, "float");
+    shared.statCurrentLevel.forEach([&](const auto&, const game::IntVariable* level) { add(level, "int"); });
+    shared.itemCurrentLevel.forEach([&](const auto&, const game::IntVariable* level) { add(level, "int"); });
+  }
+  const fs::path content = o.content.empty() ? contentDirectory() : fs::path(o.content);
+  if (fs::is_directory(content)) {
+    for (const ContentFile& f : findContentFiles(content)) {
+      if (!f.document || !f.document->is_object()) continue;
+      auto list = f.document->find("globals");
+      if (list == f.document->end() || !list->is_array()) continue;
+      for (const json& g : *list) {
+        if (!g.is_object() || !g.value("saved", false) || !g.contains("id") || !g["id"].is_string()) continue;
+        std::string id = g["id"].get<std::string>();
+        if (!ecs::isGlobalIdentifier(id)) continue;
+        std::transform(id.begin(), id.end(), id.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string key = ecs::savedGlobalKey(id);
+        SavedName n{g.value("name", id), f.sceneName, g.value("type", ""), world.globals().find(id)};
+        if (n.global == nullptr)
+          if (const SceneTypes::GlobalType* kind = SceneTypes::shared().globalType(n.type)) try {
+              DeclarationContext ctx(f.relative);
+              n.global = &world.globals().add(kind->make(n.name, id, nullptr, true, ctx));
+            } catch (const std::exception&) {
+              // Shown by name, its value unjudged.
+            }
+        names.insert_or_assign(key, std::move(n));
+      }
+    }
+  }
+
+  std::vector<SaveEntry> entries;
+  for (const StoreRow& r : rows) {
+    SaveEntry e;
+    e.key = r.key;
+    std::string_view base = r.key;
+    const bool backup = base.ends_with(ecs::kUnreadableKeySuffix);
+    if (backup) base.remove_suffix(ecs::kUnreadableKeySuffix.size());
+    const auto named = names.find(base);
+    if (named != names.end()) {
+      e.name = named->second.name + (backup ? std::string(ecs::kUnreadableKeySuffix) : "");
+      e.scene = named->second.scene;
+    }
+    if (!r.value) {
+      e.readable = false;
+      e.problem = r.problem;
+      entries.push_back(std::move(e));
+      continue;
+    }
+    e.storedAs = storedKind(*r.value);
+    e.value = storedText(*r.value);
+    if (named != names.end() && !backup && named->second.global != nullptr &&
+        named->second.global->holdsValue()) {
+      // The global reads its saved text the way the game does; one it cannot read it keeps aside
+      // under its ".bad" key (in the copy) and logs why.
+      const std::string aside = r.key + std::string(ecs::kUnreadableKeySuffix);
+      copy.deleteKey(aside);
+      quiet.clear();
+      if (!std::holds_alternative<std::string>(*r.value)) {
+        e.readable = false;
+        e.problem = std::string("stored as ") + e.storedAs + ", the game saves a text here";
+      } else {
+        try {
+          const HeldStderr held;
+          (void)named->second.global->valueText();
+        } catch (const std::exception& ex) {
+          e.readable = false;
+          e.problem = ex.what();
+        }
+        if (e.readable && copy.hasKey(aside)) {
+          e.readable = false;
+          e.problem = "the game cannot read it";
+          // The framework's line says "... cannot be read (why); keeping ...".
+          static constexpr std::string_view before = "cannot be read (", after = "); keeping";
+          for (const log::Line& l : quiet.lines()) {
+            const auto from = l.text.find(before), to = l.text.rfind(after);
+            if (l.level == log::Level::error && from != std::string::npos && to != std::string::npos &&
+                to > from) {
+              e.problem = l.text.substr(from + before.size(), to - from - before.size());
+              break;
+            }
+          }
+        }
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const SaveEntry& a, const SaveEntry& b) {
+    if (a.name.empty() != b.name.empty()) return !a.name.empty();
+    return (a.name.empty() ? a.key : a.name) < (b.name.empty() ? b.key : b.name);
+  });
+
+  if (o.asJson) {
+    json out = json::object();
+    out["file"] = file.string();
+    out["values"] = json::array();
+    for (const SaveEntry& e : entries) {
+      json v = json::object();
+      v["name"] = e.name.empty() ? json(nullptr) : json(e.name);
+      v["key"] = e.key;
+      if (!e.scene.empty()) v["scene"] = e.scene;
+      v["readable"] = e.readable;
+      if (!e.storedAs.empty()) v["stored"] = e.storedAs;
+      if (!e.storedAs.empty()) v["value"] = e.value;
+      if (!e.readable) v["problem"] = e.problem;
+      out["values"].push_back(std::move(v));
+    }
+    std::printf("%s\n", out.dump(1).c_str());
+    return;
+  }
+  if (rows.empty()) {
+    std::printf("no saved progress in %s\n", file.string().c_str());
+    return;
+  }
+  std::printf("saved progress in %s (%zu values)\n", file.string().c_str(), entries.size());
+  std::size_t width = 0;
+  for (const SaveEntry& e : entries) width = std::max(width, (e.name.empty() ? e.key : e.name).size());
+  for (const SaveEntry& e : entries) {
+    const std::string& label = e.name.empty() ? e.key : e.name;
+    std::string value = e.value;
+    if (!e.readable) value = "unreadable (" + e.problem + ")" + (e.value.empty() ? "" : ": " + e.value);
+    std::printf("%-*s  %s\n", static_cast<int>(width), label.c_str(), value.c_str());
+  }
+}
+
+}  // namespace
+
+void addWorldTools(CLI::App& tools) {
+  static std::string checkDir;
+  CLI::App* contentTools = tools.add_subcommand("content", "check the content's scene files");
+  contentTools->require_subcommand(1);
+  CLI::App* check = contentTools->add_subcommand(
+      "check", "load every content file as the game does and list every error (exit 1 on any)");
+  check->add_option("dir", checkDir, "content folder (default: the game's content/)")->type_name("DIR");
+  check->callback([] { runContentCheck(checkDir); });
+
+  static std::string mapOut, mapDir;
+  static int mapSize = 1024;
+  CLI::App* map =
+      tools.add_subcommand("map", "draw the whole sea from the content as a designer's map (PNG)");
+  map->add_option("out", mapOut, "the PNG to write")->required()->type_name("OUT.png");
+  map->add_option("--content", mapDir, "content folder (default: the game's content/)")->type_name("DIR");
+  map->add_option("--size", mapSize,
+                  "height of the map in pixels (default 1024); the legend adds 260 to the width")
+      ->type_name("N");
+  map->callback([] { runMap(mapOut, mapDir, mapSize); });
+
+  static SaveOptions save;
+  CLI::App* saveTool =
+      tools.add_subcommand("save", "list the saved progress in the data folder by name (read-only)");
+  saveTool->add_flag("--json", save.asJson, "one JSON object instead of a table");
+  saveTool->add_option("--data-dir", save.dataDir, "folder of the saved progress (default: the game's)")
+      ->type_name("DIR");
+  saveTool->add_option("--content", save.content, "content folder that names the saved globals")
+      ->type_name("DIR");
+  saveTool->callback([] { runSave(save); });
+}
+
+}  // namespace dh::app

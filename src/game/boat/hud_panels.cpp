@@ -1,0 +1,67 @@
+#include "game/boat/hud_panels.hpp"
+
+#include <fmt/format.h>
+
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "game/framework/float_extension.hpp"
+#include "game/framework/shown.hpp"
+#include "game/framework/translator.hpp"
+#include "game/state/currency_variable.hpp"
+#include "game/state/variables.hpp"
+
+namespace dh::game {
+
+void WalletCounter::start() {
+  update();
+}
+
+void WalletCounter::update() {
+  if (Variables::instance == nullptr || Variables::instance->currency == nullptr ||
+      Variables::instance->onBoatCurrency == nullptr)
+    return;
+  const float main = Currency::currencies().Get(Currency::Type::Money);
+  const float onBoard = Currency::onBoatCurrencies().Get(Currency::Type::Money);
+  if (mainText != nullptr && main != shownMain_) {
+    shownMain_ = main;
+    mainText->text = FloatExtension::Format(main);
+  }
+  if (onBoardText != nullptr && onBoard != shownOnBoard_) {
+    shownOnBoard_ = onBoard;
+    onBoardText->text =
+        fmt::format("{} +{}", Translator::Translate("on board"), FloatExtension::Format(onBoard));
+  }
+}
+
+namespace {
+// The panel's widget is hidden, not its object: the behaviour on it keeps listening for its window.
+void showPanel(SceneObject* panel, bool shown) {
+  if (panel == nullptr) return;
+  if (auto* part = panel->part<WidgetPart>(); part != nullptr && part->widget() != nullptr)
+    part->widget()->setActive(shown);
+}
+}  // namespace
+
+bool LosePanel::isOpen() const {
+  return panel != nullptr && isShown(panel);
+}
+
+void LosePanel::start() {
+  showPanel(panel, false);
+  if (title != nullptr) title->text = Translator::Translate("Your boat sank");
+  if (buttonText != nullptr) buttonText->text = Translator::Translate("Revive");
+  if (reviveButton != nullptr)
+    reviveButton->onClick.addListener([this] {
+      showPanel(panel, false);
+      if (revive != nullptr) revive->publish();
+    });
+}
+
+void LosePanel::update() {
+  if (windowOpen == nullptr || !windowOpen->isPublished() || panel == nullptr) return;
+  showPanel(panel, windowOpen->last() == windowName);
+}
+
+}  // namespace dh::game

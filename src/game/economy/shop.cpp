@@ -1,0 +1,383 @@
+#include "game/economy/shop.hpp"
+
+#include <fmt/format.h>
+
+#include "ecs/world.hpp"
+#include "engine/core/key_value_store.hpp"
+#include "engine/core/log.hpp"
+#include "engine/scene/provider.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/sound_source.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "game/economy/attribute.hpp"
+#include "game/economy/balance.hpp"
+#include "game/economy/shop_ui.hpp"
+#include "game/framework/float_extension.hpp"
+#include "game/framework/translator.hpp"
+#include "game/state/currency_variable.hpp"
+#include "game/state/markers.hpp"
+#include "game/state/player_prefs_extension.hpp"
+#include "game/state/variables.hpp"
+
+namespace dh::game {
+
+namespace {
+
+using buy_types::ItemType;
+using buy_types::StatType;
+
+// The object's widget follows the object's own active flag.
+void showObject(SceneObject* object, bool shown) {
+  if (object == nullptr) return;
+  object->setActive(shown);
+  if (WidgetPart* w = object->part<WidgetPart>(); w != nullptr) setShown(w->widget(), shown);
+}
+
+template <class G>
+G* globalByName(ecs::World& world, std::string_view name) {
+  return dynamic_cast<G*>(world.globals().findByName(name));
+}
+
+int statLevel(StatType type) {
+  if (Variables::instance == nullptr) return 0;
+  IntVariable* const* v = Variables::instance->statCurrentLevel.find(type);
+  return v != nullptr && *v != nullptr ? (*v)->value() : 0;
+}
+
+constexpr std::array<Currency::Type, 2> itemCurrencies = {Currency::Type::Money, Currency::Type::Fertilizer};
+
+std::vector<CurrencyTuple> itemPrice(const ShopItemComponent& entry) {
+  std::vector<int> levels;
+  levels.reserve(entry.itemLevels.size());
+  for (const ecs::GlobalVariable<int>* v : entry.itemLevels)
+    if (v != nullptr) levels.push_back(v->value());
+  return Balance::GetPrice(entry.type, levels, itemCurrencies);
+}
+
+float amountOf(const std::vector<CurrencyTuple>& price, Currency::Type type) {
+  for (const auto& [t, a] : price)
+    if (t == type) return a;
+  return 0.0f;
+}
+
+}  // namespace
+
+// --- buttons and lists
+
+void KostilButton::start() {
+  if (button == nullptr)
+    if (WidgetPart* w = object().part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
+      button = w->widget()->button();
+  if (button != nullptr) button->onClick.addListener([this] { SendEvent(); });
+}
+
+void KostilButton::SendEvent() {
+  if (statBuy != nullptr) statBuy->publish(statType);
+  if (itemBuy != nullptr) itemBuy->publish(itemType);
+  if (itemUse != nullptr) itemUse->publish(itemType);
+}
+
+void ShopEntryList::awake() {
+  Transform* parent = content != nullptr ? content : &transform();
+  SceneGraph& g = graph();
+  float y = 0.0f;
+  auto place = [&](SceneObject& copy) {
+    if (WidgetPart* w = copy.part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
+      w->widget()->rect.anchoredPosition.y -= y;
+    y += rowSpacing;
+  };
+  if (statEntry) {
+    for (StatType t : stats) {
+      SceneObject& copy = g.instantiate(*statEntry.root, parent);
+      place(copy);
+      if (auto* p = copy.behaviour<Provider<ShopStatComponent>>()) p->live().type = t;
+      if (SceneObject* buy = copy.findDescendant("Buy"))
+        if (auto* k = buy->behaviour<KostilButton>()) {
+          k->statBuy = buyStat;
+          k->statType = t;
+        }
+    }
+  }
+  if (itemEntry) {
+    for (ItemType t : items) {
+      SceneObject& copy = g.instantiate(*itemEntry.root, parent);
+      place(copy);
+      if (auto* p = copy.behaviour<Provider<ShopItemComponent>>()) {
+        p->live().type = t;
+        if (Variables::instance != nullptr)
+          if (IntVariable* const* level = Variables::instance->itemCurrentLevel.find(t); level && *level)
+            p->live().itemLevels = {*level};
+      }
+      if (SceneObject* buy = copy.findDescendant("Buy"))
+        if (auto* k = buy->behaviour<KostilButton>()) {
+          k->itemBuy = buyItem;
+          k->itemType = t;
+        }
+    }
+  }
+  fitContent(parent->object(), y);
+}
+
+void UIPanelSwitch::start() {
+  if (button == nullptr)
+    if (WidgetPart* w = object().part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
+      button = w->widget()->button();
+  if (button != nullptr) button->onClick.addListener([this] { Press(); });
+}
+
+void UIPanelSwitch::Press() {
+  for (ui::CanvasGroup* g : hide)
+    if (g != nullptr) ui::CanvasGroupExtension::SetActive(*g, false);
+  if (panel != nullptr) ui::CanvasGroupExtension::SetActive(*panel, open);
+  if (open && !page.empty() && openShopPage != nullptr) openShopPage->publish(page);
+}
+
+// --- the shop system
+
+void ShopSystem::onAwake() {
+  ecs::World& w = world();
+  windows_ = w.filter().with<ShopWindowComponent>().build();
+  pages_ = w.filter().with<ShopPageComponent>().build();
+  stats_ = w.filter().with<ShopStatComponent>().build();
+  items_ = w.filter().with<ShopItemComponent>().build();
+  findGlobals();
+
+  // The start of the shop: every entry drawn once, the badge lit for what can be bought now.
+  CurrencyVariable* wallet = mainWalletOrNull();
+  for (ecs::Entity e : items_) {
+    drawItem(w.get<ShopItemComponent>(e));
+    w.add<InitializedMarker>(e);
+    if (wallet != nullptr && !wallet->AtLeastOneIsMore(itemPrice(w.get<ShopItemComponent>(e)))) showAlarm();
+  }
+  for (ecs::Entity e : stats_) {
+    drawStat(w.get<ShopStatComponent>(e), false, false);
+    w.add<InitializedMarker>(e);
+  }
+  RefreshShop();
+}
+
+void ShopSystem::findGlobals() {
+  ecs::World& w = world();
+  if (buyStat_ == nullptr) buyStat_ = globalByName<BuyStatEventEnum>(w, "buyStat");
+  if (buyItem_ == nullptr) buyItem_ = globalByName<BuyItemEventEnum>(w, "buyItem");
+  if (addItem_ == nullptr) addItem_ = globalByName<BuyItemEventEnum>(w, "addItem");
+  if (openShopPage_ == nullptr)
+    openShopPage_ = globalByName<ecs::GlobalEvent<std::string>>(w, "openShopPage");
+  if (fishSmallBoost3_ == nullptr)
+    fishSmallBoost3_ = globalByName<ecs::GlobalVariable<bool>>(w, "fishSmallBoost3");
+  if (currentCargo_ == nullptr) currentCargo_ = globalByName<ecs::GlobalVariable<float>>(w, "currentCargo");
+}
+
+void ShopSystem::onUpdate(float) {
+  // The main scene's globals may arrive after the shop's.
+  if (fishSmallBoost3_ == nullptr || currentCargo_ == nullptr) findGlobals();
+  ecs::World& w = world();
+  if (openShopPage_ != nullptr && openShopPage_->isPublished()) {
+    play(&ShopWindowComponent::buttonSound);
+    const std::string& name = openShopPage_->last();
+    for (ecs::Entity e : pages_) {
+      ShopPageComponent& p = w.get<ShopPageComponent>(e);
+      const bool chosen = p.pageName == name;
+      if (p.canvasGroup != nullptr) ui::CanvasGroupExtension::SetActive(*p.canvasGroup, chosen);
+      if (p.button != nullptr && p.button->owner->image() != nullptr)
+        p.button->owner->image()->color = chosen ? p.pressedColor : p.normalColor;
+    }
+  }
+  const CurrencyVariable* wallet = mainWalletOrNull();
+  if ((fishSmallBoost3_ != nullptr && fishSmallBoost3_->isPublished()) ||
+      (wallet != nullptr && wallet->isPublished()))
+    RefreshShop();
+  if (buyStat_ != nullptr && buyStat_->isPublished()) BuyStat(buyStat_->last());
+  if (buyItem_ != nullptr && buyItem_->isPublished()) BuyItem(buyItem_->last());
+}
+
+void ShopSystem::play(SoundSource* ShopWindowComponent::*sound) {
+  const ecs::Entity e = windows_.first();
+  if (!e) return;
+  if (SoundSource* s = world().get<ShopWindowComponent>(e).*sound) s->play();
+}
+
+void ShopSystem::showAlarm() {
+  const ecs::Entity e = windows_.first();
+  if (e) setShown(world().get<ShopWindowComponent>(e).alarmMark, true);
+}
+
+void ShopSystem::BuyStat(StatType type) {
+  CurrencyVariable* wallet = mainWalletOrNull();
+  if (wallet == nullptr || Variables::instance == nullptr) return;
+  ecs::World& w = world();
+  for (ecs::Entity e : stats_) {
+    if (w.get<ShopStatComponent>(e).type != type) continue;
+    IntVariable* const* level = Variables::instance->statCurrentLevel.find(type);
+    if (level == nullptr || *level == nullptr) continue;
+    const int L = (*level)->value();
+    const std::vector<CurrencyTuple> price = Balance::GetPrice(type, L).GetCurrencies();
+    if (!(*wallet >= price)) continue;  // refused purchases are silent: the cover already says so
+    wallet->subtract(price);
+    (*level)->setValue(L + 1);
+    play(&ShopWindowComponent::buySound);
+    // The boat's stats follow the level from the next frame on (the steering recomputes them).
+    if (currentCargo_ != nullptr) currentCargo_->setValue(currentCargo_->value());
+    RefreshShop();
+  }
+}
+
+void ShopSystem::BuyItem(ItemType type) {
+  CurrencyVariable* wallet = mainWalletOrNull();
+  if (wallet == nullptr) return;
+  ecs::World& w = world();
+  for (ecs::Entity e : items_) {
+    const ShopItemComponent& entry = w.get<ShopItemComponent>(e);
+    if (entry.type != type) continue;
+    const std::vector<CurrencyTuple> price = itemPrice(entry);
+    if (!(*wallet >= price)) continue;
+    wallet->subtract(price);
+    if (addItem_ != nullptr) addItem_->publish(type);
+    play(&ShopWindowComponent::buySound);
+    RefreshShop();
+  }
+}
+
+void ShopSystem::RefreshShop() {
+  ecs::World& w = world();
+  for (ecs::Entity e : stats_) drawStat(w.get<ShopStatComponent>(e), true, true);
+  for (ecs::Entity e : items_) drawItem(w.get<ShopItemComponent>(e));
+}
+
+void ShopSystem::drawStat(ShopStatComponent& entry, bool full, bool useAlarmFlag) {
+  const CurrencyVariable* wallet = mainWalletOrNull();
+  if (wallet == nullptr || Variables::instance == nullptr) return;
+  const StatType t = entry.type;
+  const int L = statLevel(t);
+  const Price price = Balance::GetPrice(t, L);
+  const float v = Balance::GetValue(t, L);
+  const float next = Balance::GetValue(t, L + 1);
+  setShown(entry.blockPanel, !walletHolds(*wallet, price));
+  if (entry.buttonUpgrade != nullptr) entry.buttonUpgrade->interactable = walletHolds(*wallet, price);
+  drawPrice(price, entry.PricesText, entry.Images);
+  const bool values = next != 0.0f;
+  if (entry.fromValue != nullptr) {
+    entry.fromValue->text = FloatExtension::Format(v);
+    setShown(entry.fromValue->owner, values);
+  }
+  if (entry.toValue != nullptr) {
+    entry.toValue->text = FloatExtension::Format(next);
+    setShown(entry.toValue->owner, values);
+  }
+  setShown(entry.formToArrow, values);
+  if (full) {
+    if (entry.description != nullptr) entry.description->setText(GetDescription(t));
+    if (entry.level != nullptr)
+      entry.level->text = fmt::format("{} {}", Translator::Translate("Level"), L);
+    else
+      log::message("shop entry without a level text: {}", statTypeName(t));
+  }
+  // The badge asks for more than the price: some held amount above its listed amount.
+  bool above = false;
+  price.currencies.forEach([&](Currency::Type type, float amount) {
+    if (wallet->Get(type) > amount) above = true;
+  });
+  if ((!useAlarmFlag || entry.bNeedAlarm) && above) showAlarm();
+}
+
+void ShopSystem::drawItem(ShopItemComponent& entry) {
+  const CurrencyVariable* wallet = mainWalletOrNull();
+  if (wallet == nullptr) return;
+  const std::vector<CurrencyTuple> price = itemPrice(entry);
+  setShown(entry.blockPanel, wallet->AtLeastOneIsMore(price));
+  const float money = amountOf(price, Currency::Type::Money);
+  const float fertilizer = amountOf(price, Currency::Type::Fertilizer);
+  if (entry.costMoneyOut != nullptr) {
+    setShown(entry.costMoneyOut->owner, money > 0.0f);
+    entry.costMoneyOut->text = FloatExtension::Format(money);
+  }
+  if (entry.costFertilizerOut != nullptr) {
+    setShown(entry.costFertilizerOut->owner, fertilizer > 0.0f);
+    entry.costFertilizerOut->text = FloatExtension::Format(fertilizer);
+  }
+}
+
+std::string ShopSystem::GetDescription(StatType type) {
+  const char* d = "";
+  switch (type) {
+    case StatType::health:
+      d = "Increase max health";
+      break;
+    case StatType::speed:
+      d = "Increase thief speed";
+      break;
+    case StatType::crewSize:
+      d = "Increase the number of hands";
+      break;
+    case StatType::cargo:
+      d = "Increase loot capacity";
+      break;
+    case StatType::power:
+      d = "Increase your stealing speed";
+      break;
+    case StatType::radius:
+      d = "Increase stealing radius";
+      break;
+    case StatType::passiveEarn:
+      d = "Increase earnings per minute";
+      break;
+    case StatType::teamBuilding:
+      d = "Increase the number of hands to steal the same loot";
+      break;
+    case StatType::catcherBotCount:
+      d = "Increase the number of thiefs";
+      break;
+    case StatType::catcherBotPower:
+      d = "Increase thiefs stealing speed";
+      break;
+    case StatType::deliveryBotCount:
+      d = "Increase the number of Cargo Ships";
+      break;
+    case StatType::deliveryBotPower:
+      d = "Increase Cargo Ships capacity";
+      break;
+    case StatType::bankCapacity:
+      d = "Increase bank capacity";
+      break;
+    default:
+      break;
+  }
+  const std::string D = *d != '\0' ? Translator::Translate(d) : std::string();
+  const int L = statLevel(type);
+  return fmt::format("<color=#FFFFFF>{} {} {} {} </color><color=#00FF00>{}", D, Translator::Translate("from"),
+                     FloatExtension::Format(Balance::GetValue(type, L)), Translator::Translate("to"),
+                     FloatExtension::Format(Balance::GetValue(type, L + 1)));
+}
+
+// --- the lock
+
+void ShopLockSystem::onAwake() {
+  buttons_ = world().filter().with<BtnComponent, ShopBtnMarker>().build();
+  if (PlayerPrefsExtension::GetBool(lockKey)) return;
+  for (ecs::Entity e : buttons_) {
+    BtnComponent& b = world().get<BtnComponent>(e);
+    if (b.button != nullptr) b.button->interactable = false;
+    if (b.btnImage != nullptr) b.btnImage->enabled = false;
+    if (b.transform != nullptr && b.transform->childCount() > 0)
+      showObject(&b.transform->child(0)->object(), false);
+  }
+}
+
+void ShopLockSystem::onUpdate(float) {
+  // "sell" belongs to the base in the main scene, which may come to life after the shop.
+  if (sell_ == nullptr) sell_ = dynamic_cast<ecs::GlobalSignal*>(world().globals().findByName("sell"));
+  if (sell_ == nullptr || !sell_->isPublished()) return;
+  for (ecs::Entity e : buttons_) {
+    BtnComponent& b = world().get<BtnComponent>(e);
+    if (b.button == nullptr || b.button->interactable) continue;
+    store().setInt(lockKey, 1);
+    b.button->interactable = true;
+    if (b.btnImage != nullptr) b.btnImage->enabled = true;
+    if (b.transform != nullptr && b.transform->childCount() > 0)
+      showObject(&b.transform->child(0)->object(), true);
+    showObject(b.finger, true);
+  }
+}
+
+}  // namespace dh::game

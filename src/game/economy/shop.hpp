@@ -1,0 +1,162 @@
+#pragma once
+// The stat shop: pages with tabs, stat and item entries (entities made from scene objects), the
+// shop button with its lock, and the system that buys and redraws them.
+#include <glm/vec4.hpp>
+#include <string>
+#include <vector>
+
+#include "ecs/filter.hpp"
+#include "ecs/global_event.hpp"
+#include "ecs/global_variable.hpp"
+#include "ecs/system.hpp"
+#include "engine/scene/behaviour.hpp"
+#include "engine/scene/field_reader.hpp"
+#include "engine/ui/widget.hpp"
+#include "game/state/buy_events.hpp"
+#include "game/state/stat_types.hpp"
+
+namespace dh {
+class SceneObject;
+class SoundSource;
+class Transform;
+}  // namespace dh
+
+namespace dh::game {
+
+class CurrencyVariable;
+
+struct ShopWindowComponent {
+  ui::CanvasGroup* panel = nullptr;
+  ui::Widget* alarmMark = nullptr;  // the shop button's badge: something is affordable
+  SoundSource* buySound = nullptr;
+  SoundSource* buttonSound = nullptr;
+};
+
+struct ShopPageComponent {
+  ui::CanvasGroup* canvasGroup = nullptr;
+  std::string pageName;
+  glm::vec4 pressedColor{1.0f};
+  glm::vec4 normalColor{0.7f, 0.7f, 0.7f, 1.0f};
+  ui::Button* button = nullptr;  // the tab; its image takes the colours
+};
+
+struct ShopStatComponent {
+  buy_types::StatType type = buy_types::StatType::health;
+  std::vector<ui::Text*> PricesText;
+  std::vector<ui::Image*> Images;
+  ui::Text* fromValue = nullptr;
+  ui::Text* toValue = nullptr;
+  ui::RichText* description = nullptr;
+  ui::Text* level = nullptr;
+  ui::Widget* formToArrow = nullptr;
+  ui::Button* buttonUpgrade = nullptr;
+  ui::Widget* blockPanel = nullptr;  // shown when the price cannot be paid
+  bool bNeedAlarm = false;
+};
+
+struct ShopItemComponent {
+  buy_types::ItemType type = buy_types::ItemType::baitCoinsUp;
+  std::vector<ecs::GlobalVariable<int>*> itemLevels;
+  ui::Text* costMoneyOut = nullptr;
+  ui::Text* costFertilizerOut = nullptr;
+  ui::Widget* blockPanel = nullptr;
+};
+
+struct BtnComponent {
+  ui::Button* button = nullptr;
+  ui::Image* btnImage = nullptr;
+  Transform* transform = nullptr;
+  SceneObject* finger = nullptr;  // the pointing hand of the tutorial
+};
+struct ShopBtnMarker {};
+
+// A buy button: pressing it publishes the stat on `statBuy`, then the item on `itemBuy` and on
+// `itemUse`, each when set.
+class KostilButton : public BehaviourOf<KostilButton> {
+ public:
+  ui::Button* button = nullptr;  // the object's own button when left empty
+  BuyStatEventEnum* statBuy = nullptr;
+  buy_types::StatType statType = buy_types::StatType::none;
+  BuyItemEventEnum* itemBuy = nullptr;
+  BuyItemEventEnum* itemUse = nullptr;
+  buy_types::ItemType itemType = buy_types::ItemType::none;
+
+  void start() override;
+  void SendEvent();
+};
+
+// Fills a page with one entry per listed stat or item, copied from a template and stacked downwards.
+class ShopEntryList : public BehaviourOf<ShopEntryList> {
+ public:
+  Template statEntry;
+  Template itemEntry;
+  std::vector<buy_types::StatType> stats;
+  std::vector<buy_types::ItemType> items;
+  Transform* content = nullptr;  // the rows' parent (the object itself when left empty)
+  float rowSpacing = 170.0f;
+  BuyStatEventEnum* buyStat = nullptr;
+  BuyItemEventEnum* buyItem = nullptr;
+
+  void awake() override;
+};
+
+// Opens or closes a window (a canvas group) when its button is pressed; opening may also show a
+// page of it and hide other windows.
+class UIPanelSwitch : public BehaviourOf<UIPanelSwitch> {
+ public:
+  ui::Button* button = nullptr;  // the object's own button when left empty
+  ui::CanvasGroup* panel = nullptr;
+  bool open = true;
+  std::vector<ui::CanvasGroup*> hide;
+  std::string page;
+  ecs::GlobalEvent<std::string>* openShopPage = nullptr;
+
+  void start() override;
+  void Press();
+};
+
+class ShopSystem : public ecs::System {
+ public:
+  void onAwake() override;
+  void onUpdate(float deltaTime) override;
+
+  // The description text of a stat entry.
+  [[nodiscard]] static std::string GetDescription(buy_types::StatType type);
+  void RefreshShop();
+
+ private:
+  void drawStat(ShopStatComponent& entry, bool full, bool useAlarmFlag);
+  void drawItem(ShopItemComponent& entry);
+  void BuyStat(buy_types::StatType type);
+  void BuyItem(buy_types::ItemType type);
+  void showAlarm();
+  void play(SoundSource* ShopWindowComponent::*sound);
+  void findGlobals();
+
+  ecs::Filter windows_;
+  ecs::Filter pages_;
+  ecs::Filter stats_;
+  ecs::Filter items_;
+  BuyStatEventEnum* buyStat_ = nullptr;
+  BuyItemEventEnum* buyItem_ = nullptr;
+  BuyItemEventEnum* addItem_ = nullptr;
+  ecs::GlobalEvent<std::string>* openShopPage_ = nullptr;
+  ecs::GlobalVariable<bool>* fishSmallBoost3_ = nullptr;
+  ecs::GlobalVariable<float>* currentCargo_ = nullptr;
+};
+
+// The shop's lock: the shop button stays disabled until the first sale at the base ("sell") writes
+// "shopTutorial" = 1.
+class ShopLockSystem : public ecs::System {
+ public:
+  void onAwake() override;
+  void onUpdate(float deltaTime) override;
+
+  static constexpr const char* lockKey = "shopTutorial";
+
+ private:
+  ecs::Filter buttons_;
+  ecs::GlobalSignal* sell_ = nullptr;
+};
+
+}  // namespace dh::game

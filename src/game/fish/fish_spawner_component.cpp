@@ -1,0 +1,100 @@
+#include "game/fish/fish_spawner_component.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+#include "engine/core/key_value_store.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/fish/fish_provider.hpp"
+
+namespace dh::game {
+
+void Pool::CreatePool() {
+  cachedObjects = {};
+}
+
+void Pool::CreatePool(SceneGraph& graph, int count) {
+  CreatePool();
+  if (objectToPool == nullptr) return;
+  cachedObjects.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) {
+    SceneObject& copy = graph.instantiate(objectToPool->object());
+    copy.setActive(false);
+    cachedObjects.push_back(&copy);
+  }
+}
+
+SceneObject& Pool::Get(SceneGraph& graph, const glm::vec3& position, const glm::quat& rotation,
+                       Transform* parent) {
+  if (cachedObjects.empty()) {
+    if (objectToPool == nullptr) throw std::invalid_argument("Pool: objectToPool");
+    SceneObject& copy = graph.instantiate(objectToPool->object(), position, rotation, parent);
+    copy.setName(objectToPool->object().name());
+    return copy;
+  }
+  SceneObject& object = *cachedObjects.back();
+  object.transform().setParent(parent);
+  object.transform().setPositionAndRotation(position, rotation);
+  object.setActive(true);
+  cachedObjects.pop_back();
+  return object;
+}
+
+void Pool::Reclaim(SceneObject& object) {
+  cachedObjects.push_back(&object);
+  object.setActive(false);
+}
+
+void FishSpawnerProvider::start() {
+  FishSpawnerComponent& spawner = live();
+  spawner.fishes = {};
+  for (const Transform* child : object().transform().children())
+    spawner.fishes.push_back(child->object().entity());
+}
+
+void SpawnTimeComponent::setFishCurrentCount(std::int32_t value) {
+  _fishCurrentCount = value;
+  store().setInt(guid + "i", value);
+}
+
+void SpawnTimeComponent::loadFishCurrentCount() {
+  _fishCurrentCount = store().getInt(guid + "i", 0);
+}
+
+DateTime SpawnTimeComponent::last() const {
+  const std::string text = store().getString(guid);
+  std::int64_t ticks = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ticks);
+  if (error != std::errc() || end != text.data() + text.size()) return DateTime{};
+  DateTime t;
+  t.ticks = ticks;
+  return t;
+}
+
+void SpawnTimeComponent::setLast(const DateTime& utc) {
+  store().setString(guid, std::to_string(utc.ticks));
+}
+
+void SpawnTimeProvider::awake() {
+  live().loadFishCurrentCount();
+}
+
+std::string guidFromText(std::string_view seed) {
+  // Two FNV-1a passes with different bases give the 128 bits.
+  auto fnv = [&](std::uint64_t h) {
+    for (unsigned char c : seed) {
+      h ^= c;
+      h *= 0x100000001b3ull;
+    }
+    return h;
+  };
+  const std::uint64_t a = fnv(0xcbf29ce484222325ull);
+  const std::uint64_t b = fnv(0x84222325cbf29ce4ull ^ a);
+  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", static_cast<std::uint32_t>(a >> 32),
+                     static_cast<std::uint32_t>((a >> 16) & 0xffffu), static_cast<std::uint32_t>(a & 0xffffu),
+                     static_cast<std::uint32_t>(b >> 48), b & 0xffffffffffffull);
+}
+
+}  // namespace dh::game

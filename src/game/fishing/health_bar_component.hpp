@@ -1,0 +1,28 @@
+#pragma once
+// The bar over a fish being caught: its health and its reward. Bars are pooled: taken by a fish
+// (InitializedMarker) and given back, never destroyed.
+#include <array>
+
+namespace dh {
+class SceneObject;
+class Transform;
+namespace ui {
+class Image;
+class Slider;
+struct Text;
+}  // namespace ui
+}  // namespace dh
+
+namespace dh::game {
+
+struct HealthBarComponent {
+  ui::Slider* slider = nullptr;  // its widget's children are the bar's visible parts
+  ui::Text* percent = nullptr;
+  std::array<ui::Text*, 4> PricesText{};
+  std::array<ui::Image*, 4> Images{};
+  SceneObject* tooBig = nullptr;
+  Transform* root = nullptr;  // the bar's own object, which floats over the fish (its own when empty)
+  int shownPercent = -1;      // the percent now written, so the text is rebuilt only when it changes
+};
+
+}  // namespace dh::game

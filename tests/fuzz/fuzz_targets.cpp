@@ -1,0 +1,44 @@
+#include "fuzz_targets.hpp"
+
+#include <array>
+
+#include "app/commands.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/memory_store.hpp"
+
+namespace dh::fuzz {
+
+namespace {
+constexpr std::array<Target, 8> all = {{
+    {"scene", fuzzScene},
+    {"json", fuzzJson},
+    {"wallet", fuzzWallet},
+    {"cargo", fuzzCargo},
+    {"saved_values", fuzzSavedValues},
+    {"store", fuzzStore},
+    {"input_script", fuzzInputScript},
+    {"numbers", fuzzNumbers},
+}};
+}  // namespace
+
+std::span<const Target> targets() {
+  return all;
+}
+
+const Target* findTarget(std::string_view name) {
+  for (const Target& t : all)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+void prepare() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  log::silenceConsole();
+  app::registerContentTypes();
+  static MemoryStore memory;
+  setStore(&memory);
+}
+
+}  // namespace dh::fuzz

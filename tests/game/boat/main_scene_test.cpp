@@ -1,0 +1,276 @@
+// The central loop on the real main scene, headless, steered through the joystick axes the input
+// layer reports: sailing, catching, the full hold, selling, destruction and revive, levels, and a
+// whole trip kept across a restart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <memory>
+
+#include "app/content_types.hpp"
+#include "ecs/world.hpp"
+#include "engine/core/memory_store.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/scene/collider.hpp"
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/sound_source.hpp"
+#include "engine/tween/tween_manager.hpp"
+#include "engine/ui/button.hpp"
+#include "game/boat/boat_component.hpp"
+#include "game/boat/boat_globals.hpp"
+#include "game/boat/boat_provider.hpp"
+#include "game/boat/hud_panels.hpp"
+#include "game/fish/fish_component.hpp"
+#include "game/state/currency_variable.hpp"
+#include "game/state/markers.hpp"
+#include "game/state/variables.hpp"
+
+namespace dh::game {
+namespace {
+
+struct MainScene : ::testing::Test {
+  MemoryStore store;
+  std::unique_ptr<Runtime> runtime;
+
+  void SetUp() override { start(); }
+  void TearDown() override { stop(); }
+
+  void start() {
+    setStore(&store);
+    app::registerContentTypes();
+    input::resetCurrent();
+    RuntimeOptions options;
+    options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
+    runtime = std::make_unique<Runtime>(options);
+    runtime->scenes().loadScene("boot");
+    for (int i = 0; i < 600 && boatEntity().isNull(); ++i) runtime->step();
+    ASSERT_FALSE(boatEntity().isNull()) << "the main scene did not come to life";
+    frames(3);
+  }
+  void stop() {
+    if (!runtime) return;
+    runtime->quit();
+    tween::tweens().killAll();
+    runtime.reset();
+    input::resetCurrent();
+    setStore(nullptr);
+  }
+  void restart() {
+    stop();
+    start();
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) runtime->step();
+  }
+  void steer(glm::vec2 axes, int n) {
+    input::InputState s;
+    s.axes = axes;
+    input::setCurrent(s);
+    frames(n);
+    input::resetCurrent();
+  }
+
+  ecs::World& world() { return runtime->world(); }
+  ecs::Entity boatEntity() {
+    SceneObject* o = runtime->graph().find("Boat");
+    return o != nullptr && world().has<InitializedMarker>(o->entity()) ? o->entity() : ecs::kNullEntity;
+  }
+  BoatComponent& boat() { return world().get<BoatComponent>(boatEntity()); }
+  glm::vec3 boatPos() { return boat().transform->position(); }
+  template <class G>
+  G& global(std::string_view name) {
+    return requiredGlobal<G>(world(), name);
+  }
+  float cargo() { return global<FloatVariable>("boatCurrentCargo").value(); }
+  float onBoardMoney() { return Currency::onBoatCurrencies().Get(Currency::Type::Money); }
+  float mainMoney() { return Currency::currencies().Get(Currency::Type::Money); }
+  std::size_t catches() { return Variables::instance->catchedFish->value().size(); }
+  float exp() { return Variables::instance->boatCurrentExp->value(); }
+
+  // Sails north into the first fish and waits for the catch.
+  void sailOutAndCatch() {
+    steer({0.0f, 1.0f}, 40);
+    for (int i = 0; i < 600 && catches() == 0; ++i) frames(1);
+    ASSERT_GT(catches(), 0u) << "no fish was caught";
+  }
+};
+
+TEST_F(MainScene, TheBoatSailsWhereTheStickPointsAndStopsWhenReleased) {
+  const glm::vec3 start = boatPos();
+  EXPECT_EQ(start, glm::vec3(0.0f, 0.0f, 26.0f));  // a new game starts at the start position
+  steer({1.0f, 0.0f}, 30);
+  const glm::vec3 moved = boatPos();
+  EXPECT_GT(moved.x - start.x, 10.0f);
+  EXPECT_NEAR(moved.z, start.z, 0.5f);
+  EXPECT_FALSE(world().has<StillStayMarker>(boatEntity()));
+  EXPECT_NEAR(glm::length(boat().rb->velocity), boat().speed, 0.01f);
+  steer({0.0f, 0.0f}, 2);
+  EXPECT_EQ(boat().rb->velocity, glm::vec3(0.0f));
+  EXPECT_TRUE(world().has<StillStayMarker>(boatEntity()));
+  const glm::vec3 stopped = boatPos();
+  frames(20);
+  EXPECT_EQ(boatPos(), stopped);
+  // Standing still burns no fuel; sailing burns fuelPerSec a frame.
+  const float fuel = global<FloatVariable>("boatCurrentFuel").value();
+  frames(10);
+  EXPECT_EQ(global<FloatVariable>("boatCurrentFuel").value(), fuel);
+  steer({0.0f, 0.5f}, 10);
+  EXPECT_EQ(global<FloatVariable>("boatCurrentFuel").value(), fuel - 10.0f);
+}
+
+TEST_F(MainScene, AFishInRangeIsHookedByOneRodWornDownAtTheRodsRateAndBookedOnce) {
+  steer({0.0f, 1.0f}, 40);
+  bool sawDamage = false;
+  for (int i = 0; i < 600 && catches() == 0; ++i) {
+    std::vector<std::pair<ecs::Entity, float>> before;
+    for (ecs::Entity e : world().filter().with<FishComponent, CatchingMarker, ActiveMarker>().build())
+      before.emplace_back(e, world().get<FishComponent>(e).currentHealth);
+    frames(1);
+    for (auto [e, h] : before) {
+      const FishComponent& f = world().get<FishComponent>(e);
+      ASSERT_LE(f.targetedRods.size(), 1u) << "the team-building level allows one rod per fish";
+      if (f.currentHealth < h && f.currentHealth > 0.0f && h < f.health) {
+        // One rod of power 15 is under the fish's cap of 20 / 0.4 = 50 a second.
+        EXPECT_NEAR(h - f.currentHealth, 15.0f / 60.0f, 1e-4f);
+        sawDamage = true;
+      }
+    }
+  }
+  ASSERT_EQ(catches(), 1u);
+  EXPECT_TRUE(sawDamage);
+  EXPECT_EQ(onBoardMoney(), 2.0f);
+  EXPECT_EQ(cargo(), 1.0f);
+  EXPECT_EQ(exp(), 2.0f);
+  EXPECT_EQ(Variables::instance->catchedFish->value()[0].fishName, "Sprat");
+  const Transform* first = Variables::instance->catchedFish->value()[0].transform;
+  frames(5);
+  // Its school swims on around the boat and may be caught too, but the first fish is booked once.
+  int booked = 0;
+  for (const FishComponent& entry : Variables::instance->catchedFish->value())
+    if (entry.transform == first) ++booked;
+  EXPECT_EQ(booked, 1) << "a caught fish is booked once";
+  int outOfPlay = 0;
+  for (ecs::Entity e :
+       world().filter().with<FishComponent, InitializedMarker>().without<ActiveMarker>().build()) {
+    ++outOfPlay;
+    static_cast<void>(e);
+  }
+  EXPECT_EQ(static_cast<std::size_t>(outOfPlay), catches()) << "every caught fish, and only those, left play";
+}
+
+TEST_F(MainScene, AFullHoldLetsTheFishGoWithTheWarningAndBooksNothing) {
+  global<FloatVariable>("boatCurrentCargo").setValue(boat().cargo);
+  SoundSource* warning = boat().noSpaceSound;
+  const int warningsBefore = warning->playRequests;
+  steer({0.0f, 1.0f}, 40);
+  frames(120);
+  EXPECT_EQ(catches(), 0u);
+  EXPECT_EQ(onBoardMoney(), 0.0f);
+  EXPECT_GT(warning->playRequests, warningsBefore);
+  for (ecs::Entity e : world().filter().with<FishComponent>().build()) {
+    const FishComponent& f = world().get<FishComponent>(e);
+    EXPECT_EQ(f.currentHealth, f.health) << "a let-go fish is healed";
+    EXPECT_TRUE(f.targetedRods.empty());
+  }
+}
+
+TEST_F(MainScene, AWholeTripSellsTheOnBoardWalletAndIsKeptAfterARestart) {
+  sailOutAndCatch();
+  global<FloatVariable>("boatCurrentFuel").setValue(100.0f);
+  // Back south into the base's trigger; the Sprats met on the way are caught too.
+  float earned = onBoardMoney();
+  for (int i = 0; i < 300 && cargo() > 0.0f; ++i) {
+    earned = onBoardMoney();
+    ASSERT_EQ(earned, 2.0f * static_cast<float>(catches())) << "two money a Sprat";
+    steer({0.0f, -1.0f}, 1);
+  }
+  ASSERT_GT(earned, 0.0f);
+  steer({0.0f, 0.0f}, 2);
+  EXPECT_EQ(cargo(), 0.0f);
+  EXPECT_EQ(mainMoney(), earned);
+  EXPECT_EQ(onBoardMoney(), 0.0f);
+  EXPECT_EQ(catches(), 0u);
+  EXPECT_EQ(global<FloatVariable>("boatCurrentFuel").value(), boat().fuel) << "a sale refuels";
+  const glm::vec3 where = boatPos();
+  const float expBefore = exp();
+
+  restart();
+  EXPECT_EQ(mainMoney(), earned);
+  EXPECT_EQ(onBoardMoney(), 0.0f);
+  EXPECT_EQ(cargo(), 0.0f);
+  EXPECT_EQ(exp(), expBefore);
+  EXPECT_NEAR(glm::distance(boatPos(), where), 0.0f, 1e-3f) << "the boat is back where it was";
+}
+
+TEST_F(MainScene, ALethalHitLosesTheCatchAndReviveBringsTheBoatToTheBase) {
+  sailOutAndCatch();
+  global<FloatEvent>("damage").nextFrame(boat().health);
+  frames(2);
+  EXPECT_FALSE(world().has<ActiveMarker>(boatEntity()));
+  EXPECT_EQ(cargo(), 0.0f);
+  EXPECT_EQ(onBoardMoney(), 0.0f);
+  EXPECT_EQ(catches(), 0u);
+  EXPECT_FALSE(boat().collider->enabled);
+  frames(70);
+  LosePanel* lose = runtime->graph().find("Screen/Lose")->behaviour<LosePanel>();
+  ASSERT_TRUE(lose->isOpen()) << "the lose panel opens a second later";
+  lose->reviveButton->onClick.invoke();
+  frames(2);
+  EXPECT_TRUE(world().has<ActiveMarker>(boatEntity()));
+  EXPECT_EQ(boatPos(), glm::vec3(0.0f)) << "revived at the base";
+  EXPECT_EQ(global<FloatVariable>("boatCurrentHealth").value(), boat().health);
+  EXPECT_TRUE(boat().collider->enabled);
+  EXPECT_FALSE(lose->isOpen());
+}
+
+TEST_F(MainScene, EmptyFuelDestroysTheBoatOnTheNextSteeredFrame) {
+  global<FloatVariable>("boatCurrentFuel").setValue(2.0f);
+  steer({0.0f, 1.0f}, 1);
+  EXPECT_TRUE(world().has<ActiveMarker>(boatEntity()));
+  steer({0.0f, 1.0f}, 2);
+  EXPECT_FALSE(world().has<ActiveMarker>(boatEntity()));
+}
+
+TEST_F(MainScene, ExperiencePastTheThresholdGivesOneLevel) {
+  auto& level = global<ecs::GlobalVariable<int>>("boatCurrentLevel");
+  ASSERT_EQ(level.value(), 1);
+  Variables::instance->boatCurrentExp->setValue(79.0f);  // the level-1 threshold is 80
+  frames(2);
+  EXPECT_EQ(level.value(), 1);
+  Variables::instance->boatCurrentExp->setValue(250.0f);
+  frames(2);
+  EXPECT_EQ(level.value(), 2);
+  EXPECT_EQ(exp(), 0.0f);
+  EXPECT_EQ(boat().level, 2.0f);
+}
+
+TEST(SavedBoatPosition, UsesThreeNumbersOnceAnyIsNotZero) {
+  struct Case {
+    std::vector<float> saved;
+    bool placed;
+    glm::vec3 position;
+  };
+  const Case cases[] = {
+      {{}, false, {}},
+      {{0, 0, 0}, false, {}},
+      {{0, 0, 5}, true, {0, 0, 5}},
+      {{3, 0, 0}, true, {3, 0, 0}},
+      {{0, 7}, false, {}},
+      {{4}, false, {}},
+      {{1, 2, 3, 9}, true, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    glm::vec3 p{-1.0f};
+    EXPECT_EQ(savedBoatPosition(c.saved, p), c.placed) << c.saved.size();
+    if (c.placed) {
+      EXPECT_EQ(p, c.position);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dh::game
