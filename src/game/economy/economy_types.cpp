@@ -12,6 +12,7 @@
 #include "game/economy/offline_reward.hpp"
 #include "game/economy/shop.hpp"
 #include "game/economy/shop_ui.hpp"
+#include "game/economy/ui_stats.hpp"
 
 namespace dh::game {
 
@@ -199,6 +200,7 @@ void registerShop(SceneTypes& types) {
       .field("rowSpacing", &ShopEntryList::rowSpacing)
       .field("buyStat", &ShopEntryList::buyStat)
       .field("buyItem", &ShopEntryList::buyItem);
+  types.behaviour<UIStats>("UIStats").field("statsText", &UIStats::statsText);
   types.behaviour<ShopPageButton>("ShopPageButton")
       .field("button", &ShopPageButton::button)
       .field("page", &ShopPageButton::page)

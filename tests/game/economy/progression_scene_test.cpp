@@ -25,6 +25,7 @@
 #include "game/boat/boat_stats.hpp"
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/attributes.hpp"
+#include "game/framework/float_extension.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
@@ -154,6 +155,16 @@ TEST_F(Progression, ASaleOpensTheShopWhereClicksBuyAStatAndABoatPart) {
   EXPECT_EQ(wallet().Get(T::Caviar), 0.0f);
   EXPECT_NEAR(boat().speed, before + 0.4f, 1e-4f);
   EXPECT_FALSE(buyButton("BoatParts", 0).button()->interactable) << "no caviar left for level 2";
+
+  // The statistics page reads the boat's effective values.
+  ASSERT_TRUE(click(widget("ShopWindow/Tabs/BoatStats")));
+  frames(60);
+  const std::string& stats = widget("ShopWindow/Pages/BoatStats/Text").text()->text;
+  EXPECT_NE(stats.find("Speed = " + FloatExtension::Format(BoatStats::GetSpeed()) + "\n"), std::string::npos)
+      << stats;
+  EXPECT_NE(stats.find("Loot = " + FloatExtension::Format(BoatStats::GetCargo())), std::string::npos)
+      << stats;
+  EXPECT_NE(stats.find("Exp multiplier = x1"), std::string::npos) << stats;
 }
 
 TEST_F(Progression, ANewBoatSwapsTheModelAndRaisesThePowerByAFifth) {
