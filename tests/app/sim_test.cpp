@@ -55,6 +55,17 @@ TEST(Sim, AMainSceneThatFailsToLoadFailsTheRunNamingTheFile) {
       << "a failed run must not report the load";
 }
 
+TEST(Sim, TheErrorOfAFailedMainSceneIsPrintedOnce) {
+  const ContentFolder content(R"({"scene": "main", "objects": [
+    {"name": "Fish", "components": [{"type": "NoSuchProvider"}]}]})");
+  const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "60", "--no-save"});
+  EXPECT_EQ(run.status, 1);
+  const std::string message = "unknown component type \"NoSuchProvider\"";
+  const std::size_t first = run.err.find(message);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(message, first + 1), std::string::npos) << "printed twice:\n" << run.err;
+}
+
 TEST(Sim, AMissingOrUnreadableMainSceneFailsTheRunToo) {
   const ContentFolder content(R"({"scene": "main", "objects": [)");
   const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
