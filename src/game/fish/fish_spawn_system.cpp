@@ -124,6 +124,9 @@ void FishSpawnSystem::onUpdate(float /*deltaTime*/) {
         time->elapsedTime -= step;
       } else if (respawn(e)) {
         time->elapsedTime = static_cast<float>(time->time);
+        // The pop-up redraws only when the countdown passes the whole second it last showed: that
+        // second goes back to the full period with the countdown, or the pop-up would stay at zero.
+        time->elapsedTimeRounded = time->time;
         time->setLast(Clock::device().utcNow());
         time->setFishCurrentCount(time->fishCurrentCount() + 1);
       }

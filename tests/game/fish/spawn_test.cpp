@@ -7,6 +7,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/ui/text.hpp"
 #include "game/baits/bait_component.hpp"
 #include "game/fish/fish_entity_ref.hpp"
 #include "game/fish/fish_spawn_system.hpp"
@@ -176,6 +177,34 @@ TEST_F(Spawning, TheBoatNearANotFullSpawnerShowsItsCountdown) {
   sea.moveBoat({100, 0, 300});
   sea.step();
   EXPECT_FALSE(spawnerComponent().timerOutCurrent) << "the boat left: hidden";
+}
+
+TEST_F(Spawning, AfterARespawnTheCountdownTextCountsTheNextPeriodDown) {
+  const std::string popUp = R"({"name": "PopUp", "scale": 0,
+      "components": [{"type": "Canvas"}, {"type": "SpawnerTimerOutProvider", "timeOut": "./Text"}],
+      "children": [{"name": "Text", "components": [{"type": "Widget", "kinds": ["text"]}]}]})";
+  const std::string objects =
+      test::spawnerObject("Spawner", 100, 200, 2, 10, 4, 3, "Perch", R"(, "timerPrefab": "PopUp")");
+  std::string text = test::seaScene(objects, kPerch + "," + popUp, R"("FishSpawnSystem")");
+  const std::string marker = R"({"type": "SpawnTimeProvider", "time": 3})";
+  text.replace(text.find(marker), marker.size(), marker + R"(, {"type": "PopUpTimerProvider"})");
+  sea.load(text);
+  sea.addBoat({100, 0, 210});
+  sea.step();
+  catchFish(spawnerComponent().fishes[0]);
+  catchFish(spawnerComponent().fishes[1]);
+  auto shown = [&] {
+    const auto* popUpComponent =
+        sea.world().tryGet<SpawnerTimerOutComponent>(spawnerComponent().timerOutCurrent);
+    return popUpComponent != nullptr && popUpComponent->timeOut != nullptr ? popUpComponent->timeOut->text
+                                                                           : std::string("(none)");
+  };
+  sea.step(60);
+  EXPECT_EQ(shown(), "00:00:02");
+  sea.step(125);  // the first fish is back at three seconds
+  ASSERT_EQ(spawnTime().fishCurrentCount(), 1);
+  sea.step(30);
+  EXPECT_EQ(shown(), "00:00:02") << "the pop-up counts the next period, not a stale zero";
 }
 
 TEST_F(Spawning, TheFirstCoinBaitInReachRaisesTheValueOnceAndTheRefreshKeepsTheBonus) {
