@@ -82,6 +82,22 @@ TEST_F(Spawning, TheWorldStartsWithEverySpawnerFullAndItsFishReadyAtHome) {
   }
 }
 
+TEST_F(Spawning, ASpawnerOfASceneLoadedLaterIsFilledOnceWhenFirstSeen) {
+  loadSpawner(2, 30);
+  sea.step(3);
+  sea.runtime->scenes().loadSceneFromText(
+      "later.json", R"({"scene": "later", "objects": [)" +
+                        test::spawnerObject("Late", -50, 0, 3, 10, 4, 30, "Perch") + "]}");
+  sea.step(5);
+  const ecs::Entity late = sea.object("Late").entity();
+  const FishSpawnerComponent& s = sea.world().get<FishSpawnerComponent>(late);
+  EXPECT_EQ(s.fishes.size(), 3u);
+  EXPECT_EQ(s.transform->childCount(), 3u);
+  EXPECT_EQ(sea.world().get<SpawnTimeComponent>(late).fishCurrentCount(), 3);
+  for (ecs::Entity e : s.fishes) EXPECT_TRUE(sea.world().has<ActiveMarker>(e));
+  EXPECT_EQ(spawnerComponent().fishes.size(), 2u) << "the first spawner is not filled again";
+}
+
 TEST_F(Spawning, ACaughtFishComesBackOnTheCountdownEvenWhileTimeStandsStill) {
   loadSpawner(3, 2);
   sea.step();
