@@ -223,5 +223,39 @@ TEST_F(Progression, TheBankFillsWhilePlayingAndWhileAway) {
   EXPECT_NEAR(bank(), 10.0f / 60.0f, 1e-4f) << "emptied, and one second's earnings since";
 }
 
+TEST_F(Progression, ThePointersLeadToTheBaseAndToAFullBank) {
+  SceneObject& baseArrow = *runtime->graph().find("Boat/BaseArrow");
+  SceneObject& bankArrow = *runtime->graph().find("Boat/BankArrow");
+  auto group = [&](SceneObject& arrow) {
+    return runtime->graph().find(arrow.path() + "/Label/Panel")->part<WidgetPart>()->widget()->canvasGroup();
+  };
+  auto text = [&](SceneObject& arrow) {
+    return runtime->graph()
+        .find(arrow.path() + "/Label/Panel/Text")
+        ->part<WidgetPart>()
+        ->widget()
+        ->text()
+        ->text;
+  };
+  frames(2);
+  EXPECT_EQ(group(baseArrow)->alpha, 0.0f) << "26 from the base: no arrow within 40";
+  EXPECT_EQ(text(baseArrow), "26m.");
+  steer({0.0f, 1.0f}, 60);
+  requiredGlobal<FloatVariable>(world(), "boatCurrentFuel").setValue(100.0f);
+  frames(1);
+  EXPECT_EQ(group(baseArrow)->alpha, 1.0f);
+  EXPECT_TRUE(runtime->graph().find("Boat/BaseArrow/Pointer")->activeSelf());
+  const glm::vec3 toBase = -boat().transform->position();
+  EXPECT_GT(glm::dot(baseArrow.transform().forward(), glm::normalize(glm::vec3(toBase.x, 0.0f, toBase.z))),
+            0.99f);
+  EXPECT_EQ(group(bankArrow)->alpha, 0.0f) << "the bank is not full";
+  requiredGlobal<FloatVariable>(world(), "bank.reward").setValue(179.0f);
+  frames(1);
+  EXPECT_EQ(group(bankArrow)->alpha, 1.0f) << "a full bank calls the boat";
+  const glm::vec3 bankAt = runtime->graph().find("BankBuilding")->transform().position();
+  const glm::vec3 toBank = bankAt - bankArrow.transform().position();
+  EXPECT_GT(glm::dot(bankArrow.transform().forward(), glm::normalize(toBank)), 0.99f);
+}
+
 }  // namespace
 }  // namespace dh::game
