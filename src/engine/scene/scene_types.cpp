@@ -136,7 +136,7 @@ void SceneTypes::readFields(const SceneType& type, void* object, const nlohmann:
                             std::string_view skipKey) const {
   void* target = type.target(object);
   for (const auto& [key, value] : j.items()) {
-    if (key == skipKey) continue;
+    if (key == skipKey || key == "//") continue;  // "//" holds the designer's note
     const FieldInfo* f = type.field(key);
     ctx.pushField(key);
     if (f == nullptr) ctx.fail("unknown field of " + type.name);

@@ -28,6 +28,7 @@
 #include "game/economy/balance.hpp"
 #include "game/fish/fish_canvas_component.hpp"
 #include "game/fish/fish_component.hpp"
+#include "game/fish/fish_spawn_system.hpp"
 #include "game/fishing/entity_ref.hpp"
 #include "game/fishing/fishing_rod_component.hpp"
 #include "game/fishing/health_bar_component.hpp"
@@ -337,6 +338,7 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
   if (flagOn(fishBigBoost2) && boatCurrentHealth->value() < boat.health)
     boatCurrentHealth->setValue(boatCurrentHealth->value() + 1.0f);
   w.remove<ActiveMarker>(e);
+  lowerSpawnerCount(w, fish);
   releaseBar(fish);
   if (fish.catchedEffect && fish.transform != nullptr) {
     SceneGraph& graph = fish.transform->object().graph();
