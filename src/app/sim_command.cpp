@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/commands.hpp"
+#include "app/playtest.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
@@ -40,6 +41,7 @@ struct SimOptions {
   std::uint64_t seed = 1;
   std::string content;
   bool noSave = false;
+  PlaytestOptions playtest;
   int workers = 0;
   std::optional<double> startTime;
 };
@@ -135,6 +137,22 @@ namespace {
 
 void runSim(const SimOptions& o) {
   if (o.framesGiven && o.secondsGiven) throw UsageError("give --frames or --seconds, not both");
+  if (!o.playtest.enabled && (!o.playtest.report.empty() || !o.playtest.chart.empty()))
+    throw UsageError("--report and --chart go with --playtest");
+  if (o.playtest.enabled) {
+    if (o.framesGiven) throw UsageError("--playtest runs for --seconds S (default 600), not --frames");
+    if (!(o.seconds >= 0.0 && o.seconds <= maxSeconds))
+      throw UsageError(fmt::format("--seconds must be a number from 0 to {:.0f}", maxSeconds));
+    PlaytestRun run;
+    run.seconds = o.secondsGiven ? o.seconds : 600.0;
+    run.seed = o.seed;
+    run.content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
+    run.noSave = o.noSave;
+    run.workers = o.workers;
+    run.startTime = o.startTime;
+    runPlaytest(o.playtest, run);
+    return;
+  }
   if (o.frames < 0 || o.frames > maxFrames)
     throw UsageError("--frames must be a whole number from 0 to " + std::to_string(maxFrames));
   // Written so that NaN fails it too.
@@ -242,6 +260,7 @@ void addSimCommand(CLI::App& app) {
                   "pin the device clock at these seconds since 1970 (UTC); it then follows the game's time")
       ->type_name("S");
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
+  addPlaytestOptions(*sim, options.playtest);
   sim->callback([frames, seconds] {
     options.framesGiven = frames->count() > 0;
     options.secondsGiven = seconds->count() > 0;
