@@ -157,7 +157,8 @@ void registerWidgetTypes(SceneTypes& types) {
       .field("text", &TextValueProvider::text)
       .field("textValue", &TextValueProvider::textValue);
   types.behaviour<BehavioursFromCanvasGroupSwitcher>("BehavioursFromCanvasGroupSwitcher")
-      .field("canvasGroups", &BehavioursFromCanvasGroupSwitcher::canvasGroups);
+      .field("canvasGroups", &BehavioursFromCanvasGroupSwitcher::canvasGroups)
+      .field("behaviours", &BehavioursFromCanvasGroupSwitcher::behaviours);
   types.behaviour<PublishEventOnClick>("PublishEventOnClick")
       .field("button", &PublishEventOnClick::button)
       .field("globalEvent", &PublishEventOnClick::globalEvent);
