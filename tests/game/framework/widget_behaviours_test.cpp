@@ -122,3 +122,26 @@ TEST(DisplayMetricsTable, ScaleConversionsAndResolutionTypes) {
 
 }  // namespace
 }  // namespace dh::game
+
+namespace dh::game {
+namespace {
+
+TEST(OpenUrl, OpensTheAndroidAddressWhenItIsSet) {
+  std::vector<std::string> opened;
+  auto before = urlOpener();
+  urlOpener() = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  OpenURL link;
+  link.urlToOpenIOS = "https://apps.apple.com/app/deep-haul";
+  link.Open();
+  EXPECT_TRUE(opened.empty()) << "no Android address: nothing opens";
+  link.urlToOpenAndroid = "https://play.google.com/store/apps/details?id=deep.haul";
+  link.Open();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=deep.haul"}));
+  urlOpener() = before;
+}
+
+}  // namespace
+}  // namespace dh::game
