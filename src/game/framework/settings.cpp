@@ -103,8 +103,11 @@ void LanguageChangeNotifier::onDestroy() {
 
 void LanguageChangeNotifier::notify() {
   if (languageChanged != nullptr) languageChanged->publish();
-  for (ecs::GlobalBase* g : republish)
-    if (g != nullptr) static_cast<void>(publishAgain<float, int, bool, std::string, CurrencyDictionary>(*g));
+  ecs::World* w = graph().world();
+  if (w == nullptr) return;
+  for (const std::string& name : republish)
+    if (ecs::GlobalBase* g = w->globals().findByName(name))
+      static_cast<void>(publishAgain<float, int, bool, std::string, CurrencyDictionary>(*g));
 }
 
 void Audio::awake() {

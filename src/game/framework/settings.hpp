@@ -75,13 +75,14 @@ class LanguageButton : public BehaviourOf<LanguageButton> {
   void start() override;
 };
 
-// Tells the screens that the language changed: publishes `languageChanged` and publishes the listed
-// variables again (same values) so that texts built from them in code are built anew. Texts with
-// LocalizedText follow by themselves.
+// Tells the screens that the language changed: publishes `languageChanged` and publishes the
+// variables named in `republish` again (same values) so that texts built from them in code are built
+// anew; a name no scene declares is passed over (a screen scene may load beside any main scene).
+// Texts with LocalizedText follow by themselves.
 class LanguageChangeNotifier : public BehaviourOf<LanguageChangeNotifier> {
  public:
   ecs::GlobalSignal* languageChanged = nullptr;
-  std::vector<ecs::GlobalBase*> republish;
+  std::vector<std::string> republish;
 
   LanguageChangeNotifier() = default;
   LanguageChangeNotifier(const LanguageChangeNotifier& other)
