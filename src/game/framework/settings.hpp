@@ -4,6 +4,7 @@
 // connected (nothing otherwise), always behind the vibration switch.
 #include <cstdint>
 #include <functional>
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
 
@@ -66,13 +67,30 @@ class SettingsSystem : public ecs::System {
 // Sets the enabled flag of every sound source on an active scene object.
 void enableSoundSources(SceneGraph& graph, bool enabled);
 
-// A language button of the settings window: changes the language of every text on screen.
+// A language button of the settings window: changes the language of every text on screen. The
+// button of the current language shows `selectedColor`, the others their own colour.
 class LanguageButton : public BehaviourOf<LanguageButton> {
  public:
   ui::Button* button = nullptr;
   int language = 0;  // the phrase table's column
+  glm::vec4 selectedColor{0.96f, 0.66f, 0.23f, 1.0f};
+
+  LanguageButton() = default;
+  LanguageButton(const LanguageButton& other)
+      : BehaviourOf<LanguageButton>(other),
+        button(other.button),
+        language(other.language),
+        selectedColor(other.selectedColor) {}
+  LanguageButton& operator=(const LanguageButton&) = delete;
+  ~LanguageButton() override;
 
   void start() override;
+  void onDestroy() override;
+  void Refresh();
+
+ private:
+  std::size_t subscription_ = 0;
+  glm::vec4 ownColor_{1.0f};
 };
 
 // Tells the screens that the language changed: publishes `languageChanged` and publishes the
