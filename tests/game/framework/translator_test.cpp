@@ -219,7 +219,7 @@ TEST(LanguageChange, TheNotifierPublishesItsEventAndTheListedVariablesAgain) {
                 {"name": "level", "id": "1c000000000000000000000000000003", "type": "int", "value": 3},
                 {"name": "quiet", "id": "1c000000000000000000000000000004", "type": "float"}],
     "objects": [{"name": "Notifier", "components": [{"type": "LanguageChangeNotifier",
-      "languageChanged": "languageChanged", "republish": ["cargo", "level"]}]}]})");
+      "languageChanged": "languageChanged", "republish": ["cargo", "nobody", "level"]}]}]})");
   std::vector<std::string> shown;
   auto& cargo = s.global<ecs::GlobalVariable<float>>("cargo");
   auto sub = cargo.subscribe([&](auto values) {
