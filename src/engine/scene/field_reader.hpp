@@ -214,6 +214,10 @@ void readValue(const nlohmann::json& j, T& value, ReadContext& ctx) {
       if (!j.is_string()) expected(ctx, "a global's name or 32-hex identifier", j);
       ecs::GlobalBase* g = ctx.resolveGlobal(j.get_ref<const std::string&>());
       if (g == nullptr) ctx.fail("no global \"" + j.get<std::string>() + "\"");
+      if constexpr (std::is_same_v<P, ecs::GlobalBase>) {
+        value = g;  // any kind will do (and an optimising build sees no null path below)
+        return;
+      }
       value = dynamic_cast<P*>(g);
       if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
       return;

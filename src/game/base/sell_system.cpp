@@ -105,6 +105,10 @@ void ColliderProvider::contact(SceneObject& other) {
   w->add<C>(entity(), C{&other});
 }
 
+// The header's inline trigger handlers use these; an optimised build inlines them away here.
+template void ColliderProvider::contact<TriggerEnterContact>(SceneObject& other);
+template void ColliderProvider::contact<TriggerStayContact>(SceneObject& other);
+
 void ColliderProvider::onTriggerExit(SceneObject& other) {
   if (!accepts(other)) return;
   contact<TriggerExitContact>(other);
