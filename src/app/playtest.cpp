@@ -34,6 +34,7 @@
 #include "game/base/base_component.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/hud_panels.hpp"
+#include "game/framework/lose_window.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_moving_system.hpp"
 #include "game/state/currency.hpp"
@@ -101,7 +102,7 @@ class Bot {
   void steer(const Seen& seen);
   bool click(const std::string& path);
   void layOutCanvases();
-  [[nodiscard]] game::LosePanel* losePanel() const;
+  [[nodiscard]] game::UILoseWindow* loseWindow() const;
   void add(std::string event, std::string detail) {
     timeline_.push_back({now_, std::move(event), std::move(detail)});
   }
@@ -173,11 +174,11 @@ bool Bot::click(const std::string& path) {
   return false;
 }
 
-game::LosePanel* Bot::losePanel() const {
+game::UILoseWindow* Bot::loseWindow() const {
   for (Transform* root : runtime_.graph().roots()) {
     struct Find {
-      game::LosePanel* operator()(Transform& t) const {
-        if (auto* p = t.object().behaviour<game::LosePanel>()) return p;
+      game::UILoseWindow* operator()(Transform& t) const {
+        if (auto* p = t.object().behaviour<game::UILoseWindow>()) return p;
         for (Transform* c : t.children())
           if (auto* p = (*this)(*c)) return p;
         return nullptr;
@@ -345,9 +346,9 @@ void Bot::frame() {
       samples_.push_back({now_, seen.money, seen.boatLevel, seen.cargo});
       nextSample_ = now_ + sampleInterval;
     }
-    if (game::LosePanel* lose = losePanel(); lose != nullptr && lose->isOpen()) {
+    if (game::UILoseWindow* lose = loseWindow(); lose != nullptr && lose->isOpen()) {
       // Sunk: press "Revive" when the panel shows, after a moment's look.
-      if (now_ >= nextClick_ && click("Screen/Lose/Button")) add("revive", "");
+      if (now_ >= nextClick_ && click("Ui/Lose/Panel/Revive")) add("revive", "");
       if (now_ >= nextClick_) nextClick_ = now_ + 1.0;
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else {

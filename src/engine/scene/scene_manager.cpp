@@ -69,6 +69,7 @@ class SceneBuild final : public ReadContext {
     std::vector<Component> components;
   };
 
+  bool workSteps(std::size_t budget);
   void queue(const Json& node, Item* parent, Item* templateRoot, const std::string* file = nullptr);
   void build(Item& item);
   void readComponents(Item& item, SceneType::Kind kind);
@@ -287,6 +288,20 @@ void SceneBuild::declareGlobals(const Json& list) {
 }
 
 bool SceneBuild::work(std::size_t budget) {
+  // A reader that asks the JSON library for the wrong kind of value, or a standard function that
+  // refuses its argument, must still end in the one scene error naming the file and the field.
+  try {
+    return workSteps(budget);
+  } catch (const SceneLoadError&) {
+    throw;
+  } catch (const nlohmann::json::exception& e) {
+    fail(dh::json::messageOf(e));
+  } catch (const std::logic_error& e) {
+    fail(e.what());
+  }
+}
+
+bool SceneBuild::workSteps(std::size_t budget) {
   while (budget > 0 && phase_ < 3) {
     if (cursor_ >= items_.size()) {
       ++phase_;

@@ -9,6 +9,7 @@
 #include "engine/scene/material.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visual.hpp"
@@ -18,7 +19,6 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widget.hpp"
-#include "engine/scene/scene_types.hpp"
 #include "game/boat/boat_controller_system.hpp"
 #include "game/boat/boat_health_system.hpp"
 #include "game/boat/boat_initializer.hpp"
@@ -175,14 +175,6 @@ void registerBoatTypes(SceneTypes& types) {
   types.behaviour<WalletCounter>("WalletCounter")
       .field("mainText", &WalletCounter::mainText)
       .field("onBoardText", &WalletCounter::onBoardText);
-  types.behaviour<LosePanel>("LosePanel")
-      .field("windowName", &LosePanel::windowName)
-      .field("windowOpen", &LosePanel::windowOpen)
-      .field("revive", &LosePanel::revive)
-      .field("panel", &LosePanel::panel)
-      .field("reviveButton", &LosePanel::reviveButton)
-      .field("title", &LosePanel::title)
-      .field("buttonText", &LosePanel::buttonText);
 
   ecs::SystemRegistry::add<BoatInitializer>("BoatInitializer");
   ecs::SystemRegistry::add<BoatControllerSystem>("BoatControllerSystem");

@@ -35,33 +35,4 @@ void WalletCounter::update() {
   }
 }
 
-namespace {
-// The panel's widget is hidden, not its object: the behaviour on it keeps listening for its window.
-void showPanel(SceneObject* panel, bool shown) {
-  if (panel == nullptr) return;
-  if (auto* part = panel->part<WidgetPart>(); part != nullptr && part->widget() != nullptr)
-    part->widget()->setActive(shown);
-}
-}  // namespace
-
-bool LosePanel::isOpen() const {
-  return panel != nullptr && isShown(panel);
-}
-
-void LosePanel::start() {
-  showPanel(panel, false);
-  if (title != nullptr) title->text = Translator::Translate("Your boat sank");
-  if (buttonText != nullptr) buttonText->text = Translator::Translate("Revive");
-  if (reviveButton != nullptr)
-    reviveButton->onClick.addListener([this] {
-      showPanel(panel, false);
-      if (revive != nullptr) revive->publish();
-    });
-}
-
-void LosePanel::update() {
-  if (windowOpen == nullptr || !windowOpen->isPublished() || panel == nullptr) return;
-  showPanel(panel, windowOpen->last() == windowName);
-}
-
 }  // namespace dh::game

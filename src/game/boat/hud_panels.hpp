@@ -1,6 +1,6 @@
 #pragma once
 // Plain screen pieces that keep the loop readable until the game's own screens exist: the wallet
-// counter and the lose panel with its revive button.
+// counter.
 #include <string>
 
 #include "ecs/global_event.hpp"
@@ -28,22 +28,6 @@ class WalletCounter : public BehaviourOf<WalletCounter> {
  private:
   float shownMain_ = -1.0f;
   float shownOnBoard_ = -1.0f;
-};
-
-// Shown when "windowOpen" names its window; its button hides it and publishes "revive".
-class LosePanel : public BehaviourOf<LosePanel> {
- public:
-  std::string windowName = "lose";
-  ecs::GlobalEvent<std::string>* windowOpen = nullptr;
-  ecs::GlobalSignal* revive = nullptr;
-  SceneObject* panel = nullptr;
-  ui::Button* reviveButton = nullptr;
-  ui::Text* title = nullptr;
-  ui::Text* buttonText = nullptr;
-
-  void start() override;
-  void update() override;
-  [[nodiscard]] bool isOpen() const;
 };
 
 }  // namespace dh::game

@@ -24,6 +24,7 @@
 #include "game/boat/boat_provider.hpp"
 #include "game/boat/hud_panels.hpp"
 #include "game/fish/fish_component.hpp"
+#include "game/framework/lose_window.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
@@ -216,8 +217,10 @@ TEST_F(MainScene, ALethalHitLosesTheCatchAndReviveBringsTheBoatToTheBase) {
   EXPECT_EQ(catches(), 0u);
   EXPECT_FALSE(boat().collider->enabled);
   frames(70);
-  LosePanel* lose = runtime->graph().find("Screen/Lose")->behaviour<LosePanel>();
-  ASSERT_TRUE(lose->isOpen()) << "the lose panel opens a second later";
+  SceneObject* window = runtime->graph().find("Ui/Lose");
+  ASSERT_NE(window, nullptr);
+  UILoseWindow* lose = window->behaviour<UILoseWindow>();
+  ASSERT_TRUE(lose->isOpen()) << "the lose window opens a second later";
   lose->reviveButton->onClick.invoke();
   frames(2);
   EXPECT_TRUE(world().has<ActiveMarker>(boatEntity()));

@@ -24,7 +24,8 @@ inline CurrencyDictionary everyCurrency(float amount = 0.0f) {
 }
 
 struct EconomyWorld {
-  explicit EconomyWorld(MemoryStore& kept, bool withAttributes = true) : store(&kept) {
+  explicit EconomyWorld(MemoryStore& kept, bool withAttributes = true, RuntimeOptions options = {})
+      : store(&kept), runtime(std::move(options)) {
     setStore(store);
     variables = Variables::createIn(runtime.world().globals(), everyCurrency(), everyCurrency());
     variables.AddMissing();

@@ -122,9 +122,13 @@ TEST(Shop, TheDescriptionShowsTheValueNowAndNext) {
   EXPECT_EQ(ShopSystem::GetDescription(S::level), "<color=#FFFFFF> from 0 to </color><color=#00FF00>1");
 }
 
+// The shop button with its marker, the shop's start and the sale at the base, which unlocks it.
 struct Lock {
   explicit Lock(MemoryStore& store) : w(store, false) {
-    sell = &w.runtime.world().globals().create<ecs::GlobalSignal>("sell", "");
+    auto& globals = w.runtime.world().globals();
+    sell = &globals.create<ecs::GlobalSignal>("sell", "");
+    for (const char* name : {"boatCurrentCargo", "boatCurrentHealth", "boatCurrentFuel"})
+      globals.create<ecs::GlobalVariable<float>>(name, "");
     ui::Widget& b = canvas.root().addChild("shopButton");
     button = &b.addButton();
     image = &b.addImage();
@@ -135,7 +139,8 @@ struct Lock {
     world.add<BtnComponent>(e, {button, image, &o.transform(), nullptr});
     world.add<ShopBtnMarker>(e);
     icon = &child;
-    w.runtime.world().addSystem<ShopLockSystem>();
+    world.addInitializer<ShopInitializer>();
+    world.addSystem<SellSystem>();
   }
   EconomyWorld w;
   ui::Canvas canvas;
@@ -168,6 +173,7 @@ TEST(Shop, AnOpenedLockStaysOpenAfterARestart) {
   l.w.frames(1);
   EXPECT_TRUE(l.button->interactable);
   EXPECT_TRUE(l.image->enabled);
+  EXPECT_TRUE(l.icon->activeSelf());
 }
 
 }  // namespace
