@@ -147,6 +147,7 @@ double moneyOf(const json& wallet) {
 
 // The content's fish kinds: the most money a kind pays per experience point, the most experience.
 struct FishTable {
+  double minRatio = 1e9;
   double maxRatio = 0.0;
   double maxExp = 0.0;
 };
@@ -162,6 +163,7 @@ FishTable contentFish() {
           if (cost["type"] == "Money") money += cost["value"].get<double>();
         const double exp = c["exp"].get<double>();
         t.maxRatio = std::max(t.maxRatio, money / exp);
+        t.minRatio = std::min(t.minRatio, money / exp);
         t.maxExp = std::max(t.maxExp, exp);
       }
   return t;
@@ -170,21 +172,41 @@ FishTable contentFish() {
 TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
   const FishTable fishTable = contentFish();
   ASSERT_GT(fishTable.maxRatio, 0.0);
-  // Experience to leave each boat level (the level stat's prices).
-  std::map<int, double> thresholds;
-  const ProcessResult table = runDeephaul({"tools", "stat-table", "level", "--from", "0", "--to", "30"});
-  ASSERT_EQ(table.status, 0) << table.err;
-  for (std::size_t start = 0; start < table.out.size();) {
-    const std::size_t end = table.out.find('\n', start);
-    const json row = json::parse(table.out.substr(start, end - start));
-    thresholds[row["level"].get<int>()] = row["price"]["Money"].get<double>();
-    start = end == std::string::npos ? table.out.size() : end + 1;
-  }
+  // Rows of a stat's table: level -> the money to buy the next level.
+  auto table = [](const std::string& stat) {
+    std::map<int, double> prices;
+    const ProcessResult t = runDeephaul({"tools", "stat-table", stat, "--from", "0", "--to", "60"});
+    EXPECT_EQ(t.status, 0) << t.err;
+    for (std::size_t start = 0; start < t.out.size();) {
+      const std::size_t end = t.out.find('\n', start);
+      const json row = json::parse(t.out.substr(start, end - start));
+      // Beyond the table's reach a price is "Infinity": no playtest gets there.
+      const json money = row["price"].value("Money", json(0.0));
+      prices[row["level"].get<int>()] = money.is_number() ? money.get<double>() : 1e30;
+      start = end == std::string::npos ? t.out.size() : end + 1;
+    }
+    return prices;
+  };
+  // Experience to leave each boat level (the level stat's prices), the prices of the stats the
+  // shop sells, and the levels a new game starts at.
+  const std::map<int, double> thresholds = table("level");
+  std::map<std::string, std::map<int, double>> statPrices;
+  for (const char* stat : {"cargo", "power", "speed", "crewSize", "radius", "teamBuilding", "health", "fuel",
+                           "passiveEarn", "boatSize", "cameraRange", "bankCapacity"})
+    statPrices[stat] = table(stat);
+  std::map<std::string, int> startLevels;
+  const json mainScene = readJson(fs::path(DEEPHAUL_CONTENT_DIR) / "main.json");
+  for (const json& o : mainScene["objects"])
+    if (o["name"] == "State")
+      for (const json& c : o["components"])
+        if (c["type"] == "Variables")
+          for (const json& s : c["startLevels"])
+            startLevels[s["stat"].get<std::string>()] = s["level"].get<int>();
+  ASSERT_FALSE(startLevels.empty());
   std::mt19937 random(20261224);
   // From the loading screen (the first half second) to the middle of sailing and selling.
   std::uniform_int_distribution<int> delay(150, 3500);
-  double lastMain = 0.0;
-  int withCargo = 0, afterSales = 0;
+  int withCargo = 0, afterSales = 0, withPurchases = 0;
   for (int round = 0; round < 22; ++round) {
     const pid_t pid = startPlaytest(data(), round + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
@@ -217,23 +239,32 @@ TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
         << "round " << round << ": the hold is the cargo list's size";
     if (listSize > 0) ++withCargo;
 
-    // Money only comes from fish, and every catch brings experience: the money in the wallet and
-    // the hold is at most the best money-to-experience ratio of the content's fish times the
-    // experience gained so far. The saved experience restarts at each level-up (losing at most one
-    // catch's worth), so the experience gained is the levels' thresholds passed plus the saved
-    // experience plus that loss. A sale counted twice adds money without experience; the main
-    // wallet never shrinks (nothing can be bought without a shop).
+    // Money only comes from fish, and every catch brings experience: what the wallet, the hold and
+    // the bought levels are worth lies between the content's lowest and highest money-to-experience
+    // ratio times the experience gained. The saved experience restarts at each level-up (losing at
+    // most one catch's worth), so the experience gained is the thresholds passed plus the saved
+    // experience, plus at most that loss a level. A sale counted twice adds money without
+    // experience (too much); a purchase paid without its level loses money (too little).
     const double main = moneyOf(savedValue(listing, "currency"));
     const json exp = savedValue(listing, "boatCurrentExp");
     const json level = savedValue(listing, "boatCurrentLevel");
     const int boatLevel = level.is_null() ? 1 : level.get<int>();
     double gained = exp.is_null() ? 0.0 : exp.get<double>();
-    for (int l = 1; l < boatLevel; ++l) gained += thresholds.at(l) + fishTable.maxExp;
-    const double total = main + onBoard;
-    EXPECT_GE(main + 1e-3, lastMain) << "round " << round;
-    EXPECT_LE(total, fishTable.maxRatio * gained + 1e-3) << "round " << round << ", level " << boatLevel;
+    for (int l = 1; l < boatLevel; ++l) gained += thresholds.at(l);
+    const double loss = (boatLevel - 1) * fishTable.maxExp;
+    double spent = 0.0;
+    for (const auto& [stat, prices] : statPrices) {
+      const json saved = savedValue(listing, "level." + stat);
+      const int start = startLevels.count(stat) != 0 ? startLevels.at(stat) : 0;
+      for (int l = start; !saved.is_null() && l < saved.get<int>(); ++l) spent += prices.at(l);
+    }
+    const double worth = main + onBoard + spent;
+    EXPECT_GE(main, -1e-3) << "round " << round;
+    EXPECT_LE(worth, fishTable.maxRatio * (gained + loss) + 1e-3)
+        << "round " << round << ", level " << boatLevel;
+    EXPECT_GE(worth + 1e-3, fishTable.minRatio * gained) << "round " << round << ", level " << boatLevel;
     if (main > 0) ++afterSales;
-    lastMain = main;
+    if (spent > 0) ++withPurchases;
 
     // The next start loads the saved progress without a complaint.
     const ProcessResult next = runDeephaul({"--data-dir", data(), "sim", "--frames", "90"});
@@ -244,6 +275,7 @@ TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
   // The kills fell while the boat carried fish and after it had sold some.
   EXPECT_GT(withCargo, 0);
   EXPECT_GT(afterSales, 0);
+  EXPECT_GT(withPurchases, 0);
 }
 
 }  // namespace
