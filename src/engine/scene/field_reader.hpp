@@ -215,11 +215,11 @@ void readValue(const nlohmann::json& j, T& value, ReadContext& ctx) {
       ecs::GlobalBase* g = ctx.resolveGlobal(j.get_ref<const std::string&>());
       if (g == nullptr) ctx.fail("no global \"" + j.get<std::string>() + "\"");
       if constexpr (std::is_same_v<P, ecs::GlobalBase>) {
-        value = g;  // any kind will do (and an optimising build sees no null path below)
-        return;
+        value = g;
+      } else {
+        value = dynamic_cast<P*>(g);
+        if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
       }
-      value = dynamic_cast<P*>(g);
-      if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
       return;
     } else {
       SceneObject& o = readObject(j, ctx);
