@@ -7,6 +7,7 @@
 #include "engine/scene/material.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visual.hpp"
@@ -16,7 +17,6 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widget.hpp"
-#include "engine/scene/scene_types.hpp"
 #include "game/base/base_provider.hpp"
 #include "game/base/sell_system.hpp"
 
@@ -47,14 +47,6 @@ void registerBaseTypes(SceneTypes& types) {
       .field("currentCargo", &FillCargoToContin::currentCargo)
       .field("gate", &FillCargoToContin::gate)
       .field("maxStartSize", &FillCargoToContin::maxStartSize);
-  types.provider<ShopBtnProvider>("ShopBtnProvider")
-      .field("button", &BtnComponent::button)
-      .field("btnImage", &BtnComponent::btnImage)
-      .field("transform", &BtnComponent::transform)
-      .field("finger", &BtnComponent::finger)
-      .validate([](BtnComponent& b, SceneObject& self) {
-        if (b.transform == nullptr) b.transform = &self.transform();
-      });
   types.provider<ColliderProvider>("ColliderProvider").field("collider", &ColliderComponent::collider);
   types.provider<ColliderTagProvider>("ColliderTagProvider")
       .field("collider", &ColliderComponent::collider)

@@ -9,6 +9,7 @@
 #include "engine/scene/material.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visual.hpp"
@@ -18,7 +19,6 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widget.hpp"
-#include "engine/scene/scene_types.hpp"
 #include "game/boat/boat_controller_system.hpp"
 #include "game/boat/boat_health_system.hpp"
 #include "game/boat/boat_initializer.hpp"
@@ -26,6 +26,7 @@
 #include "game/boat/hud_components.hpp"
 #include "game/boat/hud_panels.hpp"
 #include "game/boat/steering_components.hpp"
+#include "game/boat/ui_update_system.hpp"
 
 namespace dh::game {
 
@@ -168,6 +169,28 @@ void registerBoatTypes(SceneTypes& types) {
       .field("signPanel", &LowCargoSignComponent::signPanel)
       .field("closeTime", &LowCargoSignComponent::closeTime)
       .field("closeTimer", &LowCargoSignComponent::closeTimer);
+  types.provider<CatchedInfoComponent>("CatchedInfoProvider")
+      .field("transform", &CatchedInfoComponent::transform)
+      .field("timer", &CatchedInfoComponent::timer)
+      .field("picture", &CatchedInfoComponent::picture)
+      .field("priceOut", &CatchedInfoComponent::priceOut)
+      .field("nameOut", &CatchedInfoComponent::nameOut)
+      .field("countOut", &CatchedInfoComponent::countOut)
+      .validate([](CatchedInfoComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = &self.transform();
+      });
+  types.provider<CatchedInfoWindowComponent>("CatchedWindowProvider")
+      .field("infoBlocksParent", &CatchedInfoWindowComponent::infoBlocksParent)
+      .field("infoBlockPrefab", &CatchedInfoWindowComponent::infoBlockPrefab)
+      .field("showTime", &CatchedInfoWindowComponent::showTime)
+      .field("blockSpacing", &CatchedInfoWindowComponent::blockSpacing)
+      .validate([](CatchedInfoWindowComponent& c, SceneObject& self) {
+        if (c.infoBlocksParent == nullptr) c.infoBlocksParent = &self.transform();
+      });
+  types.provider<FuelUiComponent>("FuelUiProvider")
+      .field("currentPercent", &FuelUiComponent::currentPercent)
+      .field("warning", &FuelUiComponent::warning)
+      .field("warningPercent", &FuelUiComponent::warningPercent);
   types.provider<DamageUiComponent>("DamageUiProvider")
       .field("ui", &DamageUiComponent::ui)
       .field("canvasGroup", &DamageUiComponent::canvasGroup);
@@ -176,13 +199,10 @@ void registerBoatTypes(SceneTypes& types) {
       .field("mainText", &WalletCounter::mainText)
       .field("onBoardText", &WalletCounter::onBoardText);
   types.behaviour<LosePanel>("LosePanel")
-      .field("windowName", &LosePanel::windowName)
       .field("windowOpen", &LosePanel::windowOpen)
       .field("revive", &LosePanel::revive)
       .field("panel", &LosePanel::panel)
-      .field("reviveButton", &LosePanel::reviveButton)
-      .field("title", &LosePanel::title)
-      .field("buttonText", &LosePanel::buttonText);
+      .field("reviveButton", &LosePanel::reviveButton);
 
   ecs::SystemRegistry::add<BoatInitializer>("BoatInitializer");
   ecs::SystemRegistry::add<BoatControllerSystem>("BoatControllerSystem");
@@ -192,6 +212,9 @@ void registerBoatTypes(SceneTypes& types) {
   ecs::SystemRegistry::add<BoatHealthSystem>("BoatHealthSystem");
   ecs::SystemRegistry::add<BoatLevelSystem>("BoatLevelSystem");
   ecs::SystemRegistry::add<BoatCargoSystem>("BoatCargoSystem");
+  ecs::SystemRegistry::add<UiUpdateSystem>("UiUpdateSystem");
+  ecs::SystemRegistry::add<InfoWindowSystem>("InfoWindowSystem");
+  ecs::SystemRegistry::add<FuelUiSystem>("FuelUiSystem");
 }
 
 }  // namespace dh::game

@@ -3,11 +3,10 @@
 #include <fmt/format.h>
 
 #include "engine/scene/scene_object.hpp"
-#include "engine/scene/widget_part.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/text.hpp"
 #include "game/framework/float_extension.hpp"
-#include "game/framework/shown.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
@@ -35,33 +34,17 @@ void WalletCounter::update() {
   }
 }
 
-namespace {
-// The panel's widget is hidden, not its object: the behaviour on it keeps listening for its window.
-void showPanel(SceneObject* panel, bool shown) {
-  if (panel == nullptr) return;
-  if (auto* part = panel->part<WidgetPart>(); part != nullptr && part->widget() != nullptr)
-    part->widget()->setActive(shown);
-}
-}  // namespace
-
 bool LosePanel::isOpen() const {
-  return panel != nullptr && isShown(panel);
+  return panel != nullptr && panel->alpha > 0.0f;
 }
 
 void LosePanel::start() {
-  showPanel(panel, false);
-  if (title != nullptr) title->text = Translator::Translate("Your boat sank");
-  if (buttonText != nullptr) buttonText->text = Translator::Translate("Revive");
-  if (reviveButton != nullptr)
-    reviveButton->onClick.addListener([this] {
-      showPanel(panel, false);
-      if (revive != nullptr) revive->publish();
-    });
-}
-
-void LosePanel::update() {
-  if (windowOpen == nullptr || !windowOpen->isPublished() || panel == nullptr) return;
-  showPanel(panel, windowOpen->last() == windowName);
+  if (reviveButton == nullptr) return;
+  reviveButton->onClick.addListener([this] {
+    if (revive != nullptr) revive->publish();
+    // A name no window has closes them all.
+    if (windowOpen != nullptr) windowOpen->publish("");
+  });
 }
 
 }  // namespace dh::game

@@ -10,6 +10,7 @@ namespace dh {
 class SceneObject;
 namespace ui {
 struct Button;
+struct CanvasGroup;
 struct Text;
 }  // namespace ui
 }  // namespace dh
@@ -30,19 +31,16 @@ class WalletCounter : public BehaviourOf<WalletCounter> {
   float shownOnBoard_ = -1.0f;
 };
 
-// Shown when "windowOpen" names its window; its button hides it and publishes "revive".
+// The lose window's button: brings the boat back at the nearest base (publishes "revive") and
+// closes the window. The window itself is a named window ("lose") that the heads-up display opens.
 class LosePanel : public BehaviourOf<LosePanel> {
  public:
-  std::string windowName = "lose";
   ecs::GlobalEvent<std::string>* windowOpen = nullptr;
   ecs::GlobalSignal* revive = nullptr;
-  SceneObject* panel = nullptr;
+  ui::CanvasGroup* panel = nullptr;  // the window's group
   ui::Button* reviveButton = nullptr;
-  ui::Text* title = nullptr;
-  ui::Text* buttonText = nullptr;
 
   void start() override;
-  void update() override;
   [[nodiscard]] bool isOpen() const;
 };
 

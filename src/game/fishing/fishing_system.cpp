@@ -82,6 +82,7 @@ void FishingSystem::onAwake() {
   freeHealthBars_ = w.filter().with<HealthBarComponent>().without<InitializedMarker>().build();
   fishCanvas_ = w.filter().with<FishCanvasComponent>().build();
   cargoBars_ = w.filter().with<CargoBarComponent>().build();
+  catchInfo_.build(w);
   if (Variables::instance == nullptr || Variables::instance->boatCurrentExp == nullptr)
     throw std::logic_error("the catching starts before the shared variables exist");
   boatCurrentExp = Variables::instance->boatCurrentExp;
@@ -323,10 +324,14 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
     fish.doubleExp = true;
     fish.exp *= 2.0f;
   }
+  int sameInHold = 1;
   if (Variables::instance != nullptr && Variables::instance->catchedFish != nullptr) {
     FishListVariable& cargo = *Variables::instance->catchedFish;
     cargo.mutableValue().push_back(fish);
     cargo.publish();
+    sameInHold =
+        static_cast<int>(std::count_if(cargo.value().begin(), cargo.value().end(),
+                                       [&](const FishComponent& f) { return f.fishName == fish.fishName; }));
   }
   Currency::onBoatCurrencies().add(std::span<const Cost>(fish.cost));
   boatCurrentCargo->setValue(boatCurrentCargo->value() + static_cast<float>(fish.size));
@@ -338,6 +343,7 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
     boatCurrentHealth->setValue(boatCurrentHealth->value() + 1.0f);
   w.remove<ActiveMarker>(e);
   releaseBar(fish);
+  if (boat.transform != nullptr) catchInfo_.show(w, boat.transform->object().graph(), fish, sameInHold);
   if (fish.catchedEffect && fish.transform != nullptr) {
     SceneGraph& graph = fish.transform->object().graph();
     SceneObject& effect =
