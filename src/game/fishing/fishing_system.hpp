@@ -58,6 +58,7 @@ class FishingSystem : public ecs::System {
   ecs::Filter fishCanvas_;
   ecs::Filter cargoBars_;
   CatchInfoBoard catchInfo_;
+  ecs::Filter expEvents_;
 };
 
 }  // namespace dh::game
