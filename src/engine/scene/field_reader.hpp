@@ -214,6 +214,11 @@ void readValue(const nlohmann::json& j, T& value, ReadContext& ctx) {
       if (!j.is_string()) expected(ctx, "a global's name or 32-hex identifier", j);
       ecs::GlobalBase* g = ctx.resolveGlobal(j.get_ref<const std::string&>());
       if (g == nullptr) ctx.fail("no global \"" + j.get<std::string>() + "\"");
+      if constexpr (std::is_same_v<P, ecs::GlobalBase>) {
+        // Any global will do; no kind to check (and GCC's -O2 bounds check misreads the check).
+        value = g;
+        return;
+      }
       value = dynamic_cast<P*>(g);
       if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
       return;

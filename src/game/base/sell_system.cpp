@@ -100,6 +100,10 @@ void ColliderProvider::contact(SceneObject& other) {
   w->add<C>(entity(), C{&other});
 }
 
+template void ColliderProvider::contact<TriggerEnterContact>(SceneObject&);
+template void ColliderProvider::contact<TriggerStayContact>(SceneObject&);
+template void ColliderProvider::contact<TriggerExitContact>(SceneObject&);
+
 void ColliderProvider::onTriggerExit(SceneObject& other) {
   if (!accepts(other)) return;
   contact<TriggerExitContact>(other);
