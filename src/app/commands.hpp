@@ -8,6 +8,9 @@
 namespace dh {
 class SceneGraph;
 class SceneLoadOperation;
+namespace ui {
+class Widget;
+}
 }  // namespace dh
 
 namespace dh::app {
@@ -35,6 +38,8 @@ std::filesystem::path contentDirectory();
 // The first scene load a boot loader started that failed, if any, and its one-line report.
 const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph);
 void reportFailedScene(const SceneLoadOperation& failed);
+// The widget at `path` below `root` ("Screen/Lose/Button"; the root's own name may lead), or null.
+ui::Widget* findWidget(ui::Widget& root, const std::string& path);
 
 // Registers every scene type the game's content names (boot, drift, render parts, the placeholders).
 void registerContentTypes();

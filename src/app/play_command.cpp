@@ -41,25 +41,6 @@ struct PlayOptions {
   bool mute = false;
 };
 
-ui::Widget* findWidget(ui::Widget& root, const std::string& path) {
-  ui::Widget* w = &root;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = path.find('/', start);
-    const std::string name =
-        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (!name.empty()) {
-      ui::Widget* next = w->findChild(name);
-      if (next == nullptr && w == &root && name == root.name) next = w;
-      if (next == nullptr) return nullptr;
-      w = next;
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return w;
-}
-
 void drawJoystick(render::Renderer& r, const input::Joystick& j, float screenHeight) {
   if (!j.enabled) return;
   const glm::vec2 c{j.centre().x, screenHeight - j.centre().y};
@@ -298,6 +279,25 @@ int runPlay(const PlayOptions& o) {
 }
 
 }  // namespace
+
+ui::Widget* findWidget(ui::Widget& root, const std::string& path) {
+  ui::Widget* w = &root;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string name =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!name.empty()) {
+      ui::Widget* next = w->findChild(name);
+      if (next == nullptr && w == &root && name == root.name) next = w;
+      if (next == nullptr) return nullptr;
+      w = next;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return w;
+}
 
 void addPlayCommand(CLI::App& app) {
   auto options = std::make_shared<PlayOptions>();

@@ -1,19 +1,29 @@
 #include <fmt/format.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/commands.hpp"
+#include "app/playtest.hpp"
+#include "ecs/world.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/store/device_store.hpp"
+#include "game/fish/fish_component.hpp"
+#include "game/fish/fish_moving_system.hpp"
 #include "game/state/boot_loader.hpp"
+#include "game/state/markers.hpp"
 
 namespace dh::app {
 
@@ -31,8 +41,75 @@ struct SimOptions {
   std::uint64_t seed = 1;
   std::string content;
   bool noSave = false;
+  PlaytestOptions playtest;
+  int workers = 0;
+  std::optional<double> startTime;
 };
 
+// FNV-1a over bytes: a short fingerprint that two runs can be compared by.
+struct Digest {
+  std::uint64_t h = 14695981039346656037ull;
+  void bytes(const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void value(const T& v) {
+    bytes(&v, sizeof(v));
+  }
+  void text(std::string_view t) {
+    value(t.size());
+    bytes(t.data(), t.size());
+  }
+};
+
+// Every stored key with its type and value, in key order.
+template <class Map>
+std::uint64_t storeDigest(const Map& values) {
+  std::map<std::string_view, const StoreValue*> sorted;
+  for (const auto& [key, v] : values) sorted.emplace(key, &v);
+  Digest d;
+  for (const auto& [key, v] : sorted) {
+    d.text(key);
+    d.value(v->index());
+    if (const auto* i = std::get_if<std::int32_t>(v)) d.value(*i);
+    if (const auto* f = std::get_if<float>(v)) d.value(std::bit_cast<std::uint32_t>(*f));
+    if (const auto* t = std::get_if<std::string>(v)) d.text(*t);
+  }
+  return d.h;
+}
+
+std::uint64_t storeDigest(const KeyValueStore& s) {
+  if (const auto* memory = dynamic_cast<const MemoryStore*>(&s)) return storeDigest(memory->values());
+  if (const auto* device = dynamic_cast<const DeviceStore*>(&s)) return storeDigest(device->values());
+  return 0;
+}
+
+struct FishSummary {
+  int fish = 0;
+  int living = 0;
+  std::uint64_t digest = 0;  // every fish's pose, velocity and health, in entity order
+};
+
+FishSummary fishSummary(ecs::World& world) {
+  FishSummary out;
+  Digest d;
+  ecs::Filter all = world.filter().with<game::FishComponent>().build();
+  world.each<game::FishComponent>(all, [&](ecs::Entity e, game::FishComponent& fish) {
+    ++out.fish;
+    if (world.has<game::ActiveMarker>(e)) ++out.living;
+    if (fish.transform != nullptr) {
+      d.value(fish.transform->position());
+      d.value(fish.transform->rotation());
+    }
+    d.value(fish.currentVelocity);
+    d.value(fish.currentHealth);
+  });
+  out.digest = d.h;
+  return out;
+}
+
+// The first scene load a boot loader started that failed, if any.
 const SceneLoadOperation* failedLoad(const SceneObject& object) {
   if (const auto* boot = object.behaviour<game::BootLoader>())
     for (const auto& op : boot->operations)
@@ -60,6 +137,22 @@ namespace {
 
 void runSim(const SimOptions& o) {
   if (o.framesGiven && o.secondsGiven) throw UsageError("give --frames or --seconds, not both");
+  if (!o.playtest.enabled && (!o.playtest.report.empty() || !o.playtest.chart.empty()))
+    throw UsageError("--report and --chart go with --playtest");
+  if (o.playtest.enabled) {
+    if (o.framesGiven) throw UsageError("--playtest runs for --seconds S (default 600), not --frames");
+    if (!(o.seconds >= 0.0 && o.seconds <= maxSeconds))
+      throw UsageError(fmt::format("--seconds must be a number from 0 to {:.0f}", maxSeconds));
+    PlaytestRun run;
+    run.seconds = o.secondsGiven ? o.seconds : 600.0;
+    run.seed = o.seed;
+    run.content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
+    run.noSave = o.noSave;
+    run.workers = o.workers;
+    run.startTime = o.startTime;
+    runPlaytest(o.playtest, run);
+    return;
+  }
   if (o.frames < 0 || o.frames > maxFrames)
     throw UsageError("--frames must be a whole number from 0 to " + std::to_string(maxFrames));
   // Written so that NaN fails it too.
@@ -79,6 +172,12 @@ void runSim(const SimOptions& o) {
     }
   }
   setStore(storage.get());
+  game::setFishWorkerCount(o.workers);
+  // A pinned clock follows the game's own time, so that the saved times of a run are reproducible.
+  if (o.startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*o.startTime));
+  struct ResetClock {
+    ~ResetClock() { Clock::device().useSystemTime(); }
+  } resetClock;
   struct ResetStore {
     ~ResetStore() { setStore(nullptr); }
   } resetStore;
@@ -105,6 +204,7 @@ void runSim(const SimOptions& o) {
   const SceneLoadOperation* failed = nullptr;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
+    if (o.startTime) Clock::device().advance(time().unscaledDeltaTime);
     if (!sawLoad && onLoad != nullptr && onLoad->isPublished()) {
       sawLoad = true;
       loadedAt = i + 1;
@@ -129,6 +229,12 @@ void runSim(const SimOptions& o) {
     std::printf("main scene    loaded at frame %ld\n", *loadedAt);
   else
     std::printf("main scene    not loaded yet\n");
+  const FishSummary fish = fishSummary(runtime.world());
+  std::printf("fish          %d living of %d\n", fish.living, fish.fish);
+  std::printf("fish state    %016llx\n", static_cast<unsigned long long>(fish.digest));
+  std::printf("saved state   %016llx\n", static_cast<unsigned long long>(storeDigest(*storage)));
+  std::printf("workers       %d\n",
+              o.workers == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : o.workers);
   std::printf("wall time     %.3f s\n", wall);
 }
 
@@ -146,7 +252,15 @@ void addSimCommand(CLI::App& app) {
   sim->add_option("--seed", options.seed, "seed of the random source (default 1)")->type_name("N");
   sim->add_option("--content", options.content, "content folder (default: the game's content/)")
       ->type_name("DIR");
+  sim->add_option("--workers", options.workers,
+                  "worker threads of the fish movement (default 0: one per core)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  sim->add_option("--start-time", options.startTime,
+                  "pin the device clock at these seconds since 1970 (UTC); it then follows the game's time")
+      ->type_name("S");
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
+  addPlaytestOptions(*sim, options.playtest);
   sim->callback([frames, seconds] {
     options.framesGiven = frames->count() > 0;
     options.secondsGiven = seconds->count() > 0;

@@ -31,6 +31,7 @@
 #include "engine/scene/collider.hpp"
 #include "engine/scene/field_reader.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_compose.hpp"
 #include "engine/scene/scene_error.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/visual.hpp"
@@ -54,6 +55,9 @@ struct ContentFile {
   std::string relative;   // "main.json", "templates/fish.json": how messages and loads name it
   std::string sceneName;  // "scene", else the file name without ".json"
   std::optional<json> document;
+  // The document with its objects built out from their templates (as the loader sees it), when the
+  // file and its included template files read without an error.
+  std::optional<json> composed;
 };
 
 std::vector<ContentFile> findContentFiles(const fs::path& dir) {
@@ -67,11 +71,15 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir) {
     std::ifstream in(entry.path(), std::ios::binary);
     try {
       f.document = json::parse(in);
-      if (f.document->is_object())
+      if (f.document->is_object()) {
         if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
           f.sceneName = it->get<std::string>();
-    } catch (const json::exception&) {
-      // The loader reports the syntax error with its place when the file is checked.
+        json composed = *f.document;
+        composeScene(composed, f.path.string(), f.path.parent_path());
+        f.composed = std::move(composed);
+      }
+    } catch (const std::exception&) {
+      // The loader reports the error with its place when the file is checked.
     }
     files.push_back(std::move(f));
   }
@@ -466,8 +474,8 @@ MapContent loadMapContent(const fs::path& content, Sandbox& sandbox, std::vector
   const LoadOrder order = loadOrder(files);
   TemplateIndex templates;
   for (const ContentFile& f : files)
-    if (f.document && f.document->is_object())
-      if (auto list = f.document->find("templates"); list != f.document->end() && list->is_array())
+    if (f.composed)
+      if (auto list = f.composed->find("templates"); list != f.composed->end() && list->is_array())
         for (const json& t : *list)
           if (t.is_object() && t.contains("name") && t["name"].is_string())
             templates.emplace(t["name"].get<std::string>(), &t);
@@ -475,7 +483,8 @@ MapContent loadMapContent(const fs::path& content, Sandbox& sandbox, std::vector
     const ContentFile& f = files[i];
     try {
       const LoadedScene& scene = sandbox.runtime->scenes().loadScene(f.relative);
-      const json& doc = *f.document;
+      static const json empty = json::object();
+      const json& doc = f.composed ? *f.composed : empty;
       const json* objects = nullptr;
       if (auto it = doc.find("objects"); it != doc.end() && it->is_array()) objects = &*it;
       for (std::size_t r = 0; r < scene.roots.size(); ++r) {

@@ -79,7 +79,7 @@ TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {
       runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* line :
-       {"frames        120\n", "game seconds  2.000\n", "scenes        4\n", "objects       ",
+       {"frames        120\n", "game seconds  2.000\n", "scenes        6\n", "objects       ",
         "entities      ", "main scene    loaded at frame ", "wall time     "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
 }
@@ -103,3 +103,57 @@ TEST(Sim, AMainSceneWithFishLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value after `label` on its line of the summary.
+std::string summaryValue(const std::string& out, const std::string& label) {
+  const std::size_t at = out.find(label);
+  if (at == std::string::npos) return {};
+  const std::size_t from = out.find_first_not_of(' ', at + label.size());
+  return out.substr(from, out.find('\n', from) - from);
+}
+
+// A temporary folder for one run's saved progress.
+class DataFolder {
+ public:
+  DataFolder() {
+    std::string pattern = (fs::temp_directory_path() / "deephaul-data-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    dir_ = pattern;
+  }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+  ~DataFolder() { fs::remove_all(dir_); }
+  [[nodiscard]] std::string path() const { return dir_.string(); }
+
+ private:
+  fs::path dir_;
+};
+
+ProcessResult seededRun(const std::string& seed, const std::string& workers, const DataFolder& data) {
+  return runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "1500", "--seed", seed,
+                      "--workers", workers, "--start-time", "1798000000", "--data-dir", data.path()});
+}
+
+}  // namespace
+
+TEST(Sim, TheSameSeededRunEndsTheSameOnOneWorkerAndOnAll) {
+  const DataFolder a, b, c;
+  const ProcessResult one = seededRun("1", "1", a);
+  const ProcessResult all = seededRun("1", "0", b);
+  const ProcessResult other = seededRun("2", "0", c);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(summaryValue(one.out, "workers"), "1");
+  EXPECT_NE(summaryValue(all.out, "workers"), "1") << "all workers of this machine";
+  const std::string fish = summaryValue(one.out, "fish");
+  ASSERT_FALSE(fish.empty()) << one.out;
+  EXPECT_NE(fish.rfind("0 living", 0), 0u) << "the game's spawners fill the sea: " << fish;
+  for (const std::string label : {"fish ", "fish state", "saved state"}) {
+    EXPECT_EQ(summaryValue(one.out, label), summaryValue(all.out, label)) << label;
+    EXPECT_FALSE(summaryValue(one.out, label).empty()) << label;
+  }
+  EXPECT_NE(summaryValue(one.out, "fish state"), summaryValue(other.out, "fish state"))
+      << "another seed moves the fish otherwise";
+}

@@ -49,7 +49,7 @@ Json parseAs(std::string_view text, std::string_view what) {
   try {
     return Json::parse(text);
   } catch (const nlohmann::json::exception& e) {
-    throw ParseError(std::string(what), "not valid JSON: " + withoutTag(e.what()));
+    throw ParseError(std::string(what), "not valid JSON: " + messageOf(e));
   }
 }
 
@@ -118,6 +118,10 @@ std::string describeAs(const Json& value, std::size_t limit) {
 }
 
 }  // namespace
+
+std::string messageOf(const nlohmann::json::exception& e) {
+  return withoutTag(e.what());
+}
 
 nlohmann::json parse(std::string_view text, std::string_view what) {
   return parseAs<nlohmann::json>(text, what);

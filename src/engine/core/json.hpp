@@ -25,6 +25,10 @@ class ParseError : public std::runtime_error {
   std::string reason_;
 };
 
+// The library's message without its tag ("[json.exception.type_error.302] "), which means
+// nothing to a designer.
+[[nodiscard]] std::string messageOf(const nlohmann::json::exception& e);
+
 // `what` names the text in the message (a file's path, a store key); may be empty.
 [[nodiscard]] nlohmann::json parse(std::string_view text, std::string_view what);
 [[nodiscard]] nlohmann::ordered_json parseOrdered(std::string_view text, std::string_view what);

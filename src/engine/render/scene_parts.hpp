@@ -33,9 +33,9 @@ class WaterPart : public PartOf<WaterPart> {
 };
 
 // Makes the Canvas on the same object float in the world: its centre sits on the object's position
-// (plus `offset`), and its reference height spans `worldHeight` world units, so it shrinks with
-// distance like the world does. World canvases are drawn under the screen canvases and take no
-// pointer input.
+// (plus `offset`), and its reference height spans `worldHeight` world units times the object's
+// scale (0 hides it), so it shrinks with distance like the world does. World canvases are drawn under the
+// screen canvases and take no pointer input.
 class WorldCanvasPart : public PartOf<WorldCanvasPart> {
  public:
   float worldHeight = 2.0f;

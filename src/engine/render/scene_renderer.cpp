@@ -139,10 +139,12 @@ void SceneRenderer::collect(SceneObject& o) {
     }
   }
   if (canvas != nullptr) {
-    if (worldCanvas != nullptr)
-      worldCanvases_.push_back(
-          {&canvas->canvas(), o.transform().position() + worldCanvas->offset, worldCanvas->worldHeight});
-    else
+    if (worldCanvas != nullptr) {
+      // A world canvas scales with its object (pop-ups grow from and shrink to nothing).
+      const float height = worldCanvas->worldHeight * std::abs(o.transform().lossyScale().y);
+      if (height > 0.0f)
+        worldCanvases_.push_back({&canvas->canvas(), o.transform().position() + worldCanvas->offset, height});
+    } else
       screen_.emplace_back(canvas->sortOrder, &canvas->canvas());
   }
   for (Transform* child : o.transform().children()) collect(child->object());

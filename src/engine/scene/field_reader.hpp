@@ -134,7 +134,7 @@ glm::vec<N, float> readVec(const nlohmann::json& j, ReadContext& ctx) {
       !std::all_of(j.begin(), j.end(), [](auto& e) { return e.is_number(); }))
     expected(ctx, N == 2 ? "[x, y]" : N == 3 ? "[x, y, z]" : "[x, y, z, w]", j);
   glm::vec<N, float> v;
-  for (int i = 0; i < N; ++i) v[i] = j[static_cast<std::size_t>(i)].get<float>();
+  for (int i = 0; i < N; ++i) v[i] = readFloat(j[static_cast<std::size_t>(i)], ctx);
   return v;
 }
 SceneObject& readObject(const nlohmann::json& j, ReadContext& ctx);

@@ -6,6 +6,7 @@
 #include "ecs/system_registry.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/json.hpp"
+#include "engine/scene/scene_compose.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/widget_part.hpp"
@@ -62,12 +63,14 @@ class SceneBuild final : public ReadContext {
   struct Item {
     const Json* node;
     Item* parent;
-    Item* templateRoot;  // the root of the template this object belongs to, if any
+    Item* templateRoot;                 // the root of the template this object belongs to, if any
+    const std::string* file = nullptr;  // an included template file; else this file
     SceneObject* object = nullptr;
     std::vector<Component> components;
   };
 
-  void queue(const Json& node, Item* parent, Item* templateRoot);
+  bool workSteps(std::size_t budget);
+  void queue(const Json& node, Item* parent, Item* templateRoot, const std::string* file = nullptr);
   void build(Item& item);
   void readComponents(Item& item, SceneType::Kind kind);
   void declareGlobals(const Json& list);
@@ -86,6 +89,7 @@ class SceneBuild final : public ReadContext {
   std::filesystem::path file_;
   std::string sceneName_;
   Json doc_;
+  std::vector<IncludedTemplates> included_;
   std::vector<std::unique_ptr<Item>> items_;  // depth first, parents before children
   std::vector<SceneObject*> roots_;
   std::vector<SceneObject*> templates_;
@@ -120,7 +124,8 @@ std::string SceneBuild::currentPath() const {
 
 void SceneBuild::fail(std::string_view what) const {
   std::string path = currentPath();
-  std::string message = label_ + ":";
+  const std::string& label = current_ != nullptr && current_->file != nullptr ? *current_->file : label_;
+  std::string message = label + ":";
   if (current_ != nullptr)
     message +=
         std::string(current_->templateRoot != nullptr ? " template object \"" : " object \"") + path + "\",";
@@ -130,7 +135,7 @@ void SceneBuild::fail(std::string_view what) const {
   else if (message.back() == ',')
     message.back() = ':';
   message += " " + std::string(what);
-  throw SceneLoadError(message, label_, path, fields_);
+  throw SceneLoadError(message, label, path, fields_);
 }
 
 void SceneBuild::parse(std::string text) {
@@ -153,9 +158,13 @@ void SceneBuild::parse(std::string text) {
   if (!doc_.is_object())
     fail("expected an object with \"objects\" at the top, found " + fields::describe(doc_));
   sceneName_ = file_.stem().string();
+  // Included template files are read and objects built from templates are built out first.
+  included_ = composeScene(doc_, label_, file_.parent_path());
   for (const auto& [key, value] : doc_.items()) {
     pushField(key);
-    if (key == "scene") {
+    if (key == "//" || key == "include") {
+      // a note; the included files are read above
+    } else if (key == "scene") {
       if (!value.is_string() || value.get<std::string>().empty())
         fields::expected(*this, "a scene name", value);
       sceneName_ = value.get<std::string>();
@@ -170,7 +179,9 @@ void SceneBuild::parse(std::string text) {
     } else if (key == "initializers") {
       readSystemList(value, "initializers", initializers_, true);
     } else {
-      fail("unknown key (expected scene, globals, systems, lateSystems, initializers, objects, templates)");
+      fail(
+          "unknown key (expected scene, include, globals, systems, lateSystems, initializers, objects, "
+          "templates, //)");
     }
     popField();
   }
@@ -178,20 +189,23 @@ void SceneBuild::parse(std::string text) {
     for (const Json& node : doc_["objects"]) queue(node, nullptr, nullptr);
   if (doc_.contains("templates"))
     for (const Json& node : doc_["templates"]) queue(node, nullptr, reinterpret_cast<Item*>(1));
+  for (const IncludedTemplates& f : included_)
+    for (const Json& node : f.templates) queue(node, nullptr, reinterpret_cast<Item*>(1), &f.label);
   done_ = 1;
 }
 
-void SceneBuild::queue(const Json& node, Item* parent, Item* templateRoot) {
+void SceneBuild::queue(const Json& node, Item* parent, Item* templateRoot, const std::string* file) {
   auto item = std::make_unique<Item>();
   Item* self = item.get();
   item->node = &node;
   item->parent = parent;
+  item->file = file;
   // A marker of 1 means "this is a template root": it becomes its own template root.
   item->templateRoot = templateRoot == reinterpret_cast<Item*>(1) ? self : templateRoot;
   items_.push_back(std::move(item));
   if (node.is_object())
     if (auto it = node.find("children"); it != node.end() && it->is_array())
-      for (const Json& child : *it) queue(child, self, self->templateRoot);
+      for (const Json& child : *it) queue(child, self, self->templateRoot, file);
 }
 
 void SceneBuild::readSystemList(const Json& list, const char*, std::vector<std::string>& out,
@@ -274,6 +288,20 @@ void SceneBuild::declareGlobals(const Json& list) {
 }
 
 bool SceneBuild::work(std::size_t budget) {
+  // A reader that asks the JSON library for the wrong kind of value, or a standard function that
+  // refuses its argument, must still end in the one scene error naming the file and the field.
+  try {
+    return workSteps(budget);
+  } catch (const SceneLoadError&) {
+    throw;
+  } catch (const nlohmann::json::exception& e) {
+    fail(dh::json::messageOf(e));
+  } catch (const std::logic_error& e) {
+    fail(e.what());
+  }
+}
+
+bool SceneBuild::workSteps(std::size_t budget) {
   while (budget > 0 && phase_ < 3) {
     if (cursor_ >= items_.size()) {
       ++phase_;
@@ -328,7 +356,7 @@ void SceneBuild::build(Item& item) {
   }
   for (const auto& [key, value] : node.items()) {
     pushField(key);
-    if (key == "name" || key == "children") {
+    if (key == "name" || key == "children" || key == "//") {
       if (key == "children" && !value.is_array()) fields::expected(*this, "a list of objects", value);
     } else if (key == "active") {
       readValue(value, o.active_, *this);
@@ -381,8 +409,8 @@ void SceneBuild::build(Item& item) {
       }
     } else {
       fail(
-          "unknown key of an object (expected name, active, tag, layer, position, rotation, scale, "
-          "components, children)");
+          "unknown key of an object (expected name, template, active, tag, layer, position, rotation, "
+          "scale, components, children, //)");
     }
     popField();
   }

@@ -49,7 +49,7 @@ glm::vec4 readColor(const nlohmann::json& j, ReadContext& ctx) {
     return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
   }
   if (j.is_array() && j.size() == 3 && std::all_of(j.begin(), j.end(), [](auto& e) { return e.is_number(); }))
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), 1.0f};
+    return {readFloat(j[0], ctx), readFloat(j[1], ctx), readFloat(j[2], ctx), 1.0f};
   return readVec<4>(j, ctx);
 }
 
@@ -136,7 +136,7 @@ void SceneTypes::readFields(const SceneType& type, void* object, const nlohmann:
                             std::string_view skipKey) const {
   void* target = type.target(object);
   for (const auto& [key, value] : j.items()) {
-    if (key == skipKey) continue;
+    if (key == skipKey || key == "//") continue;  // "//" holds the designer's note
     const FieldInfo* f = type.field(key);
     ctx.pushField(key);
     if (f == nullptr) ctx.fail("unknown field of " + type.name);

@@ -56,14 +56,20 @@ class DeviceStore final : public KeyValueStore {
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
   [[nodiscard]] std::size_t size() const { return values_.size(); }
 
- private:
   using Value = StoreValue;
 
+ private:
   struct KeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
   };
   using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+ public:
+  // Every value held now (in no particular order), committed or not.
+  [[nodiscard]] const ValueMap& values() const { return values_; }
+
+ private:
   using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
   struct Database;  // the SQLite connection and its prepared statements

@@ -47,6 +47,14 @@ void registerBaseTypes(SceneTypes& types) {
       .field("currentCargo", &FillCargoToContin::currentCargo)
       .field("gate", &FillCargoToContin::gate)
       .field("maxStartSize", &FillCargoToContin::maxStartSize);
+  types.provider<ShopBtnProvider>("ShopBtnProvider")
+      .field("button", &BtnComponent::button)
+      .field("btnImage", &BtnComponent::btnImage)
+      .field("transform", &BtnComponent::transform)
+      .field("finger", &BtnComponent::finger)
+      .validate([](BtnComponent& b, SceneObject& self) {
+        if (b.transform == nullptr) b.transform = &self.transform();
+      });
   types.provider<ColliderProvider>("ColliderProvider").field("collider", &ColliderComponent::collider);
   types.provider<ColliderTagProvider>("ColliderTagProvider")
       .field("collider", &ColliderComponent::collider)

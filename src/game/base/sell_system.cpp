@@ -22,6 +22,11 @@
 
 namespace dh::game {
 
+void ShopBtnProvider::provide(ecs::World& world, ecs::Entity entity) {
+  Provider<BtnComponent>::provide(world, entity);
+  world.add<ShopBtnMarker>(entity);
+}
+
 void SellSystem::onAwake() {
   ecs::World& w = world();
   cargoCurrent = &requiredGlobal<FloatVariable>(w, "boatCurrentCargo");

@@ -7,7 +7,6 @@
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/boat/boat_globals.hpp"
-#include "game/economy/shop.hpp"
 
 namespace dh {
 class Collider;
@@ -18,6 +17,23 @@ struct Button;
 }  // namespace dh
 
 namespace dh::game {
+
+struct BtnComponent {
+  ui::Button* button = nullptr;
+  ui::Image* btnImage = nullptr;
+  Transform* transform = nullptr;  // the provider's own when empty
+  SceneObject* finger = nullptr;   // the tutorial's pointing hand
+};
+struct ShopBtnMarker {};
+
+// The shop button: a BtnComponent with the shop's marker.
+class ShopBtnProvider : public Provider<BtnComponent> {
+ public:
+  [[nodiscard]] std::unique_ptr<Behaviour> clone() const override {
+    return std::make_unique<ShopBtnProvider>(*this);
+  }
+  void provide(ecs::World& world, ecs::Entity entity) override;
+};
 
 class SellSystem : public ecs::System {
  public:

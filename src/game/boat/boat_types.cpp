@@ -198,11 +198,6 @@ void registerBoatTypes(SceneTypes& types) {
   types.behaviour<WalletCounter>("WalletCounter")
       .field("mainText", &WalletCounter::mainText)
       .field("onBoardText", &WalletCounter::onBoardText);
-  types.behaviour<LosePanel>("LosePanel")
-      .field("windowOpen", &LosePanel::windowOpen)
-      .field("revive", &LosePanel::revive)
-      .field("panel", &LosePanel::panel)
-      .field("reviveButton", &LosePanel::reviveButton);
 
   ecs::SystemRegistry::add<BoatInitializer>("BoatInitializer");
   ecs::SystemRegistry::add<BoatControllerSystem>("BoatControllerSystem");

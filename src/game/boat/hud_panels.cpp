@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/widget_part.hpp"
 #include "engine/ui/button.hpp"
-#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/text.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/framework/shown.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
@@ -32,19 +33,6 @@ void WalletCounter::update() {
     onBoardText->text =
         fmt::format("{} +{}", Translator::Translate("on board"), FloatExtension::Format(onBoard));
   }
-}
-
-bool LosePanel::isOpen() const {
-  return panel != nullptr && panel->alpha > 0.0f;
-}
-
-void LosePanel::start() {
-  if (reviveButton == nullptr) return;
-  reviveButton->onClick.addListener([this] {
-    if (revive != nullptr) revive->publish();
-    // A name no window has closes them all.
-    if (windowOpen != nullptr) windowOpen->publish("");
-  });
 }
 
 }  // namespace dh::game

@@ -17,16 +17,6 @@ namespace dh::game {
 
 namespace {
 
-struct ShopBtnProvider : Provider<BtnComponent> {
-  [[nodiscard]] std::unique_ptr<Behaviour> clone() const override {
-    return std::make_unique<ShopBtnProvider>(*this);
-  }
-  void provide(ecs::World& world, ecs::Entity entity) override {
-    Provider<BtnComponent>::provide(world, entity);
-    world.add<ShopBtnMarker>(entity);
-  }
-};
-
 template <class G>
 void eventType(SceneTypes& types, std::string name) {
   types.globalType(std::move(name), typeid(G),
@@ -193,14 +183,6 @@ void registerShop(SceneTypes& types) {
       .field("costMoneyOut", &ShopItemComponent::costMoneyOut)
       .field("costFertilizerOut", &ShopItemComponent::costFertilizerOut)
       .field("blockPanel", &ShopItemComponent::blockPanel);
-  types.provider<ShopBtnProvider>("ShopBtnProvider")
-      .field("button", &BtnComponent::button)
-      .field("btnImage", &BtnComponent::btnImage)
-      .field("transform", &BtnComponent::transform)
-      .field("finger", &BtnComponent::finger)
-      .validate([](BtnComponent& c, SceneObject& self) {
-        if (c.transform == nullptr) c.transform = &self.transform();
-      });
   types.behaviour<KostilButton>("KostilButton")
       .field("button", &KostilButton::button)
       .field("statBuy", &KostilButton::statBuy)
@@ -225,7 +207,7 @@ void registerShop(SceneTypes& types) {
       .field("page", &UIPanelSwitch::page)
       .field("openShopPage", &UIPanelSwitch::openShopPage);
   ecs::SystemRegistry::add<ShopSystem>("ShopSystem");
-  ecs::SystemRegistry::add<ShopLockSystem>("ShopLockSystem");
+  ecs::SystemRegistry::add<ShopInitializer>("ShopInitializer");
 }
 
 void registerBank(SceneTypes& types) {

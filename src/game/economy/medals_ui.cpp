@@ -95,6 +95,7 @@ void UIMedalItem::Bind(Attribute& medal, int tierIndex) {
     subscription_ = wallet->subscribe([this](std::span<const CurrencyDictionary>) { Refresh(); });
   if (NameText != nullptr) NameText->text = medal.name;
   tintAsTier(icon, medalIcon, medal, tierIndex);
+  makeFillBar(progressBar);
   Refresh();
 }
 
@@ -184,6 +185,10 @@ UIMedalReward::UIMedalReward(const UIMedalReward& o)
 UIMedalReward::~UIMedalReward() {
   tween::tweens().kill(this);
 }
+void UIMedalReward::awake() {
+  closeWhenTransparent(cGroup);
+}
+
 void UIMedalReward::onDestroy() {
   tween::tweens().kill(this);
 }
@@ -245,6 +250,10 @@ UIMedalRewardFive::UIMedalRewardFive(const UIMedalRewardFive& o)
 UIMedalRewardFive::~UIMedalRewardFive() {
   tween::tweens().kill(this);
 }
+void UIMedalRewardFive::awake() {
+  closeWhenTransparent(cGroup);
+}
+
 void UIMedalRewardFive::onDestroy() {
   tween::tweens().kill(this);
 }
@@ -290,6 +299,7 @@ void UIMedalRewardFive::Show(const std::array<std::pair<Attribute*, int>, 5>& re
 void UIMedalTabs::start() {
   for (std::size_t i = 0; i < tabs.size(); ++i)
     if (tabs[i].btn != nullptr) tabs[i].btn->onClick = [this, i] { Activate(i); };
+  for (MedalTab& t : tabs) closeWhenTransparent(t.cGroup);
 }
 
 void UIMedalTabs::Activate(std::size_t index) {

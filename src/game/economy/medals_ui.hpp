@@ -104,6 +104,7 @@ class UIMedalReward : public BehaviourOf<UIMedalReward> {
   ~UIMedalReward() override;
   void Show(Attribute& medal, int tierIndex);
   void Hide();
+  void awake() override;
   void onDestroy() override;
 };
 
@@ -124,6 +125,7 @@ class UIMedalRewardFive : public BehaviourOf<UIMedalRewardFive> {
   ~UIMedalRewardFive() override;
   void Show(const std::array<std::pair<Attribute*, int>, 5>& results);
   void Hide();
+  void awake() override;
   void onDestroy() override;
 };
 

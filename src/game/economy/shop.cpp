@@ -124,6 +124,8 @@ void UIPanelSwitch::start() {
     if (WidgetPart* w = object().part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
       button = w->widget()->button();
   if (button != nullptr) button->onClick.addListener([this] { Press(); });
+  closeWhenTransparent(panel);
+  for (ui::CanvasGroup* g : hide) closeWhenTransparent(g);
 }
 
 void UIPanelSwitch::Press() {
@@ -142,18 +144,9 @@ void ShopSystem::onAwake() {
   stats_ = w.filter().with<ShopStatComponent>().build();
   items_ = w.filter().with<ShopItemComponent>().build();
   findGlobals();
+  for (ecs::Entity e : windows_) closeWhenTransparent(w.get<ShopWindowComponent>(e).panel);
+  for (ecs::Entity e : pages_) closeWhenTransparent(w.get<ShopPageComponent>(e).canvasGroup);
 
-  // The start of the shop: every entry drawn once, the badge lit for what can be bought now.
-  CurrencyVariable* wallet = mainWalletOrNull();
-  for (ecs::Entity e : items_) {
-    drawItem(w.get<ShopItemComponent>(e));
-    w.add<InitializedMarker>(e);
-    if (wallet != nullptr && !wallet->AtLeastOneIsMore(itemPrice(w.get<ShopItemComponent>(e)))) showAlarm();
-  }
-  for (ecs::Entity e : stats_) {
-    drawStat(w.get<ShopStatComponent>(e), false, false);
-    w.add<InitializedMarker>(e);
-  }
   RefreshShop();
 }
 
@@ -166,7 +159,8 @@ void ShopSystem::findGlobals() {
     openShopPage_ = globalByName<ecs::GlobalEvent<std::string>>(w, "openShopPage");
   if (fishSmallBoost3_ == nullptr)
     fishSmallBoost3_ = globalByName<ecs::GlobalVariable<bool>>(w, "fishSmallBoost3");
-  if (currentCargo_ == nullptr) currentCargo_ = globalByName<ecs::GlobalVariable<float>>(w, "currentCargo");
+  if (currentCargo_ == nullptr)
+    currentCargo_ = globalByName<ecs::GlobalVariable<float>>(w, "boatCurrentCargo");
 }
 
 void ShopSystem::onUpdate(float) {
@@ -198,9 +192,8 @@ void ShopSystem::play(SoundSource* ShopWindowComponent::*sound) {
   if (SoundSource* s = world().get<ShopWindowComponent>(e).*sound) s->play();
 }
 
-void ShopSystem::showAlarm() {
-  const ecs::Entity e = windows_.first();
-  if (e) setShown(world().get<ShopWindowComponent>(e).alarmMark, true);
+void ShopSystem::showAlarm(ecs::World& world, const ecs::Filter& windows) {
+  if (const ecs::Entity e = windows.first()) setShown(world.get<ShopWindowComponent>(e).alarmMark, true);
 }
 
 void ShopSystem::BuyStat(StatType type) {
@@ -241,13 +234,14 @@ void ShopSystem::BuyItem(ItemType type) {
 
 void ShopSystem::RefreshShop() {
   ecs::World& w = world();
-  for (ecs::Entity e : stats_) drawStat(w.get<ShopStatComponent>(e), true, true);
+  for (ecs::Entity e : stats_) drawStat(w, windows_, w.get<ShopStatComponent>(e), true, true);
   for (ecs::Entity e : items_) drawItem(w.get<ShopItemComponent>(e));
 }
 
-void ShopSystem::drawStat(ShopStatComponent& entry, bool full, bool useAlarmFlag) {
+bool ShopSystem::drawStat(ecs::World& world, const ecs::Filter& windows, ShopStatComponent& entry, bool full,
+                          bool useAlarmFlag) {
   const CurrencyVariable* wallet = mainWalletOrNull();
-  if (wallet == nullptr || Variables::instance == nullptr) return;
+  if (wallet == nullptr || Variables::instance == nullptr) return false;
   const StatType t = entry.type;
   const int L = statLevel(t);
   const Price price = Balance::GetPrice(t, L);
@@ -278,7 +272,11 @@ void ShopSystem::drawStat(ShopStatComponent& entry, bool full, bool useAlarmFlag
   price.currencies.forEach([&](Currency::Type type, float amount) {
     if (wallet->Get(type) > amount) above = true;
   });
-  if ((!useAlarmFlag || entry.bNeedAlarm) && above) showAlarm();
+  if ((!useAlarmFlag || entry.bNeedAlarm) && above) {
+    showAlarm(world, windows);
+    return true;
+  }
+  return false;
 }
 
 void ShopSystem::drawItem(ShopItemComponent& entry) {
@@ -350,33 +348,29 @@ std::string ShopSystem::GetDescription(StatType type) {
                      FloatExtension::Format(Balance::GetValue(type, L + 1)));
 }
 
-// --- the lock
+// --- the shop's start
 
-void ShopLockSystem::onAwake() {
-  buttons_ = world().filter().with<BtnComponent, ShopBtnMarker>().build();
+void ShopInitializer::onAwake() {
+  ecs::World& w = world();
+  CurrencyVariable* wallet = mainWalletOrNull();
+  const ecs::Filter windows = w.filter().with<ShopWindowComponent>().build();
+  for (ecs::Entity e : w.filter().with<ShopItemComponent>().build()) {
+    ShopItemComponent& item = w.get<ShopItemComponent>(e);
+    ShopSystem::drawItem(item);
+    w.add<InitializedMarker>(e);
+    if (wallet != nullptr && !wallet->AtLeastOneIsMore(itemPrice(item))) ShopSystem::showAlarm(w, windows);
+  }
+  for (ecs::Entity e : w.filter().with<ShopStatComponent>().build()) {
+    ShopSystem::drawStat(w, windows, w.get<ShopStatComponent>(e), false, false);
+    w.add<InitializedMarker>(e);
+  }
   if (PlayerPrefsExtension::GetBool(lockKey)) return;
-  for (ecs::Entity e : buttons_) {
-    BtnComponent& b = world().get<BtnComponent>(e);
+  for (ecs::Entity e : w.filter().with<BtnComponent, ShopBtnMarker>().build()) {
+    BtnComponent& b = w.get<BtnComponent>(e);
     if (b.button != nullptr) b.button->interactable = false;
     if (b.btnImage != nullptr) b.btnImage->enabled = false;
     if (b.transform != nullptr && b.transform->childCount() > 0)
       showObject(&b.transform->child(0)->object(), false);
-  }
-}
-
-void ShopLockSystem::onUpdate(float) {
-  // "sell" belongs to the base in the main scene, which may come to life after the shop.
-  if (sell_ == nullptr) sell_ = dynamic_cast<ecs::GlobalSignal*>(world().globals().findByName("sell"));
-  if (sell_ == nullptr || !sell_->isPublished()) return;
-  for (ecs::Entity e : buttons_) {
-    BtnComponent& b = world().get<BtnComponent>(e);
-    if (b.button == nullptr || b.button->interactable) continue;
-    store().setInt(lockKey, 1);
-    b.button->interactable = true;
-    if (b.btnImage != nullptr) b.btnImage->enabled = true;
-    if (b.transform != nullptr && b.transform->childCount() > 0)
-      showObject(&b.transform->child(0)->object(), true);
-    showObject(b.finger, true);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/behaviour.hpp"
 #include "engine/scene/field_reader.hpp"
 #include "engine/ui/widget.hpp"
+#include "game/base/sell_system.hpp"  // the shop button: BtnComponent, ShopBtnMarker
 #include "game/state/buy_events.hpp"
 #include "game/state/stat_types.hpp"
 
@@ -61,14 +62,6 @@ struct ShopItemComponent {
   ui::Text* costFertilizerOut = nullptr;
   ui::Widget* blockPanel = nullptr;
 };
-
-struct BtnComponent {
-  ui::Button* button = nullptr;
-  ui::Image* btnImage = nullptr;
-  Transform* transform = nullptr;
-  SceneObject* finger = nullptr;  // the pointing hand of the tutorial
-};
-struct ShopBtnMarker {};
 
 // A buy button: pressing it publishes the stat on `statBuy`, then the item on `itemBuy` and on
 // `itemUse`, each when set.
@@ -123,13 +116,16 @@ class ShopSystem : public ecs::System {
   // The description text of a stat entry.
   [[nodiscard]] static std::string GetDescription(buy_types::StatType type);
   void RefreshShop();
+  // Draws an entry; `full` adds the description and the level, `useAlarmFlag` asks the entry's
+  // bNeedAlarm before lighting the badge. Returns whether the badge was lit.
+  static bool drawStat(ecs::World& world, const ecs::Filter& windows, ShopStatComponent& entry, bool full,
+                       bool useAlarmFlag);
+  static void drawItem(ShopItemComponent& entry);
+  static void showAlarm(ecs::World& world, const ecs::Filter& windows);
 
  private:
-  void drawStat(ShopStatComponent& entry, bool full, bool useAlarmFlag);
-  void drawItem(ShopItemComponent& entry);
   void BuyStat(buy_types::StatType type);
   void BuyItem(buy_types::ItemType type);
-  void showAlarm();
   void play(SoundSource* ShopWindowComponent::*sound);
   void findGlobals();
 
@@ -145,18 +141,13 @@ class ShopSystem : public ecs::System {
   ecs::GlobalVariable<float>* currentCargo_ = nullptr;
 };
 
-// The shop's lock: the shop button stays disabled until the first sale at the base ("sell") writes
-// "shopTutorial" = 1.
-class ShopLockSystem : public ecs::System {
+// The shop's start: every entry drawn once, the badge lit for what can be bought now, and the shop
+// button locked until the first sale (the sale at the base writes "shopTutorial" = 1 and unlocks it).
+class ShopInitializer : public ecs::Initializer {
  public:
   void onAwake() override;
-  void onUpdate(float deltaTime) override;
 
   static constexpr const char* lockKey = "shopTutorial";
-
- private:
-  ecs::Filter buttons_;
-  ecs::GlobalSignal* sell_ = nullptr;
 };
 
 }  // namespace dh::game

@@ -23,6 +23,16 @@ void setShown(ui::Widget* widget, bool shown) {
   if (widget != nullptr && widget->activeSelf != shown) widget->setActive(shown);
 }
 
+void closeWhenTransparent(ui::CanvasGroup* group) {
+  if (group != nullptr && group->alpha <= 0.0f) ui::CanvasGroupExtension::SetActive(*group, false);
+}
+
+void makeFillBar(ui::Image* image) {
+  if (image == nullptr) return;
+  image->type = ui::ImageType::Filled;
+  image->fillMethod = ui::FillMethod::Horizontal;
+}
+
 void drawPrice(const Price& price, std::span<ui::Text* const> texts, std::span<ui::Image* const> images) {
   std::size_t i = 0;
   price.currencies.forEach([&](Currency::Type type, float amount) {
@@ -95,6 +105,7 @@ void UIShopItem::Init(Attribute& attribute) {
   }
   if (NameText != nullptr) NameText->text = attribute.name;
   if (icon != nullptr && !attribute.icon.empty()) icon->sprite = attribute.icon;
+  makeFillBar(imageFill);
   FullRefresh();
 }
 
@@ -190,6 +201,7 @@ void UIBoatUpgrade::Init(Attribute& attribute, Attributes& owner) {
   callbacks_.emplace_back(stat, stat->addOnUpgrade([this] { BoatRefresh(); }));
   callbacks_.emplace_back(stat, stat->addOnUpgrade([this] { LevelRefresh(); }));
   if (NameText != nullptr) NameText->text = attribute.name;
+  makeFillBar(imageFill);
   FullRefresh();
 }
 

@@ -24,6 +24,11 @@ void drawPrice(const Price& price, std::span<ui::Text* const> texts, std::span<u
 // The picture of a currency ("currency_" + its saved number).
 [[nodiscard]] std::string currencyIcon(Currency::Type type);
 void setShown(ui::Widget* widget, bool shown);
+// A scene can only set a panel's transparency: a panel that starts transparent starts closed, so that
+// it neither takes the clicks meant for the screen below nor counts as open.
+void closeWhenTransparent(ui::CanvasGroup* group);
+// A bar drawn as an image filled from the left.
+void makeFillBar(ui::Image* image);
 // Rows stacked under `parent` take `height`: the parent's widget grows to it and a scroll view
 // above it learns the content's size.
 void fitContent(SceneObject& parent, float height);

@@ -34,6 +34,13 @@ std::string spawnerCountdownText(int s) {
   return fmt::format("{:02}:{:02}:{:02}", s / 3600, s / 60 - (s / 3600) * 60, s % 60);
 }
 
+void lowerSpawnerCount(ecs::World& world, const FishComponent& caught) {
+  const ecs::Entity spawner = toEntity(caught.spawnerEntity);
+  if (spawner.isNull() || !world.isAlive(spawner)) return;
+  if (SpawnTimeComponent* time = world.tryGet<SpawnTimeComponent>(spawner))
+    time->setFishCurrentCount(time->fishCurrentCount() - 1);
+}
+
 void FishSpawnSystem::onAwake() {
   ecs::World& w = world();
   spawners_ = w.filter().with<FishSpawnerComponent, SpawnTimeComponent>().build();

@@ -7,6 +7,10 @@
 #include "ecs/filter.hpp"
 #include "ecs/system.hpp"
 
+namespace dh::ecs {
+class World;
+}
+
 namespace dh::game {
 
 struct FishSpawnerComponent;
@@ -47,6 +51,11 @@ class FishSpawnSystem : public ecs::System {
 struct FishCoinBonusComponent {
   float amount = 0.0f;
 };
+
+// A caught fish leaves its spawner's count of living fish (the catching of the boat and of the bots
+// call it when they book a catch); the spawner's countdown then brings a fish back. Nothing happens
+// for a fish without a spawner.
+void lowerSpawnerCount(ecs::World& world, const FishComponent& caught);
 
 // "hh:mm:ss" of whole seconds, at least two digits each.
 [[nodiscard]] std::string spawnerCountdownText(int seconds);

@@ -28,6 +28,7 @@
 #include "game/economy/balance.hpp"
 #include "game/fish/fish_canvas_component.hpp"
 #include "game/fish/fish_component.hpp"
+#include "game/fish/fish_spawn_system.hpp"
 #include "game/fishing/catch_effects.hpp"
 #include "game/fishing/entity_ref.hpp"
 #include "game/fishing/fishing_rod_component.hpp"
@@ -350,6 +351,7 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
   if (flagOn(fishBigBoost2) && boatCurrentHealth->value() < boat.health)
     boatCurrentHealth->setValue(boatCurrentHealth->value() + 1.0f);
   w.remove<ActiveMarker>(e);
+  lowerSpawnerCount(w, fish);
   releaseBar(fish);
   if (boat.transform != nullptr) catchInfo_.show(w, boat.transform->object().graph(), fish, sameInHold);
   // One floating experience label over the fish, shown by the label system later this frame.

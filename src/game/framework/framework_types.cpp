@@ -5,6 +5,7 @@
 #include "engine/scene/widget_part.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/framework/binding.hpp"
+#include "game/framework/lose_window.hpp"
 #include "game/framework/settings.hpp"
 #include "game/framework/timers.hpp"
 #include "game/framework/translator.hpp"
@@ -42,6 +43,7 @@ void registerFrameworkTypes(SceneTypes& types) {
   registerWidgetTypes(types);
   registerSettingsTypes(types);
   registerTimerTypes(types);
+  registerLoseWindowTypes(types);
 }
 
 }  // namespace dh::game

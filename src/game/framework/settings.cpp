@@ -88,6 +88,10 @@ void Audio::onDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+Audio::~Audio() {
+  if (instance == this) instance = nullptr;
+}
+
 void Audio::Play(SoundsType type) {
   const std::string* clip = soundBank.find(type);
   if (clip == nullptr || audioSource == nullptr) return;
@@ -101,10 +105,17 @@ void Audio::PlayShared(SoundsType type) {
 }
 
 void SoundManager::PlaySound(SceneGraph& graph, const std::string& clip) {
-  if (soundGo == nullptr || !soundGo->isLive() || soundGo->destroyPending()) {
-    soundGo = &graph.create("Sound");
-    audio = &soundGo->addPart<SoundSource>();
+  SceneObject* live = graph_ == &graph ? graph.get(ObjectId{index_, generation_}) : nullptr;
+  if (live == nullptr || !live->isLive() || live->destroyPending() || live->name() != "Sound" ||
+      live->part<SoundSource>() == nullptr) {
+    live = &graph.create("Sound");
+    live->addPart<SoundSource>();
+    graph_ = &graph;
+    index_ = live->id().index;
+    generation_ = live->id().generation;
   }
+  soundGo = live;
+  audio = live->part<SoundSource>();
   audio->clip = clip;
   audio->play();
 }

@@ -2,6 +2,7 @@
 // The player's settings (the sound and vibration switches, the language), the game's sound player
 // with its bank of interface sounds, and haptics. Vibration is a gamepad's rumble when one is
 // connected (nothing otherwise), always behind the vibration switch.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ class Audio : public BehaviourOf<Audio> {
   SoundSource* audioSource = nullptr;  // its own object's when empty
   AudioTypeDictionary soundBank;
 
+  Audio() = default;
+  Audio(const Audio&) = default;
+  ~Audio() override;
   void awake() override;
   void onDestroy() override;
   // Plays the bank's clip for `type` once; nothing when the bank has none.
@@ -92,11 +96,17 @@ class Audio : public BehaviourOf<Audio> {
   static void PlayShared(SoundsType type);
 };
 
-// A shared "Sound" object for one-off clips, made on first use.
+// A shared "Sound" object for one-off clips, made on first use and again after its scene went.
 struct SoundManager {
   static inline SceneObject* soundGo = nullptr;
   static inline SoundSource* audio = nullptr;
   static void PlaySound(SceneGraph& graph, const std::string& clip);
+
+ private:
+  // Looked up by id each time: the object may be gone with its scene (or its graph) since.
+  static inline SceneGraph* graph_ = nullptr;
+  static inline std::uint32_t index_ = 0xffffffffu;
+  static inline std::uint32_t generation_ = 0;
 };
 
 enum class HapticTypes {

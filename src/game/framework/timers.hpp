@@ -115,8 +115,8 @@ class TimerSystem : public ecs::System {
   ecs::Filter lists_;  // the scene's TimerSystemTimers lists
 };
 
-// Registers TimerProvider, the "timer" global kind and TimerSystem (whose `timers` list is every
-// timer variable the scene files declare, in declaration order).
+// Registers TimerProvider, the "timer" global kind, TimerSystem and TimerSystemTimers (a scene
+// object whose `timers` list names the timer variables the system counts down, in that order).
 void registerTimerTypes(SceneTypes& types);
 
 }  // namespace dh::game

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/culture.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -85,8 +85,8 @@ std::string systemLanguageName() {
     default:
       break;
   }
-  const std::string& culture = Culture::current().name;
-  return culture.empty() ? "English" : culture;
+  const std::string culture = Translator::systemLanguage();
+  return culture.empty() || culture == "C" || culture == "POSIX" ? "English" : culture;
 }
 
 }  // namespace
@@ -104,8 +104,15 @@ int Translator::languageIndexOf(std::string_view systemLanguage) {
   return 0;
 }
 
+std::string Translator::systemLanguage() {
+  // The language of messages, as the environment gives it: LC_ALL, then LC_MESSAGES, then LANG.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+  return {};
+}
+
 int Translator::systemLanguageIndex() {
-  return languageIndexOf(Culture::current().name);
+  return languageIndexOf(systemLanguage());
 }
 
 std::string Translator::Translate(std::string_view text, int langIdx) {

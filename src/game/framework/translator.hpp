@@ -66,9 +66,16 @@ class Translator : public BehaviourOf<Translator> {
   static void Reset();
   // The column of a system language name ("fr", "fr-FR", "fr_FR.UTF-8"); 0 for any other.
   [[nodiscard]] static int languageIndexOf(std::string_view systemLanguage);
-  // The system language's column, from the environment's culture.
+  // The environment's language: LC_ALL, LC_MESSAGES or LANG, the first that is set ("" for none).
+  [[nodiscard]] static std::string systemLanguage();
+  // The system language's column.
   [[nodiscard]] static int systemLanguageIndex();
 
+  Translator() = default;
+  Translator(const Translator&) = default;
+  ~Translator() override {
+    if (Instance == this) Instance = nullptr;
+  }
   void awake() override;
   void start() override;
   void onDestroy() override;

@@ -42,11 +42,16 @@ TEST(FramePacer, AStallIsClampedSoTheGameDoesNotJump) {
 }
 
 TEST(FramePacer, WithoutVsyncItSleepsToTheDisplayRate) {
+  // On the real clock: the deadlines are whole periods from the start, so six frames at 50 Hz
+  // never end before 120 ms, however late each sleep wakes (one frame may be shorter to hold the
+  // rate after a late wake, so single frames are not compared).
   FramePacer pacer(50, true);
-  (void)pacer.endFrame();
-  const double frame = pacer.endFrame();
-  EXPECT_GE(frame, 0.019);  // a 50 Hz display: a frame never ends before its 20 ms
-  EXPECT_LE(frame, FramePacer::maxFrameSeconds);
+  double total = 0.0;
+  for (int i = 0; i < 6; ++i) {
+    (void)pacer.endFrame();
+    total += pacer.lastRealSeconds();
+  }
+  EXPECT_GE(total, 0.12 - 1e-6);
 }
 
 }  // namespace

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// The system's D-Bus library, which SDL's video start-up loads, keeps a buffer until exit; it is not
+// ours (the tests that open a window in this process would fail the leak check for it).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 bool haveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");

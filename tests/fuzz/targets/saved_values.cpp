@@ -1,6 +1,7 @@
 // The small saved texts: the boat's experience (with its legacy key), the fixed keys of
 // SaveableVariable, the flags and doubles kept directly in the store, and the framework's text
 // forms of global values (numbers, flags, lists). The first byte picks the reader.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,8 @@ void fuzzSavedValues(const std::uint8_t* data, std::size_t size) {
       try {
         const float v = exp.fromText(text);
         (void)exp.fromText(exp.toText(v));
-      } catch (const ecs::TextFormError&) {
+      } catch (const std::runtime_error&) {
+        // A text that is not a number is refused (the global keeps its value and the text aside).
       }
       break;
     }

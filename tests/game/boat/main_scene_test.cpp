@@ -2,6 +2,7 @@
 // layer reports: sailing, catching, the full hold, selling, destruction and revive, levels, and a
 // whole trip kept across a restart.
 #include "game/boat/main_scene_fixture.hpp"
+#include "game/framework/lose_window.hpp"
 
 namespace dh::game {
 namespace {
@@ -53,15 +54,20 @@ TEST_F(MainScene, AFishInRangeIsHookedByOneRodWornDownAtTheRodsRateAndBookedOnce
   EXPECT_EQ(cargo(), 1.0f);
   EXPECT_EQ(exp(), 2.0f);
   EXPECT_EQ(Variables::instance->catchedFish->value()[0].fishName, "Sprat");
+  const Transform* first = Variables::instance->catchedFish->value()[0].transform;
   frames(5);
-  EXPECT_EQ(catches(), 1u) << "a caught fish is booked once";
+  // Its school swims on around the boat and may be caught too, but the first fish is booked once.
+  int booked = 0;
+  for (const FishComponent& entry : Variables::instance->catchedFish->value())
+    if (entry.transform == first) ++booked;
+  EXPECT_EQ(booked, 1) << "a caught fish is booked once";
   int outOfPlay = 0;
   for (ecs::Entity e :
        world().filter().with<FishComponent, InitializedMarker>().without<ActiveMarker>().build()) {
     ++outOfPlay;
     static_cast<void>(e);
   }
-  EXPECT_EQ(outOfPlay, 1);
+  EXPECT_EQ(static_cast<std::size_t>(outOfPlay), catches()) << "every caught fish, and only those, left play";
 }
 
 TEST_F(MainScene, AFullHoldLetsTheFishGoWithTheWarningAndBooksNothing) {
@@ -82,13 +88,15 @@ TEST_F(MainScene, AFullHoldLetsTheFishGoWithTheWarningAndBooksNothing) {
 
 TEST_F(MainScene, AWholeTripSellsTheOnBoardWalletAndIsKeptAfterARestart) {
   sailOutAndCatch();
-  const float earned = onBoardMoney();
-  const std::size_t caught = catches();
-  ASSERT_GT(earned, 0.0f);
-  EXPECT_EQ(earned, 2.0f * static_cast<float>(caught));
   global<FloatVariable>("boatCurrentFuel").setValue(100.0f);
-  // Back south into the base's trigger.
-  for (int i = 0; i < 300 && cargo() > 0.0f; ++i) steer({0.0f, -1.0f}, 1);
+  // Back south into the base's trigger; the Sprats met on the way are caught too.
+  float earned = onBoardMoney();
+  for (int i = 0; i < 300 && cargo() > 0.0f; ++i) {
+    earned = onBoardMoney();
+    ASSERT_EQ(earned, 2.0f * static_cast<float>(catches())) << "two money a Sprat";
+    steer({0.0f, -1.0f}, 1);
+  }
+  ASSERT_GT(earned, 0.0f);
   steer({0.0f, 0.0f}, 2);
   EXPECT_EQ(cargo(), 0.0f);
   EXPECT_EQ(mainMoney(), earned);
@@ -115,12 +123,12 @@ TEST_F(MainScene, ALethalHitLosesTheCatchAndReviveBringsTheBoatToTheBase) {
   EXPECT_EQ(onBoardMoney(), 0.0f);
   EXPECT_EQ(catches(), 0u);
   EXPECT_FALSE(boat().collider->enabled);
-  LosePanel* lose = runtime->graph().find("Screen/Lose")->behaviour<LosePanel>();
+  UILoseWindow* lose = runtime->graph().find("Ui/Lose")->behaviour<UILoseWindow>();
   frames(50);
   EXPECT_FALSE(lose->isOpen()) << "not before a second has passed";
   frames(20);
-  ASSERT_TRUE(lose->isOpen()) << "the lose panel opens a second later";
-  ASSERT_TRUE(click("Screen/Lose/Button"));
+  ASSERT_TRUE(lose->isOpen()) << "the lose window opens a second later";
+  ASSERT_TRUE(click("Ui/Lose/Panel/Revive"));
   frames(2);
   EXPECT_TRUE(world().has<ActiveMarker>(boatEntity()));
   EXPECT_EQ(boatPos(), glm::vec3(0.0f)) << "revived at the base";

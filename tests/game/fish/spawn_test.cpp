@@ -45,7 +45,7 @@ struct Spawning : ::testing::Test {
   // What the catching does to a fish: it leaves play and its spawner counts one fish less.
   void catchFish(ecs::Entity e) {
     sea.world().remove<ActiveMarker>(e);
-    spawnTime().setFishCurrentCount(spawnTime().fishCurrentCount() - 1);
+    lowerSpawnerCount(sea.world(), sea.fish(e));
     sea.world().commit();
   }
 };

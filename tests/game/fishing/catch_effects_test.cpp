@@ -27,6 +27,8 @@ struct Labels : MainScene {
     MainScene::SetUp();
     events = &world().addLateSystem<LabelEvents>();
     world().addLateSystem<FishExpEffectPosSetSysytem>();
+    // A full hold books nothing, so no real catch adds labels of its own.
+    global<FloatVariable>("boatCurrentCargo").setValue(boat().cargo);
   }
   std::vector<ecs::Entity> labels() {
     std::vector<ecs::Entity> out;
@@ -54,17 +56,11 @@ TEST_F(MainScene, ABookedFishGetsOneLabelInItsOwnFrame) {
     ++shown;
   }
   EXPECT_EQ(shown, 1);
-  int events = 0;
-  for (ecs::Entity e : world().filter().with<ExpEffectEventComponent>().build()) {
-    static_cast<void>(e);
-    ++events;
-  }
-  EXPECT_EQ(events, 1) << "made after the catching's clean-up, so it lives until the next frame";
+  std::vector<ecs::Entity> events;
+  for (ecs::Entity e : world().filter().with<ExpEffectEventComponent>().build()) events.push_back(e);
+  ASSERT_EQ(events.size(), 1u) << "made after the catching's clean-up, so it lives until the next frame";
   frames(1);
-  for (ecs::Entity e : world().filter().with<ExpEffectEventComponent>().build()) {
-    static_cast<void>(e);
-    ADD_FAILURE() << "last frame's event was not removed";
-  }
+  EXPECT_FALSE(world().isAlive(events[0])) << "the catching removes last frame's event";
 }
 
 TEST_F(Labels, TwoEventsWithOneFreeLabelUseItAndOneNewCopy) {

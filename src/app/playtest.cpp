@@ -1,0 +1,566 @@
+#include "app/playtest.hpp"
+
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <glm/geometric.hpp>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "ecs/world.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/memory_store.hpp"
+#include "engine/core/time.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/input/ui_pointer.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/scene_parts.hpp"
+#include "engine/render/text_image.hpp"
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "engine/store/device_store.hpp"
+#include "game/base/base_component.hpp"
+#include "game/boat/boat_component.hpp"
+#include "game/boat/hud_panels.hpp"
+#include "game/framework/lose_window.hpp"
+#include "game/fish/fish_component.hpp"
+#include "game/fish/fish_moving_system.hpp"
+#include "game/state/currency.hpp"
+#include "game/state/currency_variable.hpp"
+#include "game/state/markers.hpp"
+#include "game/state/stat_types.hpp"
+#include "game/state/variables.hpp"
+
+namespace dh::app {
+
+namespace {
+
+using json = nlohmann::json;
+using game::buy_types::StatType;
+
+// The screen the bot "holds": a phone upright, as the canvases are laid out for.
+constexpr glm::vec2 screenSize{1080.0f, 1920.0f};
+// A player looks again every so often, not every frame.
+constexpr double lookInterval = 0.4;
+// How often the chart's values are taken.
+constexpr double sampleInterval = 5.0;
+
+struct Sample {
+  double t;
+  double money;
+  int level;
+  float cargo;
+};
+
+struct Event {
+  double t;
+  std::string event;
+  std::string detail;
+};
+
+// What the bot reads of the game, each frame; never written.
+struct Seen {
+  bool ready = false;
+  glm::vec2 boat{0.0f};
+  float capacity = 0.0f;
+  float cargo = 0.0f;
+  float radius = 0.0f;
+  bool alive = false;
+  double money = 0.0;
+  int boatLevel = 0;
+  std::vector<int> statLevels;  // by StatType, -1 where the scene has no variable
+};
+
+class Bot {
+ public:
+  Bot(Runtime& runtime, input::InputSystem& input, std::uint64_t seed)
+      : runtime_(runtime), input_(input), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
+
+  // Once a frame, before the systems run: look, decide, steer or click.
+  void frame();
+
+  [[nodiscard]] json report(double seconds, double wallSeconds) const;
+  void drawChart(const std::filesystem::path& file) const;
+  [[nodiscard]] const std::vector<Event>& timeline() const { return timeline_; }
+
+ private:
+  void look(Seen& seen);
+  void note(const Seen& seen);
+  void decide(const Seen& seen);
+  void steer(const Seen& seen);
+  bool click(const std::string& path);
+  void layOutCanvases();
+  [[nodiscard]] game::UILoseWindow* loseWindow() const;
+  void add(std::string event, std::string detail) {
+    timeline_.push_back({now_, std::move(event), std::move(detail)});
+  }
+
+  Runtime& runtime_;
+  input::InputSystem& input_;
+  std::mt19937_64 random_;
+  double now_ = 0.0;
+
+  // Decisions.
+  enum class Goal { fish, sell };
+  Goal goal_ = Goal::fish;
+  std::optional<glm::vec2> target_;
+  double nextLook_ = 0.0;
+  double nextClick_ = 0.0;
+  glm::vec2 lastPlace_{0.0f};
+  double lastPlaceTime_ = 0.0;
+  double detourUntil_ = -1.0;
+  float detourSign_ = 1.0f;
+  std::vector<std::pair<int, ui::Canvas*>> canvases_;
+  std::vector<ui::Canvas*> topmostFirst_;
+
+  // What happened.
+  Seen last_;
+  bool started_ = false;
+  std::optional<double> firstCatch_, firstSale_, firstPurchase_;
+  int catches_ = 0, sales_ = 0, purchases_ = 0, deaths_ = 0, levelUps_ = 0;
+  double nextSample_ = 0.0;
+  std::vector<Sample> samples_;
+  std::vector<Event> timeline_;
+  json wallet_ = json::object();
+};
+
+void Bot::layOutCanvases() {
+  canvases_.clear();
+  struct Walk {
+    std::vector<std::pair<int, ui::Canvas*>>& out;
+    void operator()(Transform& t) {
+      SceneObject& o = t.object();
+      if (!o.activeSelf() || !o.isLive()) return;
+      if (auto* c = o.part<CanvasPart>();
+          c != nullptr && c->enabled && o.part<render::WorldCanvasPart>() == nullptr) {
+        c->canvas().setScreenSize(screenSize);
+        out.emplace_back(c->sortOrder, &c->canvas());
+      }
+      for (Transform* child : t.children()) (*this)(*child);
+    }
+  };
+  for (Transform* root : runtime_.graph().roots()) Walk{canvases_}(*root);
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  topmostFirst_.clear();
+  for (const auto& [order, canvas] : canvases_) topmostFirst_.push_back(canvas);
+  for (ui::Canvas* c : topmostFirst_) input::UiPointer::layoutScrollViews(*c);
+  input_.ui().setCanvases(topmostFirst_);
+}
+
+// The widget at `path` ("Screen/Lose/Button") on any screen canvas, clicked at its centre as a
+// finger would; false when it is not there or not shown.
+bool Bot::click(const std::string& path) {
+  for (ui::Canvas* c : topmostFirst_) {
+    if (ui::Widget* w = findWidget(c->root(), path); w != nullptr && w->activeInHierarchy()) {
+      const glm::vec2 centre = w->screenRect().center();
+      input_.injectPointerDown(centre);
+      input_.injectPointerUp(centre);
+      return true;
+    }
+  }
+  return false;
+}
+
+game::UILoseWindow* Bot::loseWindow() const {
+  for (Transform* root : runtime_.graph().roots()) {
+    struct Find {
+      game::UILoseWindow* operator()(Transform& t) const {
+        if (auto* p = t.object().behaviour<game::UILoseWindow>()) return p;
+        for (Transform* c : t.children())
+          if (auto* p = (*this)(*c)) return p;
+        return nullptr;
+      }
+    };
+    if (auto* p = Find{}(*root)) return p;
+  }
+  return nullptr;
+}
+
+void Bot::look(Seen& seen) {
+  ecs::World& w = runtime_.world();
+  seen = Seen{};
+  game::Variables* vars = game::Variables::instance;
+  if (vars == nullptr || vars->currency == nullptr) return;
+  ecs::Filter boats = w.filter().with<game::BoatComponent, game::InitializedMarker>().build();
+  bool found = false;
+  w.each<game::BoatComponent>(boats, [&](ecs::Entity e, game::BoatComponent& boat) {
+    if (found || boat.transform == nullptr) return;
+    found = true;
+    const glm::vec3 p = boat.transform->position();
+    seen.boat = {p.x, p.z};
+    seen.capacity = boat.cargo;
+    seen.radius = boat.radius;
+    seen.alive = w.has<game::ActiveMarker>(e);
+  });
+  if (!found) return;
+  if (auto* cargo = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("boatCurrentCargo")))
+    seen.cargo = cargo->value();
+  const game::CurrencyDictionary& wallet = vars->currency->value();
+  if (const game::CurrencyData* money = wallet.find(game::Currency::Type::Money)) seen.money = money->value;
+  seen.statLevels.assign(game::buy_types::statTypeCount, -1);
+  vars->statCurrentLevel.forEach([&](const StatType& type, game::IntVariable* const& v) {
+    const auto i = static_cast<std::size_t>(type);
+    if (v != nullptr && i < seen.statLevels.size()) seen.statLevels[i] = v->value();
+  });
+  if (auto* level = dynamic_cast<ecs::GlobalVariable<int>*>(w.globals().findByName("boatCurrentLevel")))
+    seen.boatLevel = level->value();
+  seen.ready = true;
+}
+
+// Counts what changed since the last look: the report's events.
+void Bot::note(const Seen& seen) {
+  if (!started_) {
+    started_ = true;
+    last_ = seen;
+    add("start", fmt::format("money {}, level {}, cargo {}", seen.money, seen.boatLevel, seen.cargo));
+    return;
+  }
+  if (seen.cargo > last_.cargo + 1e-4f) {
+    ++catches_;
+    if (!firstCatch_) firstCatch_ = now_;
+    if (catches_ <= 20 || catches_ % 50 == 0)
+      add("catch", fmt::format("cargo {} of {}", seen.cargo, seen.capacity));
+  }
+  if (seen.cargo + 1e-4f < last_.cargo && seen.money > last_.money) {
+    ++sales_;
+    if (!firstSale_) firstSale_ = now_;
+    add("sale", fmt::format("{} cargo for {} money", last_.cargo - seen.cargo, seen.money - last_.money));
+  }
+  if (last_.alive && !seen.alive) {
+    ++deaths_;
+    add("death", fmt::format("at ({:.0f}, {:.0f})", seen.boat.x, seen.boat.y));
+  }
+  if (seen.boatLevel > last_.boatLevel) {
+    levelUps_ += seen.boatLevel - last_.boatLevel;
+    add("levelUp", fmt::format("boat level {}", seen.boatLevel));
+  }
+  for (std::size_t i = 0; i < seen.statLevels.size() && i < last_.statLevels.size(); ++i) {
+    if (seen.statLevels[i] <= last_.statLevels[i] || last_.statLevels[i] < 0) continue;
+    const std::string name(game::statTypeName(static_cast<StatType>(i)));
+    if (static_cast<StatType>(i) == StatType::level) {
+      // the boat's level is counted from its own variable above
+    } else {
+      purchases_ += seen.statLevels[i] - last_.statLevels[i];
+      if (!firstPurchase_) firstPurchase_ = now_;
+      add("purchase",
+          fmt::format("{} level {} for {} money", name, seen.statLevels[i], last_.money - seen.money));
+    }
+  }
+  last_ = seen;
+}
+
+void Bot::decide(const Seen& seen) {
+  ecs::World& w = runtime_.world();
+  // The smallest fish in sight tells whether the hold can take another one.
+  float smallest = std::numeric_limits<float>::infinity();
+  std::optional<glm::vec2> nearest;
+  float nearestDistance = std::numeric_limits<float>::infinity();
+  const float free = seen.capacity - seen.cargo;
+  ecs::Filter fish = w.filter().with<game::FishComponent, game::InitializedMarker>().build();
+  w.each<game::FishComponent>(fish, [&](ecs::Entity e, game::FishComponent& f) {
+    if (f.transform == nullptr || f.currentHealth <= 0.0f) return;
+    if (!f.transform->object().activeInHierarchy()) return;
+    // A new player keeps away from fish that bite back while others are about.
+    if (w.has<game::EnemyMarker>(e)) return;
+    const float size = static_cast<float>(f.size);
+    smallest = std::min(smallest, size);
+    if (size > free + 1e-4f) return;
+    const glm::vec3 p = f.transform->position();
+    const float d = glm::distance(glm::vec2(p.x, p.z), seen.boat);
+    if (d < nearestDistance) {
+      nearestDistance = d;
+      nearest = glm::vec2(p.x, p.z);
+    }
+  });
+  if (goal_ == Goal::sell && seen.cargo <= 1e-4f) goal_ = Goal::fish;
+  if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
+  if (goal_ == Goal::sell) {
+    target_.reset();
+    ecs::Filter bases = w.filter().with<game::BaseComponent>().build();
+    float best = std::numeric_limits<float>::infinity();
+    w.each<game::BaseComponent>(bases, [&](ecs::Entity, game::BaseComponent& b) {
+      if (b.transform == nullptr) return;
+      const glm::vec3 p = b.transform->position();
+      const float d = glm::distance(glm::vec2(p.x, p.z), seen.boat);
+      if (d < best) {
+        best = d;
+        target_ = glm::vec2(p.x, p.z);
+      }
+    });
+    return;
+  }
+  target_ = nearest;
+}
+
+void Bot::steer(const Seen& seen) {
+  if (!seen.alive || !target_) {
+    input_.setScriptedAxes({0.0f, 0.0f}, false);
+    return;
+  }
+  glm::vec2 to = *target_ - seen.boat;
+  const float d = glm::length(to);
+  // Over a fish: hold still while the rods work; at the base: the trigger does the selling.
+  const float stopAt = goal_ == Goal::fish ? std::max(1.0f, seen.radius * 0.6f) : 2.0f;
+  if (d < stopAt) {
+    input_.setScriptedAxes({0.0f, 0.0f}, false);
+    lastPlaceTime_ = now_;
+    lastPlace_ = seen.boat;
+    return;
+  }
+  glm::vec2 dir = to / d;
+  // Stuck against a rock or a shore: go round it for a moment, as a player would.
+  if (glm::distance(seen.boat, lastPlace_) > 2.0f) {
+    lastPlace_ = seen.boat;
+    lastPlaceTime_ = now_;
+  } else if (now_ - lastPlaceTime_ > 1.5 && now_ > detourUntil_) {
+    detourUntil_ = now_ + 1.2;
+    detourSign_ = (random_() & 1u) != 0 ? 1.0f : -1.0f;
+    lastPlaceTime_ = now_;
+  }
+  if (now_ < detourUntil_) dir = glm::vec2(-dir.y, dir.x) * detourSign_ * 0.8f + dir * 0.2f;
+  input_.setScriptedAxes(glm::normalize(dir), true);
+}
+
+void Bot::frame() {
+  now_ = time().time;
+  layOutCanvases();
+  input_.beginFrame();
+  Seen seen;
+  look(seen);
+  if (seen.ready) {
+    note(seen);
+    if (now_ >= nextSample_) {
+      samples_.push_back({now_, seen.money, seen.boatLevel, seen.cargo});
+      nextSample_ = now_ + sampleInterval;
+    }
+    if (game::UILoseWindow* lose = loseWindow(); lose != nullptr && lose->isOpen()) {
+      // Sunk: press "Revive" when the panel shows, after a moment's look.
+      if (now_ >= nextClick_ && click("Ui/Lose/Panel/Revive")) add("revive", "");
+      if (now_ >= nextClick_) nextClick_ = now_ + 1.0;
+      input_.setScriptedAxes({0.0f, 0.0f}, false);
+    } else {
+      if (now_ >= nextLook_) {
+        decide(seen);
+        nextLook_ = now_ + lookInterval;
+      }
+      steer(seen);
+    }
+  }
+  input_.publish();
+}
+
+json Bot::report(double seconds, double wallSeconds) const {
+  auto orNull = [](const std::optional<double>& t) {
+    return t ? json(std::round(*t * 100.0) / 100.0) : json(nullptr);
+  };
+  json wallet = json::object();
+  if (game::Variables* vars = game::Variables::instance; vars != nullptr && vars->currency != nullptr)
+    vars->currency->value().forEach([&](const game::Currency::Type& type, const game::CurrencyData& d) {
+      wallet[std::string(game::currencyTypeName(type))] = d.value;
+    });
+  json timeline = json::array();
+  for (const Event& e : timeline_)
+    timeline.push_back({{"t", std::round(e.t * 100.0) / 100.0}, {"event", e.event}, {"detail", e.detail}});
+  // The longest stretch without a purchase or a level-up, within the run.
+  double gap = 0.0, since = 0.0;
+  for (const Event& e : timeline_)
+    if (e.event == "purchase" || e.event == "levelUp") {
+      gap = std::max(gap, e.t - since);
+      since = e.t;
+    }
+  gap = std::max(gap, seconds - since);
+  return json{{"seconds", seconds},
+              {"firstCatch", orNull(firstCatch_)},
+              {"firstSale", orNull(firstSale_)},
+              {"firstPurchase", orNull(firstPurchase_)},
+              {"catches", catches_},
+              {"sales", sales_},
+              {"purchases", purchases_},
+              {"deaths", deaths_},
+              {"levelUps", levelUps_},
+              {"boatLevel", last_.boatLevel},
+              {"wallet", wallet},
+              {"longestGap", std::round(gap * 100.0) / 100.0},
+              {"timeline", timeline},
+              {"wallSeconds", std::round(wallSeconds * 1000.0) / 1000.0}};
+}
+
+// Money (left scale), boat level and cargo (right scale) over the game's time.
+void Bot::drawChart(const std::filesystem::path& file) const {
+  using render::Rgba;
+  constexpr int width = 1000, height = 520, left = 70, right = 60, top = 40, bottom = 50;
+  render::Image image(width, height, Rgba::hex(0x10202e));
+  const double tMax = std::max(1.0, samples_.empty() ? 1.0 : samples_.back().t);
+  double moneyMax = 1.0;
+  float levelMax = 1.0f;
+  for (const Sample& s : samples_) {
+    moneyMax = std::max(moneyMax, s.money);
+    levelMax = std::max({levelMax, static_cast<float>(s.level), s.cargo});
+  }
+  const int plotW = width - left - right, plotH = height - top - bottom;
+  auto px = [&](double t) { return left + static_cast<int>(t / tMax * plotW); };
+  auto py = [&](double v, double max) { return top + plotH - static_cast<int>(v / max * plotH); };
+  auto line = [&](int x0, int y0, int x1, int y1, Rgba c) {
+    const int steps = std::max({std::abs(x1 - x0), std::abs(y1 - y0), 1});
+    for (int i = 0; i <= steps; ++i) {
+      const int x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
+      for (int dy = 0; dy < 2; ++dy)
+        if (x >= 0 && x < width && y + dy >= 0 && y + dy < height) image.set(x, y + dy, c);
+    }
+  };
+  for (int k = 0; k <= 4; ++k) {
+    const int y = top + plotH * k / 4;
+    line(left, y, left + plotW, y, Rgba::hex(0x27425a));
+    render::blend(image,
+                  render::textImage(fmt::format("{:.0f}", moneyMax * (4 - k) / 4), 12, Rgba::hex(0xf2c14e)),
+                  4, y - 7);
+    render::blend(image,
+                  render::textImage(fmt::format("{:.1f}", levelMax * (4 - k) / 4), 12, Rgba::hex(0xc0e0ff)),
+                  left + plotW + 6, y - 7);
+  }
+  for (int k = 0; k <= 6; ++k) {
+    const double t = tMax * k / 6;
+    render::blend(image, render::textImage(fmt::format("{:.0f} s", t), 12, Rgba::hex(0xc0c0c0)), px(t) - 14,
+                  top + plotH + 8);
+  }
+  const Rgba money = Rgba::hex(0xf2c14e), level = Rgba::hex(0x6fd36f), cargo = Rgba::hex(0x5ab0ff);
+  for (std::size_t i = 1; i < samples_.size(); ++i) {
+    const Sample& a = samples_[i - 1];
+    const Sample& b = samples_[i];
+    line(px(a.t), py(a.money, moneyMax), px(b.t), py(b.money, moneyMax), money);
+    line(px(a.t), py(a.cargo, levelMax), px(b.t), py(b.cargo, levelMax), cargo);
+    line(px(a.t), py(a.level, levelMax), px(b.t), py(a.level, levelMax), level);
+    line(px(b.t), py(a.level, levelMax), px(b.t), py(b.level, levelMax), level);
+  }
+  int x = left;
+  for (const auto& [name, colour] :
+       {std::pair{"money (left)", money}, {"boat level (right)", level}, {"cargo (right)", cargo}}) {
+    line(x, 18, x + 20, 18, colour);
+    render::blend(image, render::textImage(name, 13, Rgba::hex(0xffffff)), x + 26, 10);
+    x += 190;
+  }
+  render::writePng(file, image);
+}
+
+double peakMemoryMegabytes() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+}  // namespace
+
+void addPlaytestOptions(CLI::App& sim, PlaytestOptions& options) {
+  sim.add_flag("--playtest", options.enabled,
+               "a bot plays through the player's inputs (joystick, clicks) and reports the progression");
+  sim.add_option("--report", options.report, "with --playtest: write the report as one JSON object")
+      ->type_name("FILE");
+  sim.add_option("--chart", options.chart,
+                 "with --playtest: draw money, boat level and cargo over time (PNG)")
+      ->type_name("FILE");
+}
+
+void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
+  if (!std::filesystem::is_directory(run.content))
+    throw UsageError("no content folder at " + run.content.string());
+  std::unique_ptr<KeyValueStore> storage;
+  if (run.noSave) {
+    storage = std::make_unique<MemoryStore>();
+  } else {
+    try {
+      storage = DeviceStore::open(defaultStoreFile(dataDirectory()));
+    } catch (const std::exception& e) {
+      throw UsageError(e.what());
+    }
+  }
+  setStore(storage.get());
+  struct ResetStore {
+    ~ResetStore() { setStore(nullptr); }
+  } resetStore;
+  game::setFishWorkerCount(run.workers);
+  if (run.startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*run.startTime));
+  struct ResetClock {
+    ~ResetClock() { Clock::device().useSystemTime(); }
+  } resetClock;
+  registerContentTypes();
+
+  RuntimeOptions runtimeOptions;
+  runtimeOptions.contentDirectory = run.content;
+  runtimeOptions.seed = run.seed;
+  Runtime runtime(runtimeOptions);
+  setSplashScreenFinished(true);
+  input::InputSystem input(false);
+  input.setScreenSize(screenSize);
+  Bot bot(runtime, input, run.seed);
+  runtime.onInput = [&] { bot.frame(); };
+
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    runtime.scenes().loadScene("boot");
+  } catch (const SceneLoadError& e) {
+    throw UsageError(e.what());
+  }
+  const long frames = std::lround(run.seconds / runtimeOptions.fixedStep);
+  const SceneLoadOperation* failed = nullptr;
+  for (long i = 0; i < frames && failed == nullptr; ++i) {
+    runtime.step();
+    if (run.startTime) Clock::device().advance(time().unscaledDeltaTime);
+    if ((i & 63) == 0) failed = failedSceneLoad(runtime.graph());
+  }
+  if (failed == nullptr) failed = failedSceneLoad(runtime.graph());
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double played = time().time;
+  json report = bot.report(played, wall);
+  runtime.quit();
+  if (failed != nullptr) {
+    reportFailedScene(*failed);
+    exitCode() = 1;
+    return;
+  }
+  report["framesPerSecondOfWall"] = wall > 0 ? std::round(frames / wall) : 0.0;
+  report["microsecondsPerFrame"] = frames > 0 ? std::round(wall / frames * 1e7) / 10.0 : 0.0;
+  report["peakMemoryMB"] = std::round(peakMemoryMegabytes() * 10.0) / 10.0;
+  if (!options.report.empty()) {
+    std::ofstream out(options.report);
+    out << report.dump(1) << "\n";
+    if (!out) throw UsageError("cannot write the report to " + options.report);
+  }
+  if (!options.chart.empty()) {
+    try {
+      bot.drawChart(options.chart);
+    } catch (const std::exception& e) {
+      throw UsageError(e.what());
+    }
+  }
+  auto shown = [](const json& v) {
+    return v.is_null() ? std::string("-") : fmt::format("{:.1f} s", v.get<double>());
+  };
+  std::printf("game seconds    %.1f\n", played);
+  std::printf("first catch     %s\n", shown(report["firstCatch"]).c_str());
+  std::printf("first sale      %s\n", shown(report["firstSale"]).c_str());
+  std::printf("first purchase  %s\n", shown(report["firstPurchase"]).c_str());
+  std::printf("catches         %d\n", report["catches"].get<int>());
+  std::printf("sales           %d\n", report["sales"].get<int>());
+  std::printf("purchases       %d\n", report["purchases"].get<int>());
+  std::printf("level-ups       %d (boat level %d)\n", report["levelUps"].get<int>(),
+              report["boatLevel"].get<int>());
+  std::printf("deaths          %d\n", report["deaths"].get<int>());
+  std::printf("longest gap     %.1f s\n", report["longestGap"].get<double>());
+  std::printf("wall time       %.3f s (%.1f us a frame, peak memory %.1f MB)\n", wall,
+              report["microsecondsPerFrame"].get<double>(), report["peakMemoryMB"].get<double>());
+}
+
+}  // namespace dh::app
