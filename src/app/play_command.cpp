@@ -79,13 +79,7 @@ void checkRenderer(std::string name) {
 }
 
 int runPlay(const PlayOptions& o) {
-  std::string why;
-  if (!platform::displayAvailable(&why)) {
-    std::fprintf(stderr,
-                 "deephaul: no display to open a window on (%s); try `deephaul sim` for a headless run\n",
-                 why.c_str());
-    return 1;
-  }
+  // A script that cannot be read is the command line's fault, display or not.
   std::optional<input::InputScript> script;
   if (!o.inputScript.empty()) {
     try {
@@ -93,6 +87,13 @@ int runPlay(const PlayOptions& o) {
     } catch (const std::exception& e) {
       throw UsageError(e.what());
     }
+  }
+  std::string why;
+  if (!platform::displayAvailable(&why)) {
+    std::fprintf(stderr,
+                 "deephaul: no display to open a window on (%s); try `deephaul sim` for a headless run\n",
+                 why.c_str());
+    return 1;
   }
   const std::filesystem::path content = contentDirectory();
   if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
@@ -106,6 +107,9 @@ int runPlay(const PlayOptions& o) {
       log::warning("play: progress will not be saved ({})", e.what());
     }
   }
+  if (fixedStep && !globalOptions().dataDir.empty())
+    log::message("play: a scripted run keeps its progress in memory; {} is used for F12 screenshots only",
+                 globalOptions().dataDir);
   if (storage == nullptr) storage = std::make_unique<MemoryStore>();
   setStore(storage.get());
   struct ResetStore {

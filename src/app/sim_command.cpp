@@ -244,10 +244,15 @@ void addSimCommand(CLI::App& app) {
   static SimOptions options;
   CLI::App* sim = app.add_subcommand("sim", "play the scene headless and print a summary");
   CLI::Option* frames = sim->add_option(
-      "--frames", options.frames, "frames to run at 1/60 s, 0 or more (default 600; 0 loads the scene only)");
+      "--frames", options.frames,
+      fmt::format(
+          "frames to run at 1/60 s, from 0 to {} (default 600; 0: start up and stop before the first frame)",
+          maxFrames));
   frames->type_name("N");
   CLI::Option* seconds = sim->add_option(
-      "--seconds", options.seconds, "game seconds to run instead of --frames, 0 or more (rounded to frames)");
+      "--seconds", options.seconds,
+      fmt::format("game seconds to run instead of --frames, from 0 to {:.0f} (rounded to whole frames)",
+                  maxSeconds));
   seconds->type_name("S");
   sim->add_option("--seed", options.seed, "seed of the random source (default 1)")->type_name("N");
   sim->add_option("--content", options.content, "content folder (default: the game's content/)")

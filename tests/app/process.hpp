@@ -19,8 +19,23 @@ struct ProcessResult {
   std::string err;
 };
 
-inline ProcessResult runDeephaul(std::vector<std::string> args) {
+// `environment` changes the inherited variables: "NAME=VALUE" sets one, a bare "NAME" removes it.
+inline ProcessResult runDeephaul(std::vector<std::string> args,
+                                 const std::vector<std::string>& environment = {}) {
   args.insert(args.begin(), DEEPHAUL_EXE);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const std::string& c : environment) changed = changed || c.substr(0, c.find('=')) == name;
+    if (!changed) env.push_back(entry);
+  }
+  for (const std::string& c : environment)
+    if (c.find('=') != std::string::npos) env.push_back(c);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -36,7 +51,7 @@ inline ProcessResult runDeephaul(std::vector<std::string> args) {
   posix_spawn_file_actions_addclose(&actions, outPipe[0]);
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);

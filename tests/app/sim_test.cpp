@@ -55,6 +55,17 @@ TEST(Sim, AMainSceneThatFailsToLoadFailsTheRunNamingTheFile) {
       << "a failed run must not report the load";
 }
 
+TEST(Sim, TheErrorOfAFailedMainSceneIsPrintedOnce) {
+  const ContentFolder content(R"({"scene": "main", "objects": [
+    {"name": "Fish", "components": [{"type": "NoSuchProvider"}]}]})");
+  const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "60", "--no-save"});
+  EXPECT_EQ(run.status, 1);
+  const std::string message = "unknown component type \"NoSuchProvider\"";
+  const std::size_t first = run.err.find(message);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(message, first + 1), std::string::npos) << "printed twice:\n" << run.err;
+}
+
 TEST(Sim, AMissingOrUnreadableMainSceneFailsTheRunToo) {
   const ContentFolder content(R"({"scene": "main", "objects": [)");
   const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
@@ -79,7 +90,7 @@ TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {
       runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* line :
-       {"frames        120\n", "game seconds  2.000\n", "scenes        6\n", "objects       ",
+       {"frames        120\n", "game seconds  2.000\n", "scenes        7\n", "objects       ",
         "entities      ", "main scene    loaded at frame ", "wall time     "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
 }

@@ -215,12 +215,11 @@ void readValue(const nlohmann::json& j, T& value, ReadContext& ctx) {
       ecs::GlobalBase* g = ctx.resolveGlobal(j.get_ref<const std::string&>());
       if (g == nullptr) ctx.fail("no global \"" + j.get<std::string>() + "\"");
       if constexpr (std::is_same_v<P, ecs::GlobalBase>) {
-        // Any global will do; no kind to check (and GCC's -O2 bounds check misreads the check).
         value = g;
-        return;
+      } else {
+        value = dynamic_cast<P*>(g);
+        if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
       }
-      value = dynamic_cast<P*>(g);
-      if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
       return;
     } else {
       SceneObject& o = readObject(j, ctx);

@@ -38,7 +38,8 @@ class SceneLoadOperation {
   ~SceneLoadOperation();
   [[nodiscard]] float progress() const { return progress_; }
   [[nodiscard]] bool isDone() const { return done_; }
-  // A failed load is done too, with nothing loaded; the message says why.
+  // A failed load is done too, with nothing loaded; the message says why. The manager does not log
+  // it: whoever started the load reports it (the boot loader's loads end the run with it).
   [[nodiscard]] bool failed() const { return !error_.empty(); }
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] const std::string& scenePath() const { return scenePath_; }
@@ -76,7 +77,7 @@ class SceneManager {
   const LoadedScene& loadScene(std::string_view scenePath);
   // The same from text; `fileLabel` names the file in messages and gives the default scene name.
   const LoadedScene& loadSceneFromText(std::string_view fileLabel, std::string_view json);
-  // Starts an additive load spread over frames.
+  // Starts an additive load spread over frames; the caller reports a failure (see error()).
   std::shared_ptr<SceneLoadOperation> loadSceneAsync(std::string_view scenePath);
   // Advances the asynchronous loads by one frame's budget of work.
   void update();

@@ -17,6 +17,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "game/framework/translator.hpp"
+#include "game/state/currency_variable.hpp"
 
 namespace dh::game {
 
@@ -72,6 +73,38 @@ void SettingsSystem::onUpdate(float /*deltaTime*/) {
 
 void LanguageButton::start() {
   if (button != nullptr) button->onClick.addListener([this] { Translator::ChangeLanguage(language); });
+}
+
+namespace {
+// Publishes a variable's current value again; true when it is of a kind known here.
+template <class T, class... Rest>
+bool publishAgain(ecs::GlobalBase& g) {
+  if (auto* v = dynamic_cast<ecs::GlobalVariable<T>*>(&g)) {
+    v->publish();
+    return true;
+  }
+  if constexpr (sizeof...(Rest) > 0) return publishAgain<Rest...>(g);
+  return false;
+}
+}  // namespace
+
+LanguageChangeNotifier::~LanguageChangeNotifier() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+}
+
+void LanguageChangeNotifier::start() {
+  if (subscription_ == 0) subscription_ = Translator::subscribeLanguageChange([this] { notify(); });
+}
+
+void LanguageChangeNotifier::onDestroy() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+  subscription_ = 0;
+}
+
+void LanguageChangeNotifier::notify() {
+  if (languageChanged != nullptr) languageChanged->publish();
+  for (ecs::GlobalBase* g : republish)
+    if (g != nullptr) static_cast<void>(publishAgain<float, int, bool, std::string, CurrencyDictionary>(*g));
 }
 
 void Audio::awake() {
@@ -219,6 +252,9 @@ void registerSettingsTypes(SceneTypes& types) {
   types.provider<SettingsWindowComponent>("SettingsWindowProvider")
       .field("settings", &SettingsWindowComponent::settings)
       .field("settingChange", &SettingsWindowComponent::settingChange);
+  types.behaviour<LanguageChangeNotifier>("LanguageChangeNotifier")
+      .field("languageChanged", &LanguageChangeNotifier::languageChanged)
+      .field("republish", &LanguageChangeNotifier::republish);
   types.behaviour<LanguageButton>("LanguageButton")
       .field("button", &LanguageButton::button)
       .field("language", &LanguageButton::language);

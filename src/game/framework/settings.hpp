@@ -75,6 +75,30 @@ class LanguageButton : public BehaviourOf<LanguageButton> {
   void start() override;
 };
 
+// Tells the screens that the language changed: publishes `languageChanged` and publishes the listed
+// variables again (same values) so that texts built from them in code are built anew. Texts with
+// LocalizedText follow by themselves.
+class LanguageChangeNotifier : public BehaviourOf<LanguageChangeNotifier> {
+ public:
+  ecs::GlobalSignal* languageChanged = nullptr;
+  std::vector<ecs::GlobalBase*> republish;
+
+  LanguageChangeNotifier() = default;
+  LanguageChangeNotifier(const LanguageChangeNotifier& other)
+      : BehaviourOf<LanguageChangeNotifier>(other),
+        languageChanged(other.languageChanged),
+        republish(other.republish) {}
+  LanguageChangeNotifier& operator=(const LanguageChangeNotifier&) = delete;
+  ~LanguageChangeNotifier() override;
+
+  void start() override;
+  void onDestroy() override;
+  void notify();
+
+ private:
+  std::size_t subscription_ = 0;
+};
+
 class Audio : public BehaviourOf<Audio> {
  public:
   enum class SoundsType { Buy = 0, Button = 1, Income = 2, Background = 3 };

@@ -16,6 +16,7 @@
 #include "game/economy/economy_fixture.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/framework/framework_types.hpp"
+#include "game/framework/windows.hpp"
 
 namespace dh::game {
 namespace {
@@ -50,6 +51,7 @@ struct ShopScene {
     for (const char* name : {"boatCurrentCargo", "boatCurrentHealth", "boatCurrentFuel"})
       globals.create<ecs::GlobalVariable<float>>(name, "");
     w.runtime.world().addSystem<SellSystem>();
+    w.runtime.world().addSystem<framework::WindowSystem>();
     w.runtime.scenes().loadScene("shop");
     SceneObject* screen = w.runtime.graph().find("ShopScreen");
     canvas = &screen->part<CanvasPart>()->canvas();
