@@ -4,8 +4,9 @@
 // boat's, the rods', the catching's, the base's, the display's and the other scenes').
 // game/frame_sail_and_catch_full: the whole runtime step around them (physics with 500 fish
 // triggers, tweens, scene behaviours, the fish drift).
-// The allocations left in a sailing frame are the framework's saving of the two saved globals that
-// change every frame (fuel and the boat's position): their key, text form and store entry.
+// Where a sailing frame still allocates (a debugger on operator new): the fish movement's job
+// scheduling, the upgrade attribute's level lookup that the boat's power reads, and the framework's
+// saving of the two saved globals that change every frame (fuel and the boat's position).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -61,35 +62,44 @@ void sailAndCatch(benchmark::State& state, bool systemsOnly) {
   (*Variables::instance->statCurrentLevel.find(buy_types::StatType::crewSize))->setValue(8);
   (*Variables::instance->statCurrentLevel.find(buy_types::StatType::teamBuilding))->setValue(1);
 
-  // The school's fish become the eight being caught (never worn out) and two far ones; 490 more
-  // swim far off, in play and close, so the catching walks 500 fish every frame.
+  // Eight of the spawned fish are caught (never worn out) and keep pace with the boat; copies of a
+  // fish far off make 500 fish entities in all.
   std::vector<FishComponent*> caught;
   std::vector<Transform*> caughtAt;
-  SceneObject* school = graph.find("FishSchool");
-  SceneObject* first = graph.find("FishSchool/Fish 1");
-  for (int i = 0; i < 490; ++i) {
+  std::vector<ecs::Entity> live;
+  for (int i = 0; i < 600 && live.size() < 8; ++i) {
+    runtime->step();
+    live.clear();
+    for (ecs::Entity e : world.filter().with<FishComponent, InitializedMarker, ActiveMarker>().build())
+      live.push_back(e);
+  }
+  if (live.size() < 8) {
+    state.SkipWithError("fewer than eight fish came into play");
+    return;
+  }
+  std::size_t fishCount = 0;
+  for (ecs::Entity e : world.filter().with<FishComponent>().build()) {
+    static_cast<void>(e);
+    ++fishCount;
+  }
+  SceneObject* original = &world.get<FishComponent>(live[0]).transform->object();
+  for (std::size_t i = fishCount; i < 500; ++i) {
     const float a = static_cast<float>(i) * 0.0128f;
-    graph.instantiate(*first, {std::cos(a) * 900.0f, 0.0f, std::sin(a) * 900.0f}, glm::quat(1, 0, 0, 0),
-                      &school->transform());
+    graph.instantiate(*original, {std::cos(a) * 900.0f, 0.0f, std::sin(a) * 900.0f}, glm::quat(1, 0, 0, 0),
+                      original->transform().parent());
   }
   runtime->step();
-  int n = 0;
-  for (ecs::Entity e : world.filter().with<FishComponent>().build()) {
-    FishComponent& fish = world.get<FishComponent>(e);
-    if (n < 8 && fish.transform != nullptr && fish.transform->position().z < 200.0f) {
-      fish.health = fish.currentHealth = 1e9f;
-      fish.minTimeCatching = 1e6f;
-      caught.push_back(&fish);
-      caughtAt.push_back(fish.transform);
-      ++n;
-    } else if (fish.transform != nullptr && fish.transform->position().z < 200.0f) {
-      fish.transform->setPosition({-600.0f, 0.0f, 600.0f});
-    }
+  for (std::size_t i = 0; i < 8; ++i) {
+    FishComponent& fish = world.get<FishComponent>(live[i]);
+    fish.health = fish.currentHealth = 1e9f;
+    fish.minTimeCatching = 1e6f;
+    caught.push_back(&fish);
+    caughtAt.push_back(fish.transform);
   }
   auto& fuel = requiredGlobal<FloatVariable>(world, "boatCurrentFuel");
   BoatComponent& boat = world.get<BoatComponent>(boatObject->entity());
   float angle = 0.0f;
-  std::size_t fishInPlay = 0;
+  std::size_t fishInPlay = 0;  // fish entities
   const auto frame = [&] {
     angle += 0.01f;
     input::InputState s;
@@ -109,7 +119,7 @@ void sailAndCatch(benchmark::State& state, bool systemsOnly) {
     fuel.setValue(boat.fuel);
     world.update(1.0f / 60.0f);
   };  // rods built, bars pooled, every fish hooked
-  for (ecs::Entity e : world.filter().with<FishComponent, ActiveMarker>().build()) {
+  for (ecs::Entity e : world.filter().with<FishComponent>().build()) {
     static_cast<void>(e);
     ++fishInPlay;
   }
