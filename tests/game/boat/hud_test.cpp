@@ -5,6 +5,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "game/base/sell_system.hpp"
+#include "game/boat/boat_health_system.hpp"
 #include "game/boat/hud_components.hpp"
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/boat/ui_update_system.hpp"
@@ -51,6 +52,23 @@ TEST_F(MainScene, OneLevelPerFullBarWhicheverSystemRunsFirst) {
   EXPECT_EQ(level.value(), 2) << "no second level from the same bar";
   const ecs::Entity bar = world().filter().with<BoatExpBarComponent>().build().first();
   EXPECT_EQ(world().get<BoatExpBarComponent>(bar).textLvl->text, "2");
+}
+
+// The same with the display running before the level system too: late copies of both, in the
+// other order, see the same full bar in the same frame.
+TEST_F(MainScene, OneLevelPerFullBarWithTheDisplayRunningFirst) {
+  world().addLateSystem<UiUpdateSystem>();
+  world().addLateSystem<BoatLevelSystem>();
+  frames(1);
+  auto& level = global<ecs::GlobalVariable<int>>("boatCurrentLevel");
+  for (int expected = 2; expected <= 3; ++expected) {
+    const ecs::Entity bar = world().filter().with<BoatExpBarComponent>().build().first();
+    Variables::instance->boatCurrentExp->setValue(
+        world().get<BoatExpBarComponent>(bar).expSlider->maxValue() + 5.0f);
+    frames(2);
+    EXPECT_EQ(level.value(), expected);
+    EXPECT_EQ(exp(), 0.0f) << "experience beyond the threshold is not carried over";
+  }
 }
 
 TEST_F(MainScene, TheLowCargoSignShowsForItsSceneTimeOnly) {
