@@ -219,6 +219,7 @@ void registerBank(SceneTypes& types) {
       .field("Coin", &OfflineReward::Coin)
       .field("Canvas", &OfflineReward::Canvas)
       .field("coinTarget", &OfflineReward::coinTarget)
+      .field("coinTargetPath", &OfflineReward::coinTargetPath)
       .field("incomeSound", &OfflineReward::incomeSound);
   types.behaviour<BankAnimation>("BankAnimation")
       .field("door", &BankAnimation::door)
