@@ -23,6 +23,7 @@
 #include "engine/tween/tween_manager.hpp"
 #include "game/economy/balance.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/framework/settings.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
 
@@ -186,7 +187,10 @@ void OfflineReward::Collect() {
       wallet->add(CurrencyTuple{Currency::Type::Money, a});
   });
   pay.setTarget(this);
-  if (incomeSound != nullptr) incomeSound->play();
+  if (incomeSound != nullptr)
+    incomeSound->play();
+  else
+    Audio::PlayShared(Audio::SoundsType::Income);
   if (collect != nullptr) collect->interactable = false;
 }
 
