@@ -34,9 +34,11 @@
 #include "game/base/base_component.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/hud_panels.hpp"
-#include "game/framework/lose_window.hpp"
+#include "game/economy/shop.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_moving_system.hpp"
+#include "game/framework/lose_window.hpp"
+#include "game/framework/shown.hpp"
 #include "game/state/currency.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
@@ -101,6 +103,9 @@ class Bot {
   void decide(const Seen& seen);
   void steer(const Seen& seen);
   bool click(const std::string& path);
+  bool clickWidgetOf(SceneObject& object);
+  // The shop visit after a sale: opens the window, buys while something useful is affordable.
+  bool shop(const Seen& seen);
   void layOutCanvases();
   [[nodiscard]] game::UILoseWindow* loseWindow() const;
   void add(std::string event, std::string detail) {
@@ -122,6 +127,11 @@ class Bot {
   double lastPlaceTime_ = 0.0;
   double detourUntil_ = -1.0;
   float detourSign_ = 1.0f;
+  enum class Shop { closed, opening, buying };
+  Shop shop_ = Shop::closed;
+  double shopNext_ = 0.0;
+  double shopStep_ = 0.0;
+  int shopClicks_ = 0;
   std::vector<std::pair<int, ui::Canvas*>> canvases_;
   std::vector<ui::Canvas*> topmostFirst_;
 
@@ -160,8 +170,8 @@ void Bot::layOutCanvases() {
   input_.ui().setCanvases(topmostFirst_);
 }
 
-// The widget at `path` ("Screen/Lose/Button") on any screen canvas, clicked at its centre as a
-// finger would; false when it is not there or not shown.
+// The widget at `path` (names below its canvas, "ShopWindow/Close") on any screen canvas, clicked at its
+// centre as a finger would; false when it is not there or not shown.
 bool Bot::click(const std::string& path) {
   for (ui::Canvas* c : topmostFirst_) {
     if (ui::Widget* w = findWidget(c->root(), path); w != nullptr && w->activeInHierarchy()) {
@@ -172,6 +182,88 @@ bool Bot::click(const std::string& path) {
     }
   }
   return false;
+}
+
+bool Bot::clickWidgetOf(SceneObject& object) {
+  auto* part = object.part<WidgetPart>();
+  if (part == nullptr || part->widget() == nullptr || !part->widget()->activeInHierarchy()) return false;
+  const glm::vec2 centre = part->widget()->screenRect().center();
+  input_.injectPointerDown(centre);
+  input_.injectPointerUp(centre);
+  return true;
+}
+
+// The stats a new player finds worth their money, most useful first: a bigger hold and stronger
+// rods pay at once, speed shortens every trip, more rods and a wider reach come next.
+constexpr StatType wanted[] = {StatType::cargo,  StatType::power,        StatType::speed, StatType::crewSize,
+                               StatType::radius, StatType::teamBuilding, StatType::health};
+
+bool Bot::shop(const Seen& seen) {
+  if (shop_ == Shop::closed) {
+    // After a sale, with money in the wallet, back at the base: have a look at the shop.
+    if (!firstSale_ || now_ < shopNext_ || seen.cargo > 1e-4f || seen.money <= 0.0) return false;
+    if (!click("ShopButton")) {
+      shopNext_ = now_ + 5.0;
+      return false;
+    }
+    shop_ = Shop::opening;
+    add("shop", fmt::format("opened with {} money", seen.money));
+    shopStep_ = now_ + 0.6;
+    shopClicks_ = 0;
+    return true;
+  }
+  if (now_ < shopStep_) return true;
+  if (shop_ == Shop::opening) {
+    click("ShopWindow/Tabs/Stats");
+    shop_ = Shop::buying;
+    shopStep_ = now_ + 0.5;
+    return true;
+  }
+  // Buying: the row of the most useful stat whose price the wallet covers (its lock not shown).
+  SceneObject* best = nullptr;
+  int bestRank = 0;
+  for (Transform* root : runtime_.graph().roots()) {
+    struct Walk {
+      Bot& bot;
+      const Seen& seen;
+      SceneObject*& best;
+      int& bestRank;
+      void operator()(Transform& t) const {
+        SceneObject& o = t.object();
+        if (!o.activeInHierarchy()) return;
+        if (o.behaviour<Provider<game::ShopStatComponent>>() != nullptr && o.entity()) {
+          const auto& row = bot.runtime_.world().get<game::ShopStatComponent>(o.entity());
+          SceneObject* buy = o.findDescendant("Buy");
+          SceneObject* lock = buy != nullptr ? buy->findDescendant("Block") : nullptr;
+          const bool affordable = buy != nullptr && !(lock != nullptr && game::isShown(lock));
+          const auto at = std::find(std::begin(wanted), std::end(wanted), row.type);
+          if (affordable && at != std::end(wanted)) {
+            const auto i = static_cast<std::size_t>(row.type);
+            const int level = i < seen.statLevels.size() ? seen.statLevels[i] : 0;
+            // The least raised of the wanted stats first, the list's order between equals.
+            const int rank = level * 16 + static_cast<int>(at - std::begin(wanted));
+            if (best == nullptr || rank < bestRank) {
+              best = buy;
+              bestRank = rank;
+            }
+          }
+          return;
+        }
+        for (Transform* c : t.children()) (*this)(*c);
+      }
+    };
+    Walk{*this, seen, best, bestRank}(*root);
+  }
+  if (best != nullptr && shopClicks_ < 12 && clickWidgetOf(*best)) {
+    ++shopClicks_;
+    shopStep_ = now_ + 0.3;
+    return true;
+  }
+  click("ShopWindow/Close");
+  add("shop", fmt::format("closed after {} presses", shopClicks_));
+  shop_ = Shop::closed;
+  shopNext_ = now_ + 15.0;
+  return true;
 }
 
 game::UILoseWindow* Bot::loseWindow() const {
@@ -348,8 +440,10 @@ void Bot::frame() {
     }
     if (game::UILoseWindow* lose = loseWindow(); lose != nullptr && lose->isOpen()) {
       // Sunk: press "Revive" when the panel shows, after a moment's look.
-      if (now_ >= nextClick_ && click("Ui/Lose/Panel/Revive")) add("revive", "");
+      if (now_ >= nextClick_ && click("Lose/Panel/Revive")) add("revive", "");
       if (now_ >= nextClick_) nextClick_ = now_ + 1.0;
+      input_.setScriptedAxes({0.0f, 0.0f}, false);
+    } else if (shop(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else {
       if (now_ >= nextLook_) {

@@ -214,8 +214,12 @@ void readValue(const nlohmann::json& j, T& value, ReadContext& ctx) {
       if (!j.is_string()) expected(ctx, "a global's name or 32-hex identifier", j);
       ecs::GlobalBase* g = ctx.resolveGlobal(j.get_ref<const std::string&>());
       if (g == nullptr) ctx.fail("no global \"" + j.get<std::string>() + "\"");
-      value = dynamic_cast<P*>(g);
-      if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
+      if constexpr (std::is_same_v<P, ecs::GlobalBase>) {
+        value = g;
+      } else {
+        value = dynamic_cast<P*>(g);
+        if (value == nullptr) ctx.fail("global \"" + g->name() + "\" is not of this field's kind");
+      }
       return;
     } else {
       SceneObject& o = readObject(j, ctx);

@@ -199,13 +199,10 @@ void registerShop(SceneTypes& types) {
       .field("rowSpacing", &ShopEntryList::rowSpacing)
       .field("buyStat", &ShopEntryList::buyStat)
       .field("buyItem", &ShopEntryList::buyItem);
-  types.behaviour<UIPanelSwitch>("UIPanelSwitch")
-      .field("button", &UIPanelSwitch::button)
-      .field("panel", &UIPanelSwitch::panel)
-      .field("open", &UIPanelSwitch::open)
-      .field("hide", &UIPanelSwitch::hide)
-      .field("page", &UIPanelSwitch::page)
-      .field("openShopPage", &UIPanelSwitch::openShopPage);
+  types.behaviour<ShopPageButton>("ShopPageButton")
+      .field("button", &ShopPageButton::button)
+      .field("page", &ShopPageButton::page)
+      .field("openShopPage", &ShopPageButton::openShopPage);
   ecs::SystemRegistry::add<ShopSystem>("ShopSystem");
   ecs::SystemRegistry::add<ShopInitializer>("ShopInitializer");
 }
@@ -222,6 +219,7 @@ void registerBank(SceneTypes& types) {
       .field("Coin", &OfflineReward::Coin)
       .field("Canvas", &OfflineReward::Canvas)
       .field("coinTarget", &OfflineReward::coinTarget)
+      .field("coinTargetPath", &OfflineReward::coinTargetPath)
       .field("incomeSound", &OfflineReward::incomeSound);
   types.behaviour<BankAnimation>("BankAnimation")
       .field("door", &BankAnimation::door)

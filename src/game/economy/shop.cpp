@@ -119,20 +119,14 @@ void ShopEntryList::awake() {
   fitContent(parent->object(), y);
 }
 
-void UIPanelSwitch::start() {
+void ShopPageButton::start() {
   if (button == nullptr)
     if (WidgetPart* w = object().part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
       button = w->widget()->button();
-  if (button != nullptr) button->onClick.addListener([this] { Press(); });
-  closeWhenTransparent(panel);
-  for (ui::CanvasGroup* g : hide) closeWhenTransparent(g);
-}
-
-void UIPanelSwitch::Press() {
-  for (ui::CanvasGroup* g : hide)
-    if (g != nullptr) ui::CanvasGroupExtension::SetActive(*g, false);
-  if (panel != nullptr) ui::CanvasGroupExtension::SetActive(*panel, open);
-  if (open && !page.empty() && openShopPage != nullptr) openShopPage->publish(page);
+  if (button != nullptr)
+    button->onClick.addListener([this] {
+      if (openShopPage != nullptr && !page.empty()) openShopPage->publish(page);
+    });
 }
 
 // --- the shop system

@@ -93,19 +93,14 @@ class ShopEntryList : public BehaviourOf<ShopEntryList> {
   void awake() override;
 };
 
-// Opens or closes a window (a canvas group) when its button is pressed; opening may also show a
-// page of it and hide other windows.
-class UIPanelSwitch : public BehaviourOf<UIPanelSwitch> {
+// A tab of the shop (or the shop button): pressing it publishes its page's name on `openShopPage`.
+class ShopPageButton : public BehaviourOf<ShopPageButton> {
  public:
   ui::Button* button = nullptr;  // the object's own button when left empty
-  ui::CanvasGroup* panel = nullptr;
-  bool open = true;
-  std::vector<ui::CanvasGroup*> hide;
   std::string page;
   ecs::GlobalEvent<std::string>* openShopPage = nullptr;
 
   void start() override;
-  void Press();
 };
 
 class ShopSystem : public ecs::System {
@@ -143,9 +138,12 @@ class ShopSystem : public ecs::System {
 
 // The shop's start: every entry drawn once, the badge lit for what can be bought now, and the shop
 // button locked until the first sale (the sale at the base writes "shopTutorial" = 1 and unlocks it).
-class ShopInitializer : public ecs::Initializer {
+// A system that works only when it wakes: the shop's scene comes to life in a running world, where an
+// initializer would run before the scene's objects have their entities.
+class ShopInitializer : public ecs::System {
  public:
   void onAwake() override;
+  void onUpdate(float) override {}
 
   static constexpr const char* lockKey = "shopTutorial";
 };

@@ -44,6 +44,8 @@ void lowerSpawnerCount(ecs::World& world, const FishComponent& caught) {
 void FishSpawnSystem::onAwake() {
   ecs::World& w = world();
   spawners_ = w.filter().with<FishSpawnerComponent, SpawnTimeComponent>().build();
+  unfilled_ =
+      w.filter().with<FishSpawnerComponent, SpawnTimeComponent>().without<FilledSpawnerMarker>().build();
   newFish_ = w.filter().with<FishComponent>().without<InitializedMarker, ActiveMarker>().build();
   baits_ = w.filter().with<BaitComponent, InitializedMarker>().build();
   popUps_ = w.filter().with<SpawnerTimerOutComponent>().build();
@@ -54,8 +56,13 @@ void FishSpawnSystem::onAwake() {
 }
 
 void FishSpawnSystem::initialFill() {
+  if (unfilled_.empty()) return;
   ecs::World& w = world();
-  for (ecs::Entity e : spawners_) {
+  for (ecs::Entity e : unfilled_) {
+    // A scene loaded after the world started brings its spawners later: they are filled when first
+    // seen, so a spawner is filled once whichever scene it comes in.
+    if (w.has<FilledSpawnerMarker>(e)) continue;
+    w.add<FilledSpawnerMarker>(e);
     FishSpawnerComponent& spawner = w.get<FishSpawnerComponent>(e);
     SpawnTimeComponent& time = w.get<SpawnTimeComponent>(e);
     if (spawner.transform == nullptr) continue;
@@ -108,6 +115,7 @@ void FishSpawnSystem::onUpdate(float /*deltaTime*/) {
   const bool hasBoat = boat != nullptr && boat->transform != nullptr;
   const glm::vec3 b = hasBoat ? boat->transform->position() : glm::vec3(0.0f);
   const float step = dh::time().unscaledDeltaTime;
+  initialFill();
 
   for (ecs::Entity e : spawners_) {
     FishSpawnerComponent* spawner = w.tryGet<FishSpawnerComponent>(e);
@@ -124,6 +132,9 @@ void FishSpawnSystem::onUpdate(float /*deltaTime*/) {
         time->elapsedTime -= step;
       } else if (respawn(e)) {
         time->elapsedTime = static_cast<float>(time->time);
+        // The pop-up redraws only when the countdown passes the whole second it last showed: that
+        // second goes back to the full period with the countdown, or the pop-up would stay at zero.
+        time->elapsedTimeRounded = time->time;
         time->setLast(Clock::device().utcNow());
         time->setFishCurrentCount(time->fishCurrentCount() + 1);
       }

@@ -38,6 +38,7 @@ class FishSpawnSystem : public ecs::System {
   bool respawn(ecs::Entity spawner);
 
   ecs::Filter spawners_;
+  ecs::Filter unfilled_;
   ecs::Filter newFish_;
   ecs::Filter baits_;
   ecs::Filter popUps_;
@@ -45,6 +46,9 @@ class FishSpawnSystem : public ecs::System {
   ecs::Filter caughtFish_;
   ecs::Filter boats_;
 };
+
+// A spawner that had its initial fill.
+struct FilledSpawnerMarker {};
 
 // The bonus a coin bait added to every value entry of a fish; it stays with the fish for the run and
 // is added again whenever its value is rebuilt.

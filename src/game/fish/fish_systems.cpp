@@ -9,6 +9,7 @@
 #include "game/fish/fish_provider.hpp"
 #include "game/fish/fish_spawn_system.hpp"
 #include "game/fish/fish_spawner_component.hpp"
+#include "game/fish/weaknesses_channel.hpp"
 
 namespace dh::game {
 
@@ -67,6 +68,7 @@ void registerFishSystems(SceneTypes& types) {
         if (popUp.transform == nullptr) popUp.transform = &self.transform();
       });
   types.provider<PopUpTimerProvider>("PopUpTimerProvider");
+  registerWeaknessTypes(types);
 
   ecs::SystemRegistry::add<FishSpawnSystem>("FishSpawnSystem");
   ecs::SystemRegistry::add<FishActiveSystem>("FishActiveSystem");

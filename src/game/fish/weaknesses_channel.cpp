@@ -2,9 +2,17 @@
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "engine/ui/text.hpp"
+#include "game/economy/attribute.hpp"
 #include "game/economy/mathf.hpp"
+#include "game/economy/shop_ui.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_entity_ref.hpp"
+#include "game/framework/translator.hpp"
 
 namespace dh::game {
 
@@ -24,22 +32,116 @@ std::string_view WeaknessesValues::description(std::string_view name) {
   return {};
 }
 
-void WeaknessesChannel::InitFish(ecs::World& world, ecs::Entity fish, float healthPercent,
-                                 float damagePercent) {
-  log::warning("fishEntity = {}", toEntityRef(fish).id);
-  fishEntity = fish;
-  const FishComponent& record = world.get<FishComponent>(fish);
-  initHealth = record.health;
-  initDamage_ = record.damage;
-  RefreshWeaknesses(world, healthPercent, damagePercent);
+std::string_view WeaknessesValues::title(std::string_view name) {
+  if (name == kDamageName) return "Brittle jaw";
+  if (name == kHealthName) return "Cracked bones";
+  return name;
 }
 
-void WeaknessesChannel::RefreshWeaknesses(ecs::World& world, float healthPercent, float damagePercent) const {
-  FishComponent* record = world.tryGet<FishComponent>(fishEntity);
+// --- WeaknessesChannel
+
+float WeaknessesChannel::percent(std::size_t row) const {
+  if (row >= weaknesses.size() || weaknesses[row] == nullptr || weaknesses[row]->stat == nullptr) return 0.0f;
+  return weaknesses[row]->stat->value;
+}
+
+void WeaknessesChannel::InitFish(ecs::Entity fish) {
+  log::warning("fishEntity = {}", toEntityRef(fish).id);
+  fishEntity = fish;
+  ecs::World* world = object().graph().world();
+  if (world == nullptr) return;
+  const FishComponent& record = world->get<FishComponent>(fish);
+  initHealth = record.health;
+  initDamage_ = record.damage;
+  RefreshWeaknesses();
+}
+
+void WeaknessesChannel::RefreshWeaknesses() {
+  ecs::World* world = object().graph().world();
+  if (world == nullptr) return;
+  FishComponent* record = world->tryGet<FishComponent>(fishEntity);
   if (record == nullptr) return;
-  record->health = Mathf::Truncate(initHealth * (1.0f - healthPercent * 0.01f));
+  const float h = percent(0);
+  const float d = percent(1);
+  record->health = Mathf::Truncate(initHealth * (1.0f - h * 0.01f));
   record->currentHealth = record->health;
-  record->damage = initDamage_ * (1.0f - damagePercent * 0.01f);
+  record->damage = initDamage_ * (1.0f - d * 0.01f);
+}
+
+void WeaknessesChannel::ResetWeaknesses() {
+  for (UIShopItem* entry : weaknesses) {
+    if (entry == nullptr || entry->stat == nullptr) continue;
+    entry->stat->setCurrentLevel(0);
+    entry->stat->RefreshValue();
+    entry->FullRefresh();
+  }
+}
+
+// --- WeaknessesWindow
+
+WeaknessesWindow::WeaknessesWindow(const WeaknessesWindow& o)
+    : BehaviourOf<WeaknessesWindow>(o),
+      weaknessesRoot(o.weaknessesRoot),
+      weaknessPrefab(o.weaknessPrefab),
+      weaknessesChannel(o.weaknessesChannel),
+      rowSpacing(o.rowSpacing) {}
+
+void WeaknessesWindow::start() {
+  entries_.clear();
+  CreateWeakness(WeaknessesValues::kHealthName);
+  CreateWeakness(WeaknessesValues::kDamageName);
+  if (weaknessesChannel != nullptr) weaknessesChannel->InitStats(entries_);
+  if (weaknessPrefab != nullptr) object().graph().destroy(*weaknessPrefab);
+}
+
+UIShopItem* WeaknessesWindow::CreateWeakness(std::string_view name) {
+  if (weaknessPrefab == nullptr || weaknessesRoot == nullptr) return nullptr;
+  SceneGraph& graph = object().graph();
+  SceneObject& copy = graph.instantiate(*weaknessPrefab, weaknessesRoot);
+  copy.setActive(true);  // the template waits inactive so that it never shows
+  if (WidgetPart* w = copy.part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
+    w->widget()->rect.anchoredPosition.y -= rowSpacing * static_cast<float>(entries_.size());
+
+  const std::string key(name);
+  auto attribute = std::make_unique<Attribute>(
+      key, key, [](int level) { return WeaknessesValues::value(level); },
+      [](int level) { return WeaknessesValues::price(level); }, WeaknessesValues::kMaxLevel,
+      WeaknessesValues::kMinLevel, std::string(WeaknessesValues::kPostfix));
+  WeaknessesChannel* channel = weaknessesChannel;
+  attribute->addOnUpgrade([channel] {
+    if (channel != nullptr) channel->RefreshWeaknesses();
+  });
+  attribute->description = Translator::Translate(WeaknessesValues::description(name));
+
+  UIShopItem* item = copy.behaviour<UIShopItem>();
+  if (item != nullptr) {
+    item->Init(*attribute);
+    if (item->NameText != nullptr)
+      item->NameText->text = Translator::Translate(WeaknessesValues::title(name));
+  }
+  attributes_.push_back(std::move(attribute));
+  entries_.push_back(item);
+  return item;
+}
+
+// --- DeboostFishProvider
+
+void DeboostFishProvider::update() {
+  if (setUp_ || weaknessesChannel == nullptr || weaknessesChannel->weaknesses.empty()) return;
+  setUp_ = true;
+  weaknessesChannel->InitFish(entity());
+  live().channel = weaknessesChannel;
+}
+
+void registerWeaknessTypes(SceneTypes& types) {
+  types.behaviour<WeaknessesChannel>("WeaknessesChannel").field("initHealth", &WeaknessesChannel::initHealth);
+  types.behaviour<WeaknessesWindow>("WeaknessesWindow")
+      .field("weaknessesRoot", &WeaknessesWindow::weaknessesRoot)
+      .field("weaknessPrefab", &WeaknessesWindow::weaknessPrefab)
+      .field("weaknessesChannel", &WeaknessesWindow::weaknessesChannel)
+      .field("rowSpacing", &WeaknessesWindow::rowSpacing);
+  types.provider<DeboostFishProvider>("DeboostFishProvider")
+      .ownField("weaknessesChannel", &DeboostFishProvider::weaknessesChannel);
 }
 
 }  // namespace dh::game

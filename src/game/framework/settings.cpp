@@ -16,7 +16,9 @@
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/widget.hpp"
 #include "game/framework/translator.hpp"
+#include "game/state/currency_variable.hpp"
 
 namespace dh::game {
 
@@ -70,8 +72,70 @@ void SettingsSystem::onUpdate(float /*deltaTime*/) {
   started_ = !windows_.empty();
 }
 
+namespace {
+ui::Image* imageOf(ui::Button* button) {
+  return button != nullptr && button->owner != nullptr ? button->owner->image() : nullptr;
+}
+}  // namespace
+
+LanguageButton::~LanguageButton() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+}
+
 void LanguageButton::start() {
-  if (button != nullptr) button->onClick.addListener([this] { Translator::ChangeLanguage(language); });
+  if (button == nullptr) return;
+  if (ui::Image* image = imageOf(button)) ownColor_ = image->color;
+  button->onClick.addListener([this] { Translator::ChangeLanguage(language); });
+  if (subscription_ == 0) subscription_ = Translator::subscribeLanguageChange([this] { Refresh(); });
+  Refresh();
+}
+
+void LanguageButton::onDestroy() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+  subscription_ = 0;
+}
+
+void LanguageButton::Refresh() {
+  ui::Image* image = imageOf(button);
+  if (image == nullptr) return;
+  // The current language as the next translation will use it (the system's until someone chooses).
+  const int current = Translator::langIndex >= 0 ? Translator::langIndex : Translator::systemLanguageIndex();
+  image->color = current == language ? selectedColor : ownColor_;
+}
+
+namespace {
+// Publishes a variable's current value again; true when it is of a kind known here.
+template <class T, class... Rest>
+bool publishAgain(ecs::GlobalBase& g) {
+  if (auto* v = dynamic_cast<ecs::GlobalVariable<T>*>(&g)) {
+    v->publish();
+    return true;
+  }
+  if constexpr (sizeof...(Rest) > 0) return publishAgain<Rest...>(g);
+  return false;
+}
+}  // namespace
+
+LanguageChangeNotifier::~LanguageChangeNotifier() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+}
+
+void LanguageChangeNotifier::start() {
+  if (subscription_ == 0) subscription_ = Translator::subscribeLanguageChange([this] { notify(); });
+}
+
+void LanguageChangeNotifier::onDestroy() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+  subscription_ = 0;
+}
+
+void LanguageChangeNotifier::notify() {
+  if (languageChanged != nullptr) languageChanged->publish();
+  ecs::World* w = graph().world();
+  if (w == nullptr) return;
+  for (const std::string& name : republish)
+    if (ecs::GlobalBase* g = w->globals().findByName(name))
+      static_cast<void>(publishAgain<float, int, bool, std::string, CurrencyDictionary>(*g));
 }
 
 void Audio::awake() {
@@ -219,9 +283,13 @@ void registerSettingsTypes(SceneTypes& types) {
   types.provider<SettingsWindowComponent>("SettingsWindowProvider")
       .field("settings", &SettingsWindowComponent::settings)
       .field("settingChange", &SettingsWindowComponent::settingChange);
+  types.behaviour<LanguageChangeNotifier>("LanguageChangeNotifier")
+      .field("languageChanged", &LanguageChangeNotifier::languageChanged)
+      .field("republish", &LanguageChangeNotifier::republish);
   types.behaviour<LanguageButton>("LanguageButton")
       .field("button", &LanguageButton::button)
-      .field("language", &LanguageButton::language);
+      .field("language", &LanguageButton::language)
+      .field("selectedColor", &LanguageButton::selectedColor);
   types.enumeration<Audio::SoundsType>("SoundsType", {{"Buy", Audio::SoundsType::Buy},
                                                       {"Button", Audio::SoundsType::Button},
                                                       {"Income", Audio::SoundsType::Income},

@@ -139,7 +139,7 @@ struct Lock {
     world.add<BtnComponent>(e, {button, image, &o.transform(), nullptr});
     world.add<ShopBtnMarker>(e);
     icon = &child;
-    world.addInitializer<ShopInitializer>();
+    world.addSystem<ShopInitializer>();
     world.addSystem<SellSystem>();
   }
   EconomyWorld w;

@@ -7,6 +7,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/ui/text.hpp"
 #include "game/baits/bait_component.hpp"
 #include "game/fish/fish_entity_ref.hpp"
 #include "game/fish/fish_spawn_system.hpp"
@@ -79,6 +80,22 @@ TEST_F(Spawning, TheWorldStartsWithEverySpawnerFullAndItsFishReadyAtHome) {
     EXPECT_GE(dz, -4.0f);
     EXPECT_LE(dz, 3.0f);
   }
+}
+
+TEST_F(Spawning, ASpawnerOfASceneLoadedLaterIsFilledOnceWhenFirstSeen) {
+  loadSpawner(2, 30);
+  sea.step(3);
+  sea.runtime->scenes().loadSceneFromText(
+      "later.json", R"({"scene": "later", "objects": [)" +
+                        test::spawnerObject("Late", -50, 0, 3, 10, 4, 30, "Perch") + "]}");
+  sea.step(5);
+  const ecs::Entity late = sea.object("Late").entity();
+  const FishSpawnerComponent& s = sea.world().get<FishSpawnerComponent>(late);
+  EXPECT_EQ(s.fishes.size(), 3u);
+  EXPECT_EQ(s.transform->childCount(), 3u);
+  EXPECT_EQ(sea.world().get<SpawnTimeComponent>(late).fishCurrentCount(), 3);
+  for (ecs::Entity e : s.fishes) EXPECT_TRUE(sea.world().has<ActiveMarker>(e));
+  EXPECT_EQ(spawnerComponent().fishes.size(), 2u) << "the first spawner is not filled again";
 }
 
 TEST_F(Spawning, ACaughtFishComesBackOnTheCountdownEvenWhileTimeStandsStill) {
@@ -176,6 +193,34 @@ TEST_F(Spawning, TheBoatNearANotFullSpawnerShowsItsCountdown) {
   sea.moveBoat({100, 0, 300});
   sea.step();
   EXPECT_FALSE(spawnerComponent().timerOutCurrent) << "the boat left: hidden";
+}
+
+TEST_F(Spawning, AfterARespawnTheCountdownTextCountsTheNextPeriodDown) {
+  const std::string popUp = R"({"name": "PopUp", "scale": 0,
+      "components": [{"type": "Canvas"}, {"type": "SpawnerTimerOutProvider", "timeOut": "./Text"}],
+      "children": [{"name": "Text", "components": [{"type": "Widget", "kinds": ["text"]}]}]})";
+  const std::string objects =
+      test::spawnerObject("Spawner", 100, 200, 2, 10, 4, 3, "Perch", R"(, "timerPrefab": "PopUp")");
+  std::string text = test::seaScene(objects, kPerch + "," + popUp, R"("FishSpawnSystem")");
+  const std::string marker = R"({"type": "SpawnTimeProvider", "time": 3})";
+  text.replace(text.find(marker), marker.size(), marker + R"(, {"type": "PopUpTimerProvider"})");
+  sea.load(text);
+  sea.addBoat({100, 0, 210});
+  sea.step();
+  catchFish(spawnerComponent().fishes[0]);
+  catchFish(spawnerComponent().fishes[1]);
+  auto shown = [&] {
+    const auto* popUpComponent =
+        sea.world().tryGet<SpawnerTimerOutComponent>(spawnerComponent().timerOutCurrent);
+    return popUpComponent != nullptr && popUpComponent->timeOut != nullptr ? popUpComponent->timeOut->text
+                                                                           : std::string("(none)");
+  };
+  sea.step(60);
+  EXPECT_EQ(shown(), "00:00:02");
+  sea.step(125);  // the first fish is back at three seconds
+  ASSERT_EQ(spawnTime().fishCurrentCount(), 1);
+  sea.step(30);
+  EXPECT_EQ(shown(), "00:00:02") << "the pop-up counts the next period, not a stale zero";
 }
 
 TEST_F(Spawning, TheFirstCoinBaitInReachRaisesTheValueOnceAndTheRefreshKeepsTheBonus) {

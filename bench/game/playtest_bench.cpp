@@ -1,0 +1,42 @@
+// A whole hour of play by the playtest bot on the game's content, the whole sea alive: the budget is
+// 60 s of wall time (60 times faster than real time). Reports the time per frame and the peak
+// memory of the process.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/playtest.hpp"
+
+namespace {
+
+void playtestHour(benchmark::State& state) {
+  const std::filesystem::path report = std::filesystem::temp_directory_path() /
+                                       ("deephaul_bench_playtest_" + std::to_string(::getpid()) + ".json");
+  nlohmann::json r;
+  for (auto _ : state) {
+    dh::app::PlaytestOptions options;
+    options.enabled = true;
+    options.report = report.string();
+    dh::app::PlaytestRun run;
+    run.seconds = 3600.0;
+    run.seed = 1;
+    run.content = std::filesystem::path(DEEPHAUL_SOURCE_DIR) / "content";
+    run.noSave = true;  // the progress stays in memory: a new game every time
+    dh::app::runPlaytest(options, run);
+    std::ifstream in(report);
+    r = nlohmann::json::parse(in);
+  }
+  std::filesystem::remove(report);
+  state.counters["us_per_frame"] = r.value("microsecondsPerFrame", 0.0);
+  state.counters["peak_MB"] = r.value("peakMemoryMB", 0.0);
+  state.counters["wall_s"] = r.value("wallSeconds", 0.0);
+  state.counters["catches"] = r.value("catches", 0);
+  state.counters["boat_level"] = r.value("boatLevel", 0);
+}
+BENCHMARK(playtestHour)->Name("game/playtest_hour")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

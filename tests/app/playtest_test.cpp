@@ -1,0 +1,281 @@
+// The playtest bot through the real binary: what it reports, and the saved progress surviving a
+// SIGKILL at any moment of a run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/process.hpp"
+#include "engine/render/image.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using dh::test::ProcessResult;
+using dh::test::runDeephaul;
+
+struct Playtest : ::testing::Test {
+  fs::path dir =
+      fs::temp_directory_path() / ("deephaul_playtest_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  [[nodiscard]] std::string data() const { return (dir / "data").string(); }
+};
+
+json readJson(const fs::path& file) {
+  std::ifstream in(file);
+  return json::parse(in);
+}
+
+TEST_F(Playtest, ReportsTheFirstCatchAndSaleAndDrawsTheChart) {
+  const fs::path report = dir / "r.json", chart = dir / "c.png";
+  const ProcessResult run =
+      runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "90", "--seed", "3", "--report",
+                   report.string(), "--chart", chart.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  for (const char* key :
+       {"seconds", "firstCatch", "firstSale", "firstPurchase", "catches", "sales", "purchases", "deaths",
+        "levelUps", "boatLevel", "wallet", "timeline", "wallSeconds"})
+    EXPECT_TRUE(r.contains(key)) << key;
+  EXPECT_NEAR(r["seconds"].get<double>(), 90.0, 0.1);
+  ASSERT_TRUE(r["firstCatch"].is_number()) << r.dump();
+  ASSERT_TRUE(r["firstSale"].is_number()) << r.dump();
+  EXPECT_LT(r["firstCatch"].get<double>(), r["firstSale"].get<double>());
+  EXPECT_GT(r["catches"].get<int>(), r["sales"].get<int>()) << "a sale follows one or more catches";
+  EXPECT_GE(r["sales"].get<int>(), 2);
+  // The money of the sales is in the main wallet (nothing was bought: the content has no shop yet, or
+  // the purchases say where it went).
+  double sold = 0.0;
+  int sales = 0, catches = 0;
+  for (const json& e : r["timeline"]) {
+    if (e["event"] == "sale") {
+      ++sales;
+      const std::string d = e["detail"];
+      sold += std::stod(d.substr(d.find(" for ") + 5));
+    }
+    if (e["event"] == "catch") ++catches;
+  }
+  EXPECT_EQ(sales, r["sales"].get<int>());
+  if (r["purchases"].get<int>() == 0) {
+    EXPECT_DOUBLE_EQ(r["wallet"]["Money"].get<double>(), sold);
+  }
+  const dh::render::Image image = dh::render::readPng(chart);
+  EXPECT_EQ(image.width, 1000);
+  // The money line (gold) is drawn somewhere in the plot.
+  int gold = 0;
+  for (int y = 40; y < 470; ++y)
+    for (int x = 70; x < 940; ++x) {
+      const auto c = image.at(x, y);
+      if (c.r > 200 && c.g > 150 && c.b < 120) ++gold;
+    }
+  EXPECT_GT(gold, 100);
+}
+
+TEST_F(Playtest, SameSeedSameRunOnAnyNumberOfWorkers) {
+  std::vector<json> reports;
+  for (const char* workers : {"1", "4"}) {
+    const fs::path report = dir / (std::string("r") + workers + ".json");
+    const ProcessResult run =
+        runDeephaul({"--data-dir", data() + workers, "sim", "--playtest", "--seconds", "40", "--seed", "2",
+                     "--workers", workers, "--start-time", "1700000000", "--report", report.string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    json r = readJson(report);
+    r.erase("wallSeconds");
+    r.erase("framesPerSecondOfWall");
+    r.erase("microsecondsPerFrame");
+    r.erase("peakMemoryMB");
+    reports.push_back(r);
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+}
+
+// Starts a playtest with its output thrown away; returns its process id.
+pid_t startPlaytest(const std::string& dataDir, int seed) {
+  std::vector<std::string> args = {DEEPHAUL_EXE, "--data-dir", dataDir,
+                                   "sim",        "--playtest", "--seconds",
+                                   "60",         "--seed",     std::to_string(seed)};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0);
+  return pid;
+}
+
+// The saved value of `name` as the save listing shows it, parsed; null when not saved.
+json savedValue(const json& listing, const std::string& name) {
+  for (const json& v : listing["values"])
+    if (v.contains("name") && v["name"].is_string() && v["name"] == name)
+      return v["value"].is_string() ? json::parse(v["value"].get<std::string>()) : v["value"];
+  return nullptr;
+}
+
+double moneyOf(const json& wallet) {
+  if (wallet.is_null()) return 0.0;
+  const json& keys = wallet["dictionary"]["keyData"];
+  const json& values = wallet["dictionary"]["valueData"];
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == 0) return values[i]["value"].get<double>();
+  return 0.0;
+}
+
+// The content's fish kinds: the most money a kind pays per experience point, the most experience.
+struct FishTable {
+  double minRatio = 1e9;
+  double maxRatio = 0.0;
+  double maxExp = 0.0;
+};
+
+FishTable contentFish() {
+  FishTable t;
+  const json fish = readJson(fs::path(DEEPHAUL_CONTENT_DIR) / "fish.json");
+  for (const json& kind : fish["templates"])
+    for (const json& c : kind["components"])
+      if (c["type"] == "FishProvider") {
+        double money = 0.0;
+        for (const json& cost : c["cost"])
+          if (cost["type"] == "Money") money += cost["value"].get<double>();
+        const double exp = c["exp"].get<double>();
+        t.maxRatio = std::max(t.maxRatio, money / exp);
+        t.minRatio = std::min(t.minRatio, money / exp);
+        t.maxExp = std::max(t.maxExp, exp);
+      }
+  return t;
+}
+
+TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
+  const FishTable fishTable = contentFish();
+  ASSERT_GT(fishTable.maxRatio, 0.0);
+  // Rows of a stat's table: level -> the money to buy the next level.
+  auto table = [](const std::string& stat) {
+    std::map<int, double> prices;
+    const ProcessResult t = runDeephaul({"tools", "stat-table", stat, "--from", "0", "--to", "60"});
+    EXPECT_EQ(t.status, 0) << t.err;
+    for (std::size_t start = 0; start < t.out.size();) {
+      const std::size_t end = t.out.find('\n', start);
+      const json row = json::parse(t.out.substr(start, end - start));
+      // Beyond the table's reach a price is "Infinity": no playtest gets there.
+      const json money = row["price"].value("Money", json(0.0));
+      prices[row["level"].get<int>()] = money.is_number() ? money.get<double>() : 1e30;
+      start = end == std::string::npos ? t.out.size() : end + 1;
+    }
+    return prices;
+  };
+  // Experience to leave each boat level (the level stat's prices), the prices of the stats the
+  // shop sells, and the levels a new game starts at.
+  const std::map<int, double> thresholds = table("level");
+  std::map<std::string, std::map<int, double>> statPrices;
+  for (const char* stat : {"cargo", "power", "speed", "crewSize", "radius", "teamBuilding", "health", "fuel",
+                           "passiveEarn", "boatSize", "cameraRange", "bankCapacity"})
+    statPrices[stat] = table(stat);
+  std::map<std::string, int> startLevels;
+  const json mainScene = readJson(fs::path(DEEPHAUL_CONTENT_DIR) / "main.json");
+  for (const json& o : mainScene["objects"])
+    if (o["name"] == "State")
+      for (const json& c : o["components"])
+        if (c["type"] == "Variables")
+          for (const json& s : c["startLevels"])
+            startLevels[s["stat"].get<std::string>()] = s["level"].get<int>();
+  ASSERT_FALSE(startLevels.empty());
+  std::mt19937 random(20261224);
+  // From the loading screen (the first half second) to the middle of sailing and selling.
+  std::uniform_int_distribution<int> delay(150, 3500);
+  int withCargo = 0, afterSales = 0, withPurchases = 0;
+  for (int round = 0; round < 22; ++round) {
+    const pid_t pid = startPlaytest(data(), round + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
+
+    const ProcessResult listed = runDeephaul({"--data-dir", data(), "tools", "save", "--json"});
+    if (!fs::exists(dir / "data")) continue;  // killed before anything was saved
+    ASSERT_EQ(listed.status, 0) << "round " << round << ": " << listed.out << listed.err;
+    const json listing = json::parse(listed.out);
+    for (const json& v : listing["values"])
+      EXPECT_TRUE(v["readable"].get<bool>()) << "round " << round << ": " << v.dump();
+
+    // The hold, the on-board wallet and the cargo list were saved together.
+    const json fish = savedValue(listing, "catchedFish");
+    double listMoney = 0.0, listSize = 0.0;
+    if (!fish.is_null())
+      for (const json& f : fish["list"]) {
+        listSize += f["size"].get<double>();
+        for (const json& c : f["cost"])
+          if (c["type"] == 0 || c["type"] == "Money") listMoney += c["value"].get<double>();
+      }
+    const double onBoard = moneyOf(savedValue(listing, "onBoatCurrency"));
+    const json cargo = savedValue(listing, "boatCurrentCargo");
+    EXPECT_NEAR(onBoard, listMoney, 1e-3)
+        << "round " << round << ": the on-board wallet is the cargo list's value";
+    EXPECT_NEAR(cargo.is_null() ? 0.0 : cargo.get<double>(), listSize, 1e-3)
+        << "round " << round << ": the hold is the cargo list's size";
+    if (listSize > 0) ++withCargo;
+
+    // Money only comes from fish, and every catch brings experience: what the wallet, the hold and
+    // the bought levels are worth lies between the content's lowest and highest money-to-experience
+    // ratio times the experience gained. The saved experience restarts at each level-up (losing at
+    // most one catch's worth), so the experience gained is the thresholds passed plus the saved
+    // experience, plus at most that loss a level. A sale counted twice adds money without
+    // experience (too much); a purchase paid without its level loses money (too little).
+    const double main = moneyOf(savedValue(listing, "currency"));
+    const json exp = savedValue(listing, "boatCurrentExp");
+    const json level = savedValue(listing, "boatCurrentLevel");
+    const int boatLevel = level.is_null() ? 1 : level.get<int>();
+    double gained = exp.is_null() ? 0.0 : exp.get<double>();
+    for (int l = 1; l < boatLevel; ++l) gained += thresholds.at(l);
+    const double loss = (boatLevel - 1) * fishTable.maxExp;
+    double spent = 0.0;
+    for (const auto& [stat, prices] : statPrices) {
+      const json saved = savedValue(listing, "level." + stat);
+      const int start = startLevels.count(stat) != 0 ? startLevels.at(stat) : 0;
+      for (int l = start; !saved.is_null() && l < saved.get<int>(); ++l) spent += prices.at(l);
+    }
+    const double worth = main + onBoard + spent;
+    EXPECT_GE(main, -1e-3) << "round " << round;
+    EXPECT_LE(worth, fishTable.maxRatio * (gained + loss) + 1e-3)
+        << "round " << round << ", level " << boatLevel;
+    EXPECT_GE(worth + 1e-3, fishTable.minRatio * gained) << "round " << round << ", level " << boatLevel;
+    if (main > 0) ++afterSales;
+    if (spent > 0) ++withPurchases;
+
+    // The next start loads the saved progress without a complaint.
+    const ProcessResult next = runDeephaul({"--data-dir", data(), "sim", "--frames", "90"});
+    EXPECT_EQ(next.status, 0) << "round " << round << ": " << next.out << next.err;
+    EXPECT_EQ(next.err.find("did not load"), std::string::npos) << next.err;
+    EXPECT_EQ(next.err.find("[error]"), std::string::npos) << next.err;
+  }
+  // The kills fell while the boat carried fish and after it had sold some.
+  EXPECT_GT(withCargo, 0);
+  EXPECT_GT(afterSales, 0);
+  EXPECT_GT(withPurchases, 0);
+}
+
+}  // namespace
