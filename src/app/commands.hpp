@@ -35,6 +35,13 @@ std::filesystem::path dataDirectory();
 // The content folder: DEEPHAUL_CONTENT if set, else the source tree's content/.
 std::filesystem::path contentDirectory();
 
+// Where the start of the game stands: whether a boot loader's scene is still loading or the
+// loading screen still shows, and the first of its loads that failed (a walk over the whole graph).
+struct BootState {
+  bool loading = false;
+  const SceneLoadOperation* failed = nullptr;
+};
+BootState bootState(const SceneGraph& graph);
 // The first scene load a boot loader started that failed, if any, and its one-line report.
 const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph);
 void reportFailedScene(const SceneLoadOperation& failed);

@@ -1,4 +1,5 @@
 #include "app/content_types.hpp"
+
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"

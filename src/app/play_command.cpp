@@ -154,6 +154,8 @@ int runPlay(const PlayOptions& o) {
   log::message("play: {}x{} renderer {}{}, {}", renderer.size().x, renderer.size().y, renderer.driverName(),
                renderer.vsync() ? " (vsync)" : "", device.status());
   const SceneLoadOperation* failedScene = nullptr;
+  bool booting = true;
+  input.joystick().enabled = false;
 
   std::int64_t frameNumber = 0;
   bool quit = false;
@@ -266,8 +268,15 @@ int runPlay(const PlayOptions& o) {
     else
       runtime.frameReal(pacer.lastRealSeconds() > 0 ? pacer.lastRealSeconds() : 1.0 / 60.0);
     (void)pacer.endFrame();
-    // A scene that did not load leaves the player on a loading screen for ever.
-    if ((failedScene = failedSceneLoad(runtime.graph())) != nullptr) quit = true;
+    if (booting) {
+      const BootState boot = bootState(runtime.graph());
+      // A scene that did not load leaves the player on a loading screen for ever.
+      if ((failedScene = boot.failed) != nullptr) quit = true;
+      // The stick is neither drawn over the loading screen nor taken while it shows; once the game
+      // runs, the graph is no longer walked each frame.
+      booting = boot.loading;
+      input.joystick().enabled = !booting;
+    }
   }
   runtime.quit();
   platform::quitHooks().run();

@@ -23,6 +23,7 @@
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_moving_system.hpp"
 #include "game/state/boot_loader.hpp"
+#include "game/state/loading_screen.hpp"
 #include "game/state/markers.hpp"
 
 namespace dh::app {
@@ -109,22 +110,27 @@ FishSummary fishSummary(ecs::World& world) {
   return out;
 }
 
-// The first scene load a boot loader started that failed, if any.
-const SceneLoadOperation* failedLoad(const SceneObject& object) {
+void lookAtBoot(const SceneObject& object, BootState& state) {
   if (const auto* boot = object.behaviour<game::BootLoader>())
-    for (const auto& op : boot->operations)
-      if (op != nullptr && op->failed()) return op.get();
-  for (const Transform* child : object.transform().children())
-    if (const SceneLoadOperation* op = failedLoad(child->object())) return op;
-  return nullptr;
+    for (const auto& op : boot->operations) {
+      if (op == nullptr) continue;
+      if (op->failed() && state.failed == nullptr) state.failed = op.get();
+      if (!op->isDone()) state.loading = true;
+    }
+  if (object.behaviour<game::LoadingScreen>() != nullptr && object.activeInHierarchy()) state.loading = true;
+  for (const Transform* child : object.transform().children()) lookAtBoot(child->object(), state);
 }
 
 }  // namespace
 
+BootState bootState(const SceneGraph& graph) {
+  BootState state;
+  for (const Transform* root : graph.roots()) lookAtBoot(root->object(), state);
+  return state;
+}
+
 const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph) {
-  for (const Transform* root : graph.roots())
-    if (const SceneLoadOperation* op = failedLoad(root->object())) return op;
-  return nullptr;
+  return bootState(graph).failed;
 }
 
 void reportFailedScene(const SceneLoadOperation& failed) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "app/commands.hpp"
 #include "ecs/global_variable.hpp"
 #include "ecs/world.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/number_text.hpp"
@@ -70,7 +72,9 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir) {
     f.sceneName = entry.path().stem().string();
     std::ifstream in(entry.path(), std::ios::binary);
     try {
-      f.document = json::parse(in);
+      // The bounded reader: a designer's file nested too deep is an error, not a stack overflow.
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      f.document = dh::json::parse(text, f.relative);
       if (f.document->is_object()) {
         if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
           f.sceneName = it->get<std::string>();

@@ -104,10 +104,11 @@ void ColliderProvider::contact(SceneObject& other) {
   if (w == nullptr || !w->isAlive(entity())) return;
   w->add<C>(entity(), C{&other});
 }
-// The header's inline trigger handlers call these; an optimised build may inline the uses here and
-// emit none of them.
-template void ColliderProvider::contact<TriggerEnterContact>(SceneObject&);
-template void ColliderProvider::contact<TriggerStayContact>(SceneObject&);
+// The header's inline trigger callbacks call these; an optimised build inlines the uses here and
+// would emit none of them.
+template void ColliderProvider::contact<TriggerEnterContact>(SceneObject& other);
+template void ColliderProvider::contact<TriggerStayContact>(SceneObject& other);
+template void ColliderProvider::contact<TriggerExitContact>(SceneObject& other);
 
 void ColliderProvider::onTriggerExit(SceneObject& other) {
   if (!accepts(other)) return;

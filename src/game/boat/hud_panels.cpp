@@ -28,8 +28,10 @@ void WalletCounter::update() {
     shownMain_ = main;
     mainText->text = FloatExtension::Format(main);
   }
-  if (onBoardText != nullptr && onBoard != shownOnBoard_) {
+  // Rebuilt in a new language too.
+  if (onBoardText != nullptr && (onBoard != shownOnBoard_ || Translator::langIndex != shownLanguage_)) {
     shownOnBoard_ = onBoard;
+    shownLanguage_ = Translator::langIndex;
     onBoardText->text =
         fmt::format("{} +{}", Translator::Translate("on board"), FloatExtension::Format(onBoard));
   }

@@ -28,6 +28,7 @@ class WalletCounter : public BehaviourOf<WalletCounter> {
  private:
   float shownMain_ = -1.0f;
   float shownOnBoard_ = -1.0f;
+  int shownLanguage_ = -1;
 };
 
 }  // namespace dh::game

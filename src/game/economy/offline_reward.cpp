@@ -23,6 +23,7 @@
 #include "engine/tween/tween_manager.hpp"
 #include "game/economy/balance.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/framework/settings.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
 
@@ -62,6 +63,7 @@ OfflineReward::OfflineReward(const OfflineReward& o)
       Coin(o.Coin),
       Canvas(o.Canvas),
       coinTarget(o.coinTarget),
+      coinTargetPath(o.coinTargetPath),
       incomeSound(o.incomeSound) {}
 
 OfflineReward::~OfflineReward() {
@@ -84,6 +86,7 @@ void OfflineReward::start() {
   if (bankCapacityLevel == nullptr) bankCapacityLevel = sharedLevel(StatType::bankCapacity);
   if (passiveEarnLevel == nullptr) passiveEarnLevel = sharedLevel(StatType::passiveEarn);
   tickTimer_ = 0.0f;
+  if (slider != nullptr) slider->interactable = false;  // a gauge, not a control
   AddReward(OfflineIncome());
   if (collect != nullptr && rewardMoney != nullptr) {
     collect->interactable = rewardMoney->value() != 0.0f;
@@ -184,7 +187,10 @@ void OfflineReward::Collect() {
       wallet->add(CurrencyTuple{Currency::Type::Money, a});
   });
   pay.setTarget(this);
-  if (incomeSound != nullptr) incomeSound->play();
+  if (incomeSound != nullptr)
+    incomeSound->play();
+  else
+    Audio::PlayShared(Audio::SoundsType::Income);
   if (collect != nullptr) collect->interactable = false;
 }
 
@@ -201,6 +207,8 @@ void OfflineReward::flyCoin() {
   coins_.push_back({glm::vec3(from.x + r, from.y + 50.0f, 0.0f), &copy, false});
   FlyingCoin* coin = &coins_.back();
   w->setScreenPosition(glm::vec2(coin->position));
+  if (coinTarget == nullptr && !coinTargetPath.empty())
+    if (SceneObject* target = graph().find(coinTargetPath)) coinTarget = widgetOf(*target);
   const glm::vec2 to = coinTarget != nullptr ? coinTarget->screenPosition() : from;
   const std::array<glm::vec3, 2> waypoints = {glm::vec3(from.x + 5.0f * r, from.y + 250.0f, 0.0f),
                                               glm::vec3(to, 0.0f)};

@@ -43,6 +43,9 @@ class OfflineReward : public BehaviourOf<OfflineReward> {
   Template Coin;                // a coin widget
   Transform* Canvas = nullptr;  // where flying coins are made
   ui::Widget* coinTarget = nullptr;
+  // The money counter of another scene (the HUD), found when the first coins fly: the bank's scene
+  // does not depend on it being loaded. Without either, coins fly back to the button.
+  std::string coinTargetPath;
   SoundSource* incomeSound = nullptr;
 
   void start() override;

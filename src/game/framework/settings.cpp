@@ -16,6 +16,7 @@
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/widget.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
 
@@ -71,8 +72,35 @@ void SettingsSystem::onUpdate(float /*deltaTime*/) {
   started_ = !windows_.empty();
 }
 
+namespace {
+ui::Image* imageOf(ui::Button* button) {
+  return button != nullptr && button->owner != nullptr ? button->owner->image() : nullptr;
+}
+}  // namespace
+
+LanguageButton::~LanguageButton() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+}
+
 void LanguageButton::start() {
-  if (button != nullptr) button->onClick.addListener([this] { Translator::ChangeLanguage(language); });
+  if (button == nullptr) return;
+  if (ui::Image* image = imageOf(button)) ownColor_ = image->color;
+  button->onClick.addListener([this] { Translator::ChangeLanguage(language); });
+  if (subscription_ == 0) subscription_ = Translator::subscribeLanguageChange([this] { Refresh(); });
+  Refresh();
+}
+
+void LanguageButton::onDestroy() {
+  if (subscription_ != 0) Translator::unsubscribeLanguageChange(subscription_);
+  subscription_ = 0;
+}
+
+void LanguageButton::Refresh() {
+  ui::Image* image = imageOf(button);
+  if (image == nullptr) return;
+  // The current language as the next translation will use it (the system's until someone chooses).
+  const int current = Translator::langIndex >= 0 ? Translator::langIndex : Translator::systemLanguageIndex();
+  image->color = current == language ? selectedColor : ownColor_;
 }
 
 namespace {
@@ -103,8 +131,11 @@ void LanguageChangeNotifier::onDestroy() {
 
 void LanguageChangeNotifier::notify() {
   if (languageChanged != nullptr) languageChanged->publish();
-  for (ecs::GlobalBase* g : republish)
-    if (g != nullptr) static_cast<void>(publishAgain<float, int, bool, std::string, CurrencyDictionary>(*g));
+  ecs::World* w = graph().world();
+  if (w == nullptr) return;
+  for (const std::string& name : republish)
+    if (ecs::GlobalBase* g = w->globals().findByName(name))
+      static_cast<void>(publishAgain<float, int, bool, std::string, CurrencyDictionary>(*g));
 }
 
 void Audio::awake() {
@@ -257,7 +288,8 @@ void registerSettingsTypes(SceneTypes& types) {
       .field("republish", &LanguageChangeNotifier::republish);
   types.behaviour<LanguageButton>("LanguageButton")
       .field("button", &LanguageButton::button)
-      .field("language", &LanguageButton::language);
+      .field("language", &LanguageButton::language)
+      .field("selectedColor", &LanguageButton::selectedColor);
   types.enumeration<Audio::SoundsType>("SoundsType", {{"Buy", Audio::SoundsType::Buy},
                                                       {"Button", Audio::SoundsType::Button},
                                                       {"Income", Audio::SoundsType::Income},

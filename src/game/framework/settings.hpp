@@ -4,6 +4,7 @@
 // connected (nothing otherwise), always behind the vibration switch.
 #include <cstdint>
 #include <functional>
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
 
@@ -66,22 +67,40 @@ class SettingsSystem : public ecs::System {
 // Sets the enabled flag of every sound source on an active scene object.
 void enableSoundSources(SceneGraph& graph, bool enabled);
 
-// A language button of the settings window: changes the language of every text on screen.
+// A language button of the settings window: changes the language of every text on screen. The
+// button of the current language shows `selectedColor`, the others their own colour.
 class LanguageButton : public BehaviourOf<LanguageButton> {
  public:
   ui::Button* button = nullptr;
   int language = 0;  // the phrase table's column
+  glm::vec4 selectedColor{0.96f, 0.66f, 0.23f, 1.0f};
+
+  LanguageButton() = default;
+  LanguageButton(const LanguageButton& other)
+      : BehaviourOf<LanguageButton>(other),
+        button(other.button),
+        language(other.language),
+        selectedColor(other.selectedColor) {}
+  LanguageButton& operator=(const LanguageButton&) = delete;
+  ~LanguageButton() override;
 
   void start() override;
+  void onDestroy() override;
+  void Refresh();
+
+ private:
+  std::size_t subscription_ = 0;
+  glm::vec4 ownColor_{1.0f};
 };
 
-// Tells the screens that the language changed: publishes `languageChanged` and publishes the listed
-// variables again (same values) so that texts built from them in code are built anew. Texts with
-// LocalizedText follow by themselves.
+// Tells the screens that the language changed: publishes `languageChanged` and publishes the
+// variables named in `republish` again (same values) so that texts built from them in code are built
+// anew; a name no scene declares is passed over (a screen scene may load beside any main scene).
+// Texts with LocalizedText follow by themselves.
 class LanguageChangeNotifier : public BehaviourOf<LanguageChangeNotifier> {
  public:
   ecs::GlobalSignal* languageChanged = nullptr;
-  std::vector<ecs::GlobalBase*> republish;
+  std::vector<std::string> republish;
 
   LanguageChangeNotifier() = default;
   LanguageChangeNotifier(const LanguageChangeNotifier& other)

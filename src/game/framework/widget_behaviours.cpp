@@ -1,5 +1,6 @@
 #include "game/framework/widget_behaviours.hpp"
 
+#include "engine/platform/open_url.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/scene_types.hpp"
@@ -96,6 +97,17 @@ void PublishEventOnClick::start() {
     });
 }
 
+std::function<bool(const std::string&)>& urlOpener() {
+  static std::function<bool(const std::string&)> opener = [](const std::string& url) {
+    return platform::openUrl(url);
+  };
+  return opener;
+}
+
+void OpenURL::Open() {
+  if (!urlToOpenAndroid.empty() && urlOpener()) static_cast<void>(urlOpener()(urlToOpenAndroid));
+}
+
 ui::Rect DisplayMetrics::ScreenSizeDpUnit() {
   static const ui::Rect rect{
       {0.0f, 0.0f},
@@ -157,7 +169,11 @@ void registerWidgetTypes(SceneTypes& types) {
       .field("text", &TextValueProvider::text)
       .field("textValue", &TextValueProvider::textValue);
   types.behaviour<BehavioursFromCanvasGroupSwitcher>("BehavioursFromCanvasGroupSwitcher")
-      .field("canvasGroups", &BehavioursFromCanvasGroupSwitcher::canvasGroups);
+      .field("canvasGroups", &BehavioursFromCanvasGroupSwitcher::canvasGroups)
+      .field("behaviours", &BehavioursFromCanvasGroupSwitcher::behaviours);
+  types.behaviour<OpenURL>("OpenURL")
+      .field("urlToOpenIOS", &OpenURL::urlToOpenIOS)
+      .field("urlToOpenAndroid", &OpenURL::urlToOpenAndroid);
   types.behaviour<PublishEventOnClick>("PublishEventOnClick")
       .field("button", &PublishEventOnClick::button)
       .field("globalEvent", &PublishEventOnClick::globalEvent);

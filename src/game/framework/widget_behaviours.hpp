@@ -1,6 +1,7 @@
 #pragma once
 // Small screen behaviours and the widget records: components with one widget reference each, filled
 // from the widget on their own object, so that systems can find widgets through filters.
+#include <functional>
 #include <glm/vec3.hpp>
 #include <string>
 #include <vector>
@@ -119,6 +120,16 @@ class PublishEventOnClick : public BehaviourOf<PublishEventOnClick> {
   ecs::GlobalSignal* globalEvent = nullptr;
   void start() override;
 };
+
+// Opens the store page (or any address) in the system's browser: the Android address, when set.
+class OpenURL : public BehaviourOf<OpenURL> {
+ public:
+  std::string urlToOpenIOS;
+  std::string urlToOpenAndroid;
+  void Open();
+};
+// Where OpenURL sends an address: the system's browser unless a test puts something else here.
+std::function<bool(const std::string&)>& urlOpener();
 
 struct DisplayMetrics {
   enum class ResolutionType { ldpi = 0, mdpi = 1, hdpi = 2, xhdpi = 3 };

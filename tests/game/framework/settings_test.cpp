@@ -12,6 +12,7 @@
 #include "engine/scene/sound_source.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "game/framework/framework_fixture.hpp"
 #include "game/framework/serialized_dictionary.hpp"
 
@@ -198,6 +199,34 @@ TEST(SerializedDictionaries, PairsLoadUpToTheShorterListAndStoreInTheirOrder) {
   d.OnBeforeSerialize();
   EXPECT_EQ(d.keyData, (std::vector<int>{3, 1}));
   EXPECT_EQ(d.valueData, (std::vector<std::string>{"c", "b"}));
+}
+
+}  // namespace
+}  // namespace dh::game
+
+namespace dh::game {
+namespace {
+
+TEST(LanguageButtons, AButtonChangesTheLanguageAndTheCurrentOneStandsOut) {
+  test::FrameworkScene s;
+  Translator::InitializeFromText("h~h~h~h~h\nClose~Fermer~閉じる~닫기~Schließen\n");
+  Translator::ChangeLanguage(0);
+  s.load(
+      R"({"scene": "languages", "objects": [{"name": "Ui", "components": [{"type": "Canvas"}], "children": [
+    {"name": "English", "components": [{"type": "Widget", "kinds": ["image", "button"], "color": "#2e6f9eff"},
+                                       {"type": "LanguageButton", "button": ".", "language": 0}]},
+    {"name": "Korean", "components": [{"type": "Widget", "kinds": ["image", "button"], "color": "#2e6f9eff"},
+                                      {"type": "LanguageButton", "button": ".", "language": 3, "selectedColor": "#ff0000ff"}]},
+    {"name": "Close", "components": [{"type": "Widget", "kinds": ["text"], "text": "Close"}, {"type": "LocalizedText"}]}]}]})");
+  s.frame();
+  const auto colour = [&](const char* path) { return s.widget(path).image()->color; };
+  const glm::vec4 own = colour("Ui/Korean");
+  EXPECT_NE(colour("Ui/English"), own) << "English is the current language";
+  s.widget("Ui/Korean").button()->onClick.invoke();
+  EXPECT_EQ(Translator::langIndex, 3);
+  EXPECT_EQ(s.widget("Ui/Close").text()->text, "닫기");
+  EXPECT_EQ(colour("Ui/Korean"), glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(colour("Ui/English"), own) << "back to its own colour";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <tuple>
 
+#include "ecs/global_event.hpp"
+#include "ecs/global_variable.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/rich_text.hpp"
 #include "engine/ui/text.hpp"
@@ -199,6 +201,49 @@ TEST(TranslatedScene, EveryLocalisedTextOnScreenFollowsAChangeOfLanguageAtOnce) 
   }
   Translator::ChangeLanguage(2);
   EXPECT_EQ(s.widget("Ui/Name").text()->text, "Close") << "a text without LocalizedText is left alone";
+}
+
+}  // namespace
+}  // namespace dh::game
+
+namespace dh::game {
+namespace {
+
+// Texts built in code follow a change of language through the variables they show, published again.
+TEST(LanguageChange, TheNotifierPublishesItsEventAndTheListedVariablesAgain) {
+  test::FrameworkScene s;
+  Translator::InitializeFromText("h~h~h~h~h\nloot~butin~戦利品~전리품~Beute\n");
+  s.load(R"({"scene": "notify",
+    "globals": [{"name": "languageChanged", "id": "1c000000000000000000000000000001", "type": "event"},
+                {"name": "cargo", "id": "1c000000000000000000000000000002", "type": "float", "value": 7.5},
+                {"name": "level", "id": "1c000000000000000000000000000003", "type": "int", "value": 3},
+                {"name": "quiet", "id": "1c000000000000000000000000000004", "type": "float"}],
+    "objects": [{"name": "Notifier", "components": [{"type": "LanguageChangeNotifier",
+      "languageChanged": "languageChanged", "republish": ["cargo", "nobody", "level"]}]}]})");
+  std::vector<std::string> shown;
+  auto& cargo = s.global<ecs::GlobalVariable<float>>("cargo");
+  auto sub = cargo.subscribe([&](auto values) {
+    for (float v : values)
+      shown.push_back(Translator::Translate("loot") + " " + std::to_string(static_cast<int>(v)));
+  });
+  int events = 0, levels = 0, quiet = 0;
+  auto e = s.global<ecs::GlobalSignal>("languageChanged").subscribe([&](auto b) {
+    events += static_cast<int>(b.size());
+  });
+  auto l = s.global<ecs::GlobalVariable<int>>("level").subscribe(
+      [&](auto b) { levels += static_cast<int>(b.size()); });
+  auto q = s.global<ecs::GlobalVariable<float>>("quiet").subscribe(
+      [&](auto b) { quiet += static_cast<int>(b.size()); });
+  s.frames(2);
+  ASSERT_TRUE(shown.empty());
+  Translator::ChangeLanguage(4);
+  s.frame();
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(levels, 1);
+  EXPECT_EQ(quiet, 0) << "only the listed variables";
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Beute 7") << "the same value, shown in the new language";
+  EXPECT_FLOAT_EQ(cargo.value(), 7.5f);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "ecs/global_event.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "game/framework/framework_fixture.hpp"
+#include "game/framework/lose_window.hpp"
 
 namespace dh::game {
 namespace {
@@ -214,6 +216,56 @@ TEST(NamedWindows, ANameShowsThatWindowOnlyAndAnUnknownNameClosesAll) {
   EXPECT_EQ(alpha("Ui/Shop"), 0.0f);
   EXPECT_EQ(alpha("Ui/Map"), 0.0f);
   EXPECT_FALSE(s.widget("Ui/Map").canvasGroup()->blocksRaycasts);
+}
+
+}  // namespace
+}  // namespace dh::game
+
+namespace dh::game {
+namespace {
+
+// The lose window: the last name of the frame counts, its choice publishes revive and closes it.
+TEST(LoseWindow, OpensOnItsNameClosesOnAnotherAndItsChoicePublishesRevive) {
+  test::FrameworkScene s;
+  s.load(R"({"scene": "lose",
+    "globals": [{"name": "windowOpen", "id": "1b000000000000000000000000000001", "type": "textEvent"},
+                {"name": "revive", "id": "1b000000000000000000000000000002", "type": "event"}],
+    "objects": [{"name": "Ui", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Lose", "components": [{"type": "Widget", "kinds": ["canvasGroup"], "alpha": 0},
+        {"type": "WindowProvider", "windowName": "lose"},
+        {"type": "UILoseWindow", "windowOpen": "windowOpen", "revive": "revive", "reviveButton": "./Again"}],
+       "children": [{"name": "Again", "components": [{"type": "Widget", "kinds": ["image", "button"]}]}]}]}]})");
+  int revives = 0;
+  auto& revive = s.global<ecs::GlobalSignal>("revive");
+  auto sub = revive.subscribe([&](auto batch) { revives += static_cast<int>(batch.size()); });
+  auto& windowOpen = s.global<ecs::GlobalEvent<std::string>>("windowOpen");
+  s.frame();
+  auto* lose = s.object("Ui/Lose").behaviour<UILoseWindow>();
+  ui::Button& again = *s.widget("Ui/Lose/Again").button();
+  EXPECT_FALSE(lose->isOpen());
+  again.onClick.invoke();
+  s.frame();
+  EXPECT_EQ(revives, 0) << "a closed window's button does nothing";
+
+  windowOpen.nextFrame("shop");
+  windowOpen.nextFrame("lose");
+  s.frames(2);
+  EXPECT_TRUE(lose->isOpen()) << "the last name of the frame counts";
+  EXPECT_TRUE(s.widget("Ui/Lose").canvasGroup()->blocksRaycasts);
+  windowOpen.nextFrame("lose");
+  windowOpen.nextFrame("shop");
+  s.frames(2);
+  EXPECT_FALSE(lose->isOpen()) << "another window's name closes it";
+
+  windowOpen.nextFrame("lose");
+  s.frames(2);
+  again.onClick.invoke();
+  EXPECT_FALSE(lose->isOpen());
+  s.frame();
+  EXPECT_EQ(revives, 1);
+  again.onClick.invoke();
+  s.frame();
+  EXPECT_EQ(revives, 1) << "once per opening";
 }
 
 }  // namespace

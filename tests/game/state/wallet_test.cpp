@@ -4,10 +4,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "ecs/system.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
@@ -143,6 +147,59 @@ TEST_F(WalletTest, ChangesReachSubscribersNextFrame) {
   world.update(0.016f);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(w.Get(T::Money), 12);
+}
+
+// Runs a callback in its frame update.
+class CallOnUpdate : public ecs::System {
+ public:
+  explicit CallOnUpdate(std::function<void()> fn) : fn_(std::move(fn)) {}
+  void onUpdate(float) override {
+    if (fn_) fn_();
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+
+// Each entry of the delivered sequence is the wallet as it stands at delivery: a money display
+// shows a change made in the delivery frame itself, not a copy from the moment of publication.
+TEST_F(WalletTest, SubscribersGetTheWalletInItsStateAtDelivery) {
+  CurrencyVariable& w = make(wallet({{T::Money, 10}, {T::Caviar, 1}}));
+  std::function<void()> during;
+  world.addSystem<CallOnUpdate>([&] {
+    if (during) during();
+  });
+  std::vector<std::pair<float, float>> seen;  // money, caviar of every delivered entry
+  std::vector<std::string> texts;             // what a text bound to the wallet reads in the frame
+  auto sub = w.subscribe([&](std::span<const CurrencyDictionary> batch) {
+    for (const auto& d : batch) seen.emplace_back(d.at(T::Money).value, d.at(T::Caviar).value);
+  });
+  world.update(0.016f);
+  w + CurrencyTuple{T::Money, 1};
+  w + CurrencyTuple{T::Money, 1};
+  world.update(0.016f);  // the publications turn visible at the end of this frame
+  ASSERT_TRUE(seen.empty());
+  during = [&] {
+    // The delivery frame: another change before the frame's end.
+    w + CurrencyTuple{T::Caviar, 5};
+    w.Set({T::Money, 40});
+    for (std::size_t i = 0; i < w.batchSize(); ++i) texts.push_back(w.textAt(i));
+    during = nullptr;
+  };
+  world.update(0.016f);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& [money, caviar] : seen) {
+    EXPECT_EQ(money, 40.0f) << "the state at delivery, not the 11 or 12 of publication";
+    EXPECT_EQ(caviar, 6.0f);
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  for (const std::string& t : texts) EXPECT_EQ(t, w.toText(w.value()));
+  EXPECT_EQ(w.lastText(), w.toText(w.value()));
+  // The changes of the delivery frame are delivered again in the next frame, as they stand then.
+  seen.clear();
+  world.update(0.016f);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.back(), (std::pair{40.0f, 6.0f}));
 }
 
 TEST_F(WalletTest, EveryOperationChangesInPlacePublishesNextFrameAndReturnsTheWallet) {
