@@ -127,11 +127,9 @@ class Bot {
   double lastPlaceTime_ = 0.0;
   double detourUntil_ = -1.0;
   float detourSign_ = 1.0f;
-  enum class Shop { closed, opening, buying, toBank, bank, collected };
+  enum class Shop { closed, opening, buying };
   Shop shop_ = Shop::closed;
   double shopNext_ = 0.0;
-  double bankNext_ = 120.0;
-  double bankMoney_ = 0.0;
   double shopStep_ = 0.0;
   int shopClicks_ = 0;
   std::vector<std::pair<int, ui::Canvas*>> canvases_;
@@ -215,29 +213,6 @@ bool Bot::shop(const Seen& seen) {
     return true;
   }
   if (now_ < shopStep_) return true;
-  if (shop_ == Shop::toBank) {
-    if (click("BankButton")) {
-      shop_ = Shop::bank;
-      shopStep_ = now_ + 1.5;  // the window fades in
-    } else {
-      shop_ = Shop::closed;
-    }
-    return true;
-  }
-  if (shop_ == Shop::bank) {
-    // The bank's window is open: take what it earned.
-    bankMoney_ = seen.money;
-    click("BankPanel/Collect");
-    shop_ = Shop::collected;
-    shopStep_ = now_ + 2.0;  // the coins fly to the wallet first
-    return true;
-  }
-  if (shop_ == Shop::collected) {
-    if (seen.money > bankMoney_) add("bank", fmt::format("collected {} money", seen.money - bankMoney_));
-    click("BankPanel/Close");
-    shop_ = Shop::closed;
-    return true;
-  }
   if (shop_ == Shop::opening) {
     click("ShopWindow/Tabs/Stats");
     shop_ = Shop::buying;
@@ -288,12 +263,6 @@ bool Bot::shop(const Seen& seen) {
   add("shop", fmt::format("closed after {} presses", shopClicks_));
   shop_ = Shop::closed;
   shopNext_ = now_ + 15.0;
-  // Every couple of minutes, the bank next door: open it and collect.
-  if (now_ >= bankNext_) {
-    shop_ = Shop::toBank;
-    shopStep_ = now_ + 0.5;
-    bankNext_ = now_ + 120.0;
-  }
   return true;
 }
 
