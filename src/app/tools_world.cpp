@@ -287,8 +287,11 @@ const MapKind* kindOf(const SceneObject& o, const json& raw) {
       if (componentOf(raw, c) != nullptr) return &k;
     for (std::string_view t : k.tags)
       if (o.tag == t) return &k;
+    // A bare object named "Spawners" is a folder of spawners, not one.
+    const bool hasComponents =
+        raw.contains("components") && raw["components"].is_array() && !raw["components"].empty();
     for (std::string_view n : k.names)
-      if (o.name().find(n) != std::string::npos) return &k;
+      if (hasComponents && o.name().find(n) != std::string::npos) return &k;
   }
   return nullptr;
 }
