@@ -149,5 +149,43 @@ TEST_F(MainScene, TheFirstSaleOpensTheLockedShopButtonAndWritesTheShopKey) {
   EXPECT_TRUE(click("ShopScreen/ShopButton"));
 }
 
+// The real shop scene's start, not a lock set by hand: a new game's shop button is locked, the first
+// sale opens it, and a restart with the saved key starts with it open.
+TEST_F(MainScene, ANewGameLocksTheShopButtonUntilTheFirstSaleAndARestartKeepsItOpen) {
+  auto shopButton = [&]() -> BtnComponent* {
+    SceneObject* button = nullptr;
+    for (int i = 0; i < 300 && (button == nullptr || !world().has<BtnComponent>(button->entity())); ++i) {
+      frames(1);
+      button = runtime->graph().find("ShopScreen/ShopButton");
+    }
+    return button != nullptr ? &world().get<BtnComponent>(button->entity()) : nullptr;
+  };
+  auto expectOpen = [&](BtnComponent& btn, bool open, const char* when) {
+    EXPECT_EQ(btn.button->interactable, open) << when;
+    EXPECT_EQ(btn.btnImage->enabled, open) << when;
+    EXPECT_EQ(isShown(&btn.transform->child(0)->object()), open) << when;
+    EXPECT_EQ(click("ShopScreen/ShopButton"), open) << when;
+  };
+  BtnComponent* btn = shopButton();
+  ASSERT_NE(btn, nullptr);
+  EXPECT_FALSE(dh::store().hasKey("shopTutorial"));
+  expectOpen(*btn, false, "a new game");
+  EXPECT_FALSE(isShown(btn->finger)) << "the pointing hand waits for the sale";
+  frames(30);
+  expectOpen(*btn, false, "a new game, half a second in");
+
+  sailOutAndCatch();
+  for (int i = 0; i < 300 && cargo() > 0.0f; ++i) steer({0.0f, -1.0f}, 1);
+  ASSERT_EQ(cargo(), 0.0f) << "no sale";
+  EXPECT_EQ(dh::store().getInt("shopTutorial", 0), 1);
+  expectOpen(*btn, true, "after the first sale");
+
+  restart();
+  btn = shopButton();
+  ASSERT_NE(btn, nullptr);
+  expectOpen(*btn, true, "after a restart with the saved key");
+  EXPECT_FALSE(isShown(btn->finger)) << "the hand points only once, at the unlocking sale";
+}
+
 }  // namespace
 }  // namespace dh::game
