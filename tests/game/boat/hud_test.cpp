@@ -10,6 +10,7 @@
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/boat/ui_update_system.hpp"
 #include "game/framework/shown.hpp"
+#include "game/framework/translator.hpp"
 
 namespace dh::game {
 namespace {
@@ -185,6 +186,37 @@ TEST_F(MainScene, ANewGameLocksTheShopButtonUntilTheFirstSaleAndARestartKeepsItO
   ASSERT_NE(btn, nullptr);
   expectOpen(*btn, true, "after a restart with the saved key");
   EXPECT_FALSE(isShown(btn->finger)) << "the hand points only once, at the unlocking sale";
+}
+
+// A change of language in the settings window (clicked) rebuilds every text the display writes in
+// code in the same frame's display: the health, cargo and fuel texts, not only the LocalizedText ones.
+TEST_F(MainScene, TheDisplaysTextsFollowALanguageChangeAtOnce) {
+  auto text = [&](const char* path) -> std::string {
+    SceneObject* o = runtime->graph().find(path);
+    return o != nullptr && o->part<WidgetPart>() != nullptr &&
+                   o->part<WidgetPart>()->widget()->text() != nullptr
+               ? o->part<WidgetPart>()->widget()->text()->text
+               : std::string("<no text at ") + path + ">";
+  };
+  Translator::ChangeLanguage(0);
+  global<FloatVariable>("boatCurrentCargo").setValue(1.0f);
+  frames(2);
+  const FuelUiComponent& fuel =
+      world().get<FuelUiComponent>(world().filter().with<FuelUiComponent>().build().first());
+  ASSERT_NE(fuel.currentPercent, nullptr);
+  EXPECT_EQ(text("Screen/HealthBar/Text").rfind("hp (", 0), 0u) << text("Screen/HealthBar/Text");
+  EXPECT_EQ(text("Screen/CargoBar/Text"), "loot(1/4)");
+  EXPECT_EQ(fuel.currentPercent->text, "Fuel 100%");
+
+  ASSERT_TRUE(click("Ui/SettingsButton"));
+  frames(2);
+  ASSERT_TRUE(click("Ui/SettingsWindow/Panel/Languages/French"));
+  frames(1);
+  EXPECT_EQ(Translator::langIndex, 1);
+  EXPECT_EQ(text("Screen/HealthBar/Text").rfind("PV (", 0), 0u) << text("Screen/HealthBar/Text");
+  EXPECT_EQ(text("Screen/CargoBar/Text"), "butin(1/4)");
+  EXPECT_EQ(fuel.currentPercent->text, "Carburant 100%");
+  Translator::ChangeLanguage(0);
 }
 
 }  // namespace
