@@ -9,11 +9,13 @@
 #include "engine/scene/widget_part.hpp"
 #include "game/economy/attributes.hpp"
 #include "game/economy/bank_pointers.hpp"
+#include "game/economy/currency_strip.hpp"
 #include "game/economy/medals_ui.hpp"
 #include "game/economy/offline_reward.hpp"
 #include "game/economy/shop.hpp"
 #include "game/economy/shop_ui.hpp"
 #include "game/economy/ui_stats.hpp"
+#include "game/state/currency_variable.hpp"
 
 namespace dh::game {
 
@@ -224,6 +226,20 @@ void registerBank(SceneTypes& types) {
       .field("coinTarget", &OfflineReward::coinTarget)
       .field("coinTargetPath", &OfflineReward::coinTargetPath)
       .field("incomeSound", &OfflineReward::incomeSound);
+  types.behaviour<ValueUpdater>("ValueUpdater").field("text", &ValueUpdater::text);
+  types.behaviour<CurrencyTemplate>("CurrencyTemplate")
+      .field("image", &CurrencyTemplate::image)
+      .field("valueUpdater", &CurrencyTemplate::valueUpdater);
+  types.provider<CurrencySpawnerComponent>("CurrencySpawnerProvider")
+      .field("parent", &CurrencySpawnerComponent::parent)
+      .field("template", &CurrencySpawnerComponent::counter)
+      .field("primary", &CurrencySpawnerComponent::primary)
+      .field("currencies", &CurrencySpawnerComponent::currencies)
+      .field("spacing", &CurrencySpawnerComponent::spacing);
+  types.provider<OfflineRewardComponent>("OfflineRewardProvider")
+      .field("offlineReward", &OfflineRewardComponent::offlineReward);
+  ecs::SystemRegistry::add<SpawnCurrenciesByTypeSystem>("SpawnCurrenciesByTypeSystem");
+  ecs::SystemRegistry::add<OfflineRewardSetTarget>("OfflineRewardSetTarget");
   types.provider<BankComponent>("BankProvider")
       .field("transform", &BankComponent::transform)
       .validate([](BankComponent& c, SceneObject& self) {

@@ -223,6 +223,25 @@ TEST_F(Progression, TheBankFillsWhilePlayingAndWhileAway) {
   EXPECT_NEAR(bank(), 10.0f / 60.0f, 1e-4f) << "emptied, and one second's earnings since";
 }
 
+TEST_F(Progression, TheCurrencyStripGainsACounterForEachCurrencyEarned) {
+  ui::Widget& strip = widget("Currencies");
+  const std::size_t before = strip.childCount();
+  wallet().Set({T::Caviar, 3.0f});
+  frames(2);
+  ASSERT_EQ(strip.childCount(), before + 1);
+  ui::Widget& counter = strip.child(before);
+  EXPECT_EQ(counter.findChild("Icon")->image()->sprite, "currency_2");
+  EXPECT_EQ(counter.findChild("Text")->text()->text, "3");
+  wallet().Set({T::Caviar, 7.0f});
+  wallet().Set({T::Money, 500.0f});
+  frames(2);
+  EXPECT_EQ(counter.findChild("Text")->text()->text, "7");
+  EXPECT_EQ(strip.childCount(), before + 1) << "money is the HUD's, and caviar has its counter";
+  wallet().Set({T::Caviar, 0.0f});
+  frames(2);
+  EXPECT_EQ(strip.childCount(), before + 1) << "counters stay";
+}
+
 TEST_F(Progression, ThePointersLeadToTheBaseAndToAFullBank) {
   SceneObject& baseArrow = *runtime->graph().find("Boat/BaseArrow");
   SceneObject& bankArrow = *runtime->graph().find("Boat/BankArrow");
