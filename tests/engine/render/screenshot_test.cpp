@@ -86,7 +86,7 @@ int ringEdgePixels(const Image& img) {
   int n = 0;
   for (int y = 355; y < 376; ++y)
     for (int x = 0; x < img.width; ++x) {
-      if (!((x >= 525 && x < 560) || (x >= 720 && x < 755))) continue;
+      if (!((x >= 490 && x < 525) || (x >= 755 && x < 790))) continue;
       const Rgba c = img.at(x, y);
       if (c.r > 150 && c.g > 170 && c.b > 180) ++n;
     }

@@ -208,7 +208,7 @@ TEST_F(MainScene, TheDisplaysTextsFollowALanguageChangeAtOnce) {
   EXPECT_EQ(text("Screen/CargoBar/Text"), "loot(1/4)");
   EXPECT_EQ(fuel.currentPercent->text, "Fuel 100%");
 
-  ASSERT_TRUE(click("Ui/SettingsButton"));
+  ASSERT_TRUE(click("SettingsHud/SettingsButton"));
   frames(2);
   ASSERT_TRUE(click("Ui/SettingsWindow/Panel/Languages/French"));
   frames(1);
