@@ -19,6 +19,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/tween_binding.hpp"
 #include "engine/scene/widget_part.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "game/economy/balance.hpp"
@@ -77,6 +78,17 @@ void OfflineReward::onDestroy() {
   capacitySubscription_.dispose();
   fillTween_.kill();
   tween::tweens().kill(this);
+  endCoins();
+}
+
+// The coins' callbacks know this bank: coins still flying go with it (their tweens with them).
+void OfflineReward::endCoins() {
+  for (const auto& coin : coins_)
+    if (SceneObject* o = graph().get(coin->object)) {
+      tween::tweens().kill(tween::TargetId(o));
+      graph().destroy(*o);
+    }
+  coins_.clear();
 }
 
 float OfflineReward::capacity() const {
@@ -155,7 +167,9 @@ void OfflineReward::update() {
     tickTimer_ -= 1.0f;
     Tick();
   }
-  std::erase_if(coins_, [](const FlyingCoin& c) { return c.done; });
+  // A coin whose object is gone (landed, or destroyed with its canvas) has no tween left.
+  std::erase_if(coins_,
+                [this](const std::unique_ptr<FlyingCoin>& c) { return graph().get(c->object) == nullptr; });
 }
 
 void OfflineReward::Tick() {
@@ -216,22 +230,26 @@ void OfflineReward::flyCoin() {
     graph().destroy(copy);
     return;
   }
-  coins_.push_back({glm::vec3(from.x + r, from.y + 50.0f, 0.0f), &copy, false});
-  FlyingCoin* coin = &coins_.back();
+  coins_.push_back(std::make_unique<FlyingCoin>());
+  FlyingCoin* coin = coins_.back().get();
+  coin->position = glm::vec3(from.x + r, from.y + 50.0f, 0.0f);
+  coin->object = copy.id();
   w->setScreenPosition(glm::vec2(coin->position));
   if (coinTarget == nullptr && !coinTargetPath.empty())
     if (SceneObject* target = graph().find(coinTargetPath)) coinTarget = widgetOf(*target);
   const glm::vec2 to = coinTarget != nullptr ? coinTarget->screenPosition() : from;
   const std::array<glm::vec3, 2> waypoints = {glm::vec3(from.x + 5.0f * r, from.y + 250.0f, 0.0f),
                                               glm::vec3(to, 0.0f)};
+  // Both tweens write into the coin (its widget, its position): bound to its object, they end
+  // when it goes, however it goes.
   auto shrink = tween::tweens().scale(&w->rect.localScale, 0.0f, 1.0f);
-  shrink.setEase(tween::Ease::InQuart).setTarget(this);
+  bindTo(shrink.setEase(tween::Ease::InQuart), copy);
   auto path = tween::tweens().path(&coin->position, waypoints, 1.0f);
-  path.setEase(tween::Ease::InOutQuad).setTarget(this);
+  bindTo(path.setEase(tween::Ease::InOutQuad), copy);
   path.onUpdate([w, coin] { w->setScreenPosition(glm::vec2(coin->position)); });
-  path.onComplete([this, coin] {
-    coin->done = true;
-    graph().destroy(*coin->object);
+  path.onComplete([&copy] {
+    tween::tweens().kill(tween::TargetId(&copy));
+    copy.graph().destroy(copy);
   });
 }
 

@@ -2,7 +2,6 @@
 // The bank: passive income every second while playing and for up to two hours away, up to the
 // bank's capacity; the collect button pays it into the main wallet with flying coins. The bank
 // building shows how full it is and opens its door for the boat.
-#include <deque>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "ecs/global_variable.hpp"
 #include "engine/scene/behaviour.hpp"
 #include "engine/scene/field_reader.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "engine/tween/ease.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/widget.hpp"
@@ -75,12 +75,14 @@ class OfflineReward : public BehaviourOf<OfflineReward> {
   float pendingPay_ = 0.0f;  // collected, paid when the coins arrive
   ecs::Subscription capacitySubscription_;
   tween::Tween fillTween_;
+  // A coin in the air. Its tweens are bound to its object (they die with it) and write `position`,
+  // so a coin is held by pointer and freed only once its object, and with it its tweens, is gone.
   struct FlyingCoin {
     glm::vec3 position{0.0f};
-    SceneObject* object = nullptr;
-    bool done = false;
+    ObjectId object;
   };
-  std::deque<FlyingCoin> coins_;
+  void endCoins();
+  std::vector<std::unique_ptr<FlyingCoin>> coins_;
   std::shared_ptr<OfflineReward*> alive_;
 };
 

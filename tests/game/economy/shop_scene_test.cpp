@@ -9,6 +9,7 @@
 #include "app/content_types.hpp"
 #include "ecs/global_event.hpp"
 #include "engine/core/memory_store.hpp"
+#include "engine/platform/quit_hooks.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -18,6 +19,7 @@
 #include "engine/ui/canvas.hpp"
 #include "game/boat/boat_globals.hpp"
 #include "game/economy/attribute_values.hpp"
+#include "game/economy/offline_reward.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
 
@@ -199,6 +201,81 @@ TEST(ShopScene, TheBankBuildingShowsHowFullTheBankIs) {
   ASSERT_NE(reward, nullptr);
   EXPECT_EQ(reward->value(), 10.0f);
   EXPECT_EQ(count(), 5) << "a full bank shows every stack";
+}
+
+// A full bank collected with a click, then the panel closed with a click while the coins fly: every
+// coin lands and goes, nothing touches a coin that is gone, and the content arrives exactly once.
+TEST(ShopScene, CollectingAFullBankAndClosingThePanelPaysOnceAndEveryCoinLands) {
+  MemoryStore store;
+  store.setString("GV_c12a0000000000000000000000000006", "10");
+  ShopScene s(store);
+  s.level(S::bankCapacity).setValue(1);  // capacity 10: a full bank flies 12 coins
+  s.give(T::Money, 5.0f);
+  s.frames(2);
+  auto* bank = s.runtime->graph().find("ShopScreen/BankPanel")->behaviour<OfflineReward>();
+  ASSERT_NE(bank, nullptr);
+  ASSERT_TRUE(s.click(s.widget("BankButton")));
+  s.frames(1);
+  ASSERT_TRUE(s.shown("BankPanel"));
+  ASSERT_TRUE(s.click(s.widget("BankPanel/Collect")));
+  s.frames(3);  // the first coins are in the air
+  EXPECT_GT(bank->flyingCoins(), 0);
+  ASSERT_TRUE(s.click(s.widget("BankPanel/Close")));
+  EXPECT_FALSE(s.shown("BankPanel"));
+  const std::size_t before = s.canvas->root().childCount();
+  s.frames(120);  // 12 coins 0.05 s apart, one second each
+  EXPECT_EQ(bank->flyingCoins(), 0);
+  EXPECT_LT(s.canvas->root().childCount(), before) << "every coin widget was destroyed";
+  EXPECT_FLOAT_EQ(s.wallet().Get(T::Money), 15.0f);
+  s.frames(120);
+  EXPECT_FLOAT_EQ(s.wallet().Get(T::Money), 15.0f) << "paid once";
+}
+
+// Coins in the air when their screen goes (the scene torn down) or the game quits and starts again:
+// the flying coins end with what they belong to, and the collected content is paid exactly once.
+TEST(ShopScene, CoinsInTheAirEndWithTheirScreenAndTheContentIsPaidOnce) {
+  MemoryStore store;
+  store.setString("GV_c12a0000000000000000000000000006", "10");
+  {
+    ShopScene s(store);
+    s.level(S::bankCapacity).setValue(1);
+    s.give(T::Money, 5.0f);
+    s.frames(2);
+    ASSERT_TRUE(s.click(s.widget("BankButton")));
+    ASSERT_TRUE(s.click(s.widget("BankPanel/Collect")));
+    s.frames(40);  // every coin is in the air, none has landed
+    auto* bank = s.runtime->graph().find("ShopScreen/BankPanel")->behaviour<OfflineReward>();
+    ASSERT_GT(bank->flyingCoins(), 0);
+    // The coins' canvas goes first, the bank a frame later: nothing may write into a coin that is gone.
+    for (std::size_t i = s.canvas->root().childCount(); i-- > 0;) {
+      SceneObject* coin = s.runtime->graph().widgetOwner(&s.canvas->root().child(i));
+      if (coin != nullptr && coin->name().rfind("Coin", 0) == 0) s.runtime->graph().destroy(*coin);
+    }
+    s.frames(3);
+    EXPECT_EQ(bank->flyingCoins(), 0);
+    s.frames(60);
+    EXPECT_FLOAT_EQ(s.wallet().Get(T::Money), 15.0f);
+  }
+  {
+    // Collected again and quit with the coins in the air; the next start finds the money paid.
+    ShopScene s(store);
+    s.level(S::bankCapacity).setValue(1);
+    auto* reward =
+        dynamic_cast<ecs::GlobalVariable<float>*>(s.runtime->world().globals().findByName("bank.reward"));
+    ASSERT_NE(reward, nullptr);
+    reward->setValue(10.0f);
+    s.frames(2);
+    ASSERT_FLOAT_EQ(s.wallet().Get(T::Money), 15.0f);
+    ASSERT_TRUE(s.click(s.widget("BankButton")));
+    ASSERT_TRUE(s.click(s.widget("BankPanel/Collect")));
+    s.frames(10);
+    EXPECT_FLOAT_EQ(s.wallet().Get(T::Money), 15.0f) << "paid when the coins land";
+    platform::quitHooks().run();  // the game quits as the window does
+  }
+  ShopScene again(store);
+  EXPECT_FLOAT_EQ(again.wallet().Get(T::Money), 25.0f);
+  again.frames(120);
+  EXPECT_FLOAT_EQ(again.wallet().Get(T::Money), 25.0f) << "paid once";
 }
 
 }  // namespace
