@@ -23,6 +23,7 @@
 #include "engine/core/time.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/input/ui_pointer.hpp"
+#include "engine/platform/quit_hooks.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/scene_parts.hpp"
 #include "engine/render/text_image.hpp"
@@ -34,6 +35,7 @@
 #include "game/base/base_component.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/hud_panels.hpp"
+#include "game/economy/offline_reward.hpp"
 #include "game/economy/shop.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_moving_system.hpp"
@@ -83,6 +85,8 @@ struct Seen {
   double money = 0.0;
   int boatLevel = 0;
   std::vector<int> statLevels;  // by StatType, -1 where the scene has no variable
+  float bank = 0.0f;            // the bank's content and capacity (its gauge)
+  float bankCapacity = 0.0f;
 };
 
 class Bot {
@@ -106,6 +110,8 @@ class Bot {
   bool clickWidgetOf(SceneObject& object);
   // The shop visit after a sale: opens the window, buys while something useful is affordable.
   bool shop(const Seen& seen);
+  // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.
+  bool bank(const Seen& seen);
   void layOutCanvases();
   [[nodiscard]] game::UILoseWindow* loseWindow() const;
   void add(std::string event, std::string detail) {
@@ -132,6 +138,12 @@ class Bot {
   double shopNext_ = 0.0;
   double shopStep_ = 0.0;
   int shopClicks_ = 0;
+  enum class Bank { closed, opening, collected };
+  Bank bank_ = Bank::closed;
+  double bankStep_ = 0.0;
+  double bankNext_ = 0.0;
+  float bankBefore_ = 0.0f;
+  int bankCollects_ = 0;
   std::vector<std::pair<int, ui::Canvas*>> canvases_;
   std::vector<ui::Canvas*> topmostFirst_;
 
@@ -266,6 +278,38 @@ bool Bot::shop(const Seen& seen) {
   return true;
 }
 
+bool Bot::bank(const Seen& seen) {
+  if (bank_ == Bank::closed) {
+    if (shop_ != Shop::closed || now_ < bankNext_ || seen.bankCapacity <= 0.0f ||
+        seen.bank < seen.bankCapacity)
+      return false;
+    if (!click("BankButton")) {
+      bankNext_ = now_ + 5.0;
+      return false;
+    }
+    bank_ = Bank::opening;
+    bankStep_ = now_ + 0.6;
+    return true;
+  }
+  if (now_ < bankStep_) return true;
+  if (bank_ == Bank::opening) {
+    click("BankPanel/Collect");
+    bankBefore_ = seen.bank;
+    bank_ = Bank::collected;
+    bankStep_ = now_ + 0.5;  // the coins are still in the air when the window closes
+    return true;
+  }
+  // The press counts when the bank emptied (a window that did not open took nothing).
+  if (seen.bank < bankBefore_) {
+    ++bankCollects_;
+    add("bank", fmt::format("collected {} with {} money", bankBefore_, seen.money));
+  }
+  click("BankPanel/Close");
+  bank_ = Bank::closed;
+  bankNext_ = now_ + 20.0;
+  return true;
+}
+
 game::UILoseWindow* Bot::loseWindow() const {
   for (Transform* root : runtime_.graph().roots()) {
     struct Find {
@@ -309,6 +353,10 @@ void Bot::look(Seen& seen) {
   });
   if (auto* level = dynamic_cast<ecs::GlobalVariable<int>*>(w.globals().findByName("boatCurrentLevel")))
     seen.boatLevel = level->value();
+  if (auto* content = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("bank.reward")))
+    seen.bank = content->value();
+  if (SceneObject* panel = runtime_.graph().find("ShopScreen/BankPanel"))
+    if (auto* reward = panel->behaviour<game::OfflineReward>()) seen.bankCapacity = reward->capacity();
   seen.ready = true;
 }
 
@@ -443,7 +491,7 @@ void Bot::frame() {
       if (now_ >= nextClick_ && click("Lose/Panel/Revive")) add("revive", "");
       if (now_ >= nextClick_) nextClick_ = now_ + 1.0;
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (shop(seen)) {
+    } else if (bank(seen) || shop(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else {
       if (now_ >= nextLook_) {
@@ -484,6 +532,7 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"sales", sales_},
               {"purchases", purchases_},
               {"deaths", deaths_},
+              {"bankCollects", bankCollects_},
               {"levelUps", levelUps_},
               {"boatLevel", last_.boatLevel},
               {"wallet", wallet},
@@ -619,6 +668,8 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   const double played = time().time;
   json report = bot.report(played, wall);
   runtime.quit();
+  // The run ends as the window does: what waits for the quit (the bank's quit time) is saved.
+  platform::quitHooks().run();
   if (failed != nullptr) {
     reportFailedScene(*failed);
     exitCode() = 1;

@@ -16,6 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
+#include "engine/platform/quit_hooks.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/transform.hpp"
@@ -218,6 +219,8 @@ void runSim(const SimOptions& o) {
     failed = failedSceneLoad(runtime.graph());
   }
   runtime.quit();
+  // The run ends as the window does: what waits for the quit (the bank's quit time) is saved.
+  platform::quitHooks().run();
   // A scene that did not load is a broken game, whatever the loading screen made of it.
   if (failed != nullptr) {
     reportFailedScene(*failed);

@@ -55,7 +55,7 @@ TEST_F(Playtest, ReportsTheFirstCatchAndSaleAndDrawsTheChart) {
   const json r = readJson(report);
   for (const char* key :
        {"seconds", "firstCatch", "firstSale", "firstPurchase", "catches", "sales", "purchases", "deaths",
-        "levelUps", "boatLevel", "wallet", "timeline", "wallSeconds"})
+        "bankCollects", "levelUps", "boatLevel", "wallet", "timeline", "wallSeconds"})
     EXPECT_TRUE(r.contains(key)) << key;
   EXPECT_NEAR(r["seconds"].get<double>(), 90.0, 0.1);
   ASSERT_TRUE(r["firstCatch"].is_number()) << r.dump();
@@ -129,6 +129,33 @@ TEST_F(Playtest, SameSeedSameRunOnAnyNumberOfWorkers) {
     reports.push_back(r);
   }
   EXPECT_EQ(reports[0], reports[1]);
+}
+
+// Back after two hours away the bank is full: the bot empties it with clicks (window, Collect, the
+// window closed while the coins fly), the sanitized binary sees nothing wrong, and the wallet holds
+// the collected money when the run ends.
+TEST_F(Playtest, AFullBankIsCollectedWithClicksAndPaid) {
+  const ProcessResult first = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "2",
+                                           "--seed", "1", "--start-time", "1798000000"});
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  const fs::path report = dir / "r.json";
+  const ProcessResult run =
+      runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "40", "--seed", "1",
+                   "--start-time", "1798007300", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+  const json r = readJson(report);
+  ASSERT_GE(r["bankCollects"].get<int>(), 1) << r.dump();
+  double collected = 0.0, start = 0.0, sold = 0.0, spent = 0.0;
+  for (const json& e : r["timeline"]) {
+    const std::string d = e["detail"];
+    if (e["event"] == "start") start = std::stod(d.substr(d.find("money ") + 6));
+    if (e["event"] == "bank") collected += std::stod(d.substr(d.find("collected ") + 10));
+    if (e["event"] == "sale") sold += std::stod(d.substr(d.find(" for ") + 5));
+    if (e["event"] == "purchase") spent += std::stod(d.substr(d.find(" for ") + 5));
+  }
+  EXPECT_GT(collected, 100.0) << "a full bank, not a few coins";
+  EXPECT_NEAR(r["wallet"]["Money"].get<double>(), start + sold + collected - spent, 1.0) << r.dump();
 }
 
 // Starts a playtest with its output thrown away; returns its process id.
