@@ -6,9 +6,8 @@ if(DEEPHAUL_WERROR)
   list(APPEND DEEPHAUL_WARNINGS -Werror)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  # GCC 12 reports std::string copies inlined at -O3 as overlapping memcpy (GCC bug 105329), and
-  # strings compared after an inlined search as read outside an empty array (the same inlining).
-  list(APPEND DEEPHAUL_WARNINGS -Wno-restrict -Wno-array-bounds)
+  # GCC 12 reports std::string copies inlined at -O3 as overlapping memcpy (GCC bug 105329).
+  list(APPEND DEEPHAUL_WARNINGS -Wno-restrict)
 endif()
 
 function(dh_warnings target)

@@ -1,30 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_count.hpp"
 #include "engine/tween/tween_manager.hpp"
-
-// Counts every allocation of the program so that the frame loop can be shown to make none.
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-// GCC pairs the inlined replacement new with free() and warns; the pair is ours and matched.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -45,7 +24,7 @@ void update10k(benchmark::State& state) {
   for (std::size_t i = 0; i < values.size(); ++i)
     m.to(&values[i], 1.0f, 1.0f).setEase(dh::tween::Ease::InOutQuad).setLoops(-1, dh::tween::LoopType::Yoyo);
   m.update(0.0f, 0.0f);  // first frame starts them
-  const std::size_t before = allocations.load();
+  const std::size_t before = dh::bench::allocationCount();
   std::size_t frames = 0;
   for (auto _ : state) {
     m.update(1.0f / 60.0f, 1.0f / 60.0f);
@@ -53,7 +32,7 @@ void update10k(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frames ? frames : 1);
+      static_cast<double>(dh::bench::allocationCount() - before) / static_cast<double>(frames ? frames : 1);
   state.counters["tweens"] = m.activeCount();
   benchmark::DoNotOptimize(ends);
 }

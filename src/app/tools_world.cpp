@@ -11,6 +11,7 @@
 #include <fstream>
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "app/commands.hpp"
 #include "ecs/global_variable.hpp"
 #include "ecs/world.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/core/number_text.hpp"
@@ -70,7 +72,9 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir) {
     f.sceneName = entry.path().stem().string();
     std::ifstream in(entry.path(), std::ios::binary);
     try {
-      f.document = json::parse(in);
+      // The bounded reader: a designer's file nested too deep is an error, not a stack overflow.
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      f.document = dh::json::parse(text, f.relative);
       if (f.document->is_object()) {
         if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
           f.sceneName = it->get<std::string>();
@@ -283,8 +287,11 @@ const MapKind* kindOf(const SceneObject& o, const json& raw) {
       if (componentOf(raw, c) != nullptr) return &k;
     for (std::string_view t : k.tags)
       if (o.tag == t) return &k;
+    // A bare object named "Spawners" is a folder of spawners, not one.
+    const bool hasComponents =
+        raw.contains("components") && raw["components"].is_array() && !raw["components"].empty();
     for (std::string_view n : k.names)
-      if (o.name().find(n) != std::string::npos) return &k;
+      if (hasComponents && o.name().find(n) != std::string::npos) return &k;
   }
   return nullptr;
 }

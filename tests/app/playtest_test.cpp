@@ -91,6 +91,28 @@ TEST_F(Playtest, ReportsTheFirstCatchAndSaleAndDrawsTheChart) {
   EXPECT_GT(gold, 100);
 }
 
+TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"sim", "--report", (dir / "r.json").string()}, "--report and --chart go with --playtest"},
+      {{"sim", "--chart", (dir / "c.png").string(), "--seconds", "1"},
+       "--report and --chart go with --playtest"},
+      {{"sim", "--playtest", "--frames", "60"}, "not --frames"},
+      {{"sim", "--playtest", "--seconds", "-1"}, "--seconds must be"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--data-dir", data()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = runDeephaul(args);
+    EXPECT_EQ(run.status, 2) << c.args[1] << ": " << run.out << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "r.json"));
+}
+
 TEST_F(Playtest, SameSeedSameRunOnAnyNumberOfWorkers) {
   std::vector<json> reports;
   for (const char* workers : {"1", "4"}) {

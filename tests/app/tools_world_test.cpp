@@ -75,6 +75,23 @@ TEST_F(ToolsWorld, ContentCheckPassesOnTheGamesContent) {
   EXPECT_NE(run.out.find("no errors"), std::string::npos) << run.out;
 }
 
+TEST_F(ToolsWorld, ContentCheckNamesTheTemplateFileOfAFault) {
+  const fs::path c = goodContent();
+  write(c / "templates" / "rocks.json", R"({"templates": [{"name": "Rock", "components": [
+      {"type": "Visual", "shape": "circle", "size": [4, 4], "color": "#808080ff"},
+      {"type": "Collider", "shape": "circle", "radius": "big"}]}]})");
+  write(c / "extra" / "reef.json", R"({"include": ["../templates/rocks.json"], "objects": [
+      {"name": "Reef rock", "template": "Rock", "position": [9, 0, 9]},
+      {"name": "Stray", "template": "Boulder", "position": [1, 0, 1]}]})");
+  const ProcessResult run = runDeephaul({"tools", "content", "check", c.string()});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  // The template file's own fault, under its own name, once loaded alone and once through the scene.
+  const std::string fault = (c / "templates" / "rocks.json").lexically_normal().string() +
+                            ": template object \"Rock\", component \"Collider\", field \"radius\"";
+  EXPECT_NE(run.out.find(fault), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2 of 5 files have errors"), std::string::npos) << run.out;
+}
+
 TEST_F(ToolsWorld, ContentCheckLoadsFilesInBootOrder) {
   // main.json refers to boot.json's "Anchor": it only loads after the start scene.
   const ProcessResult run = runDeephaul({"tools", "content", "check", goodContent().string()});

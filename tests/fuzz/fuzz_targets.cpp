@@ -9,7 +9,7 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 8> all = {{
+constexpr std::array<Target, 10> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
@@ -18,6 +18,8 @@ constexpr std::array<Target, 8> all = {{
     {"store", fuzzStore},
     {"input_script", fuzzInputScript},
     {"numbers", fuzzNumbers},
+    {"phrases", fuzzPhrases},
+    {"timers", fuzzTimers},
 }};
 }  // namespace
 

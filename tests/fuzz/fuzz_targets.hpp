@@ -32,5 +32,7 @@ void fuzzSavedValues(const std::uint8_t* data, std::size_t size);
 void fuzzStore(const std::uint8_t* data, std::size_t size);
 void fuzzInputScript(const std::uint8_t* data, std::size_t size);
 void fuzzNumbers(const std::uint8_t* data, std::size_t size);
+void fuzzPhrases(const std::uint8_t* data, std::size_t size);
+void fuzzTimers(const std::uint8_t* data, std::size_t size);
 
 }  // namespace dh::fuzz

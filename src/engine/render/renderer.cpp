@@ -297,6 +297,32 @@ Renderer::Renderer(platform::Window& window, const RendererOptions& options)
     throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(impl_->renderer, &info);
+  // Without a GPU (a virtual display, a remote desktop) OpenGL is Mesa drawing on the processor,
+  // and it costs several times what SDL's own software renderer does for the same frame. Unless a
+  // driver was asked for, the software renderer then takes over.
+  if (driver.empty() && info.name != nullptr && std::string_view(info.name).starts_with("opengl")) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* raw = getString != nullptr ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    const std::string gl = raw != nullptr ? reinterpret_cast<const char*>(raw) : "";
+    if (gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+        gl.find("Software Rasterizer") != std::string::npos) {
+      // A window holds one renderer at a time: the OpenGL one goes first.
+      SDL_DestroyRenderer(impl_->renderer);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      impl_->renderer = SDL_CreateRenderer(platform::sdlWindow(window), -1, flags);
+      if (impl_->renderer != nullptr) {
+        log::message("renderer: OpenGL draws on the processor here ({}); using the software renderer", gl);
+      } else {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+        impl_->renderer = SDL_CreateRenderer(platform::sdlWindow(window), -1, flags);
+        if (impl_->renderer == nullptr)
+          throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+      }
+      SDL_GetRendererInfo(impl_->renderer, &info);
+    }
+  }
   driverName_ = info.name != nullptr ? info.name : "?";
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <fmt/std.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -150,8 +152,15 @@ struct DeviceStore::Database {
   static std::unique_ptr<Database> connect(const fs::path& file, ValueMap& values) {
     checkHeader(file);
     auto d = std::make_unique<Database>();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (const int rc = sqlite3_open_v2(file.c_str(), &d->connection.db, flags, nullptr); rc != SQLITE_OK)
+    // A file this user may not write is opened as it stands ("immutable"): SQLite would otherwise
+    // want to make the log's index next to it, which a folder that cannot be written refuses, and
+    // the player would lose sight of progress that is still there.
+    std::error_code ec;
+    const bool readOnlyFile = fs::is_regular_file(file, ec) && access(file.c_str(), W_OK) != 0;
+    const int flags = readOnlyFile ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const std::string name = readOnlyFile ? immutableUri(file) : file.string();
+    if (const int rc = sqlite3_open_v2(name.c_str(), &d->connection.db, flags, nullptr); rc != SQLITE_OK)
       fail(d->db(), rc, "cannot open", file);
     sqlite3_extended_result_codes(d->db(), 1);
     // Another copy of the game (or a backup tool) may hold the file for a moment.
@@ -196,6 +205,18 @@ struct DeviceStore::Database {
                file);
     d->prepare(d->remove, "DELETE FROM kv WHERE key = ?1", file);
     return d;
+  }
+
+  // "file:/the/path?immutable=1", the path's bytes that a URI reserves written as %XX.
+  static std::string immutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : fs::absolute(file).string()) {
+      if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+        uri += static_cast<char>(c);
+      else
+        uri += fmt::format("%{:02X}", c);
+    }
+    return uri + "?immutable=1";
   }
 
   // SQLite would look for a log next to a file that is not a database at all, and reset it; such

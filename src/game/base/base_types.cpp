@@ -7,6 +7,7 @@
 #include "engine/scene/material.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visual.hpp"
@@ -16,7 +17,6 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widget.hpp"
-#include "engine/scene/scene_types.hpp"
 #include "game/base/base_provider.hpp"
 #include "game/base/sell_system.hpp"
 

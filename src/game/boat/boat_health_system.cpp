@@ -24,6 +24,7 @@
 #include "game/boat/boat_component.hpp"
 #include "game/boat/boat_stats.hpp"
 #include "game/boat/hud_components.hpp"
+#include "game/boat/ui_update_system.hpp"
 #include "game/economy/balance.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/markers.hpp"
@@ -113,7 +114,9 @@ void BoatHealthSystem::flash(BoatComponent& boat) {
   if (const ecs::Entity e = damageUi_.first())
     if (ui::CanvasGroup* group = world().get<DamageUiComponent>(e).canvasGroup) {
       tw.kill(&group->alpha);
-      tw.fade(&group->alpha, 1.0f, 0.5f).onComplete([group] { tween::tweens().fade(&group->alpha, 0.0f, 1.5f); });
+      tw.fade(&group->alpha, 1.0f, 0.5f).onComplete([group] {
+        tween::tweens().fade(&group->alpha, 0.0f, 1.5f);
+      });
     }
   if (boat.transform != nullptr) tw.kill(boat.transform);
   if (Material* m = modelMaterial(boat)) {
@@ -197,26 +200,19 @@ void BoatLevelSystem::onUpdate(float) {
   BoatComponent& boat = world().get<BoatComponent>(boatEntity);
   if (bar.expSlider != nullptr && !(bar.expSlider->maxValue() > boatCurrentExp->value())) {
     log::message("LVLUP In Level system");
-    boatCurrentLevel->setValue(boatCurrentLevel->value() + 1);
-    boatCurrentExp->setValue(0.0f);
-    boat.level = static_cast<float>(boatCurrentLevel->value());
-    if (ParticleEmitter* effect = boat.levelUpEffect) {
-      BoatComponent* b = &boat;
-      tween::tweens().delayedCall(static_cast<float>(boat.currentEffectCount), [effect, b] {
-        effect->emit(1);
-        tween::tweens().delayedCall(1.0f, [b] { --b->currentEffectCount; });
-      });
-      ++boat.currentEffectCount;
-    }
+    levelUpWhenFull(bar, boat, *boatCurrentLevel, *boatCurrentExp);
+    // The new level's analytics event is sent once the analytics exist.
   }
-  const float needed = Balance::GetPrice(buy_types::StatType::level, boatCurrentLevel->value())[Currency::Type::Money];
+  const float needed =
+      Balance::GetPrice(buy_types::StatType::level, boatCurrentLevel->value())[Currency::Type::Money];
   if (bar.expSlider != nullptr) {
     bar.expSlider->setRange(0.0f, needed);
     bar.expSlider->setValue(boatCurrentExp->value());
   }
   const float shown = bar.expSlider != nullptr ? bar.expSlider->value() : boatCurrentExp->value();
   if (bar.textOut != nullptr)
-    bar.textOut->text = fmt::format("{} {} ({}/{})", Translator::Translate("level"), boat.level, shown, needed);
+    bar.textOut->text =
+        fmt::format("{} {} ({}/{})", Translator::Translate("level"), boat.level, shown, needed);
   if (bar.textLvl != nullptr) bar.textLvl->text = fmt::format("{}", boat.level);
 }
 

@@ -23,10 +23,14 @@ namespace dh::game {
 
 namespace {
 using S = buy_types::StatType;
-std::string fmtNumber(float v) { return FloatExtension::Format(v); }
+std::string fmtNumber(float v) {
+  return FloatExtension::Format(v);
+}
 }  // namespace
 
-void BoatInitializer::SyncCurrency() { log::message("Currency = " + Currency::currencies().logText()); }
+void BoatInitializer::SyncCurrency() {
+  log::message("Currency = " + Currency::currencies().logText());
+}
 
 void BoatInitializer::onAwake() {
   ecs::World& w = world();
@@ -62,18 +66,20 @@ void BoatInitializer::onAwake() {
   if (expBar) {
     auto& bar = w.get<BoatExpBarComponent>(expBar);
     if (bar.expSlider != nullptr) {
+      bar.expSlider->interactable = false;  // a gauge, not a control
       bar.expSlider->setRange(0.0f, needed);
       bar.expSlider->setValue(exp);
     }
     if (bar.textOut != nullptr)
-      bar.textOut->text = fmt::format("{} {} ({}/{})", Translator::Translate("level"), boat.level, fmtNumber(exp),
-                                      fmtNumber(needed));
+      bar.textOut->text = fmt::format("{} {} ({}/{})", Translator::Translate("level"), boat.level,
+                                      fmtNumber(exp), fmtNumber(needed));
     if (bar.textLvl != nullptr) bar.textLvl->text = fmt::format("{}", boat.level);
     w.add<InitializedMarker>(expBar);
   }
   if (cargoBar) {
     auto& bar = w.get<CargoBarComponent>(cargoBar);
     if (bar.bar != nullptr) {
+      bar.bar->interactable = false;
       bar.bar->setRange(0.0f, boat.cargo);
       bar.bar->setValue(boatCurrentCargo->value());
     }
@@ -86,6 +92,7 @@ void BoatInitializer::onAwake() {
   if (healthBar) {
     auto& bar = w.get<BoatHealthBarComponent>(healthBar);
     if (bar.bar != nullptr) {
+      bar.bar->interactable = false;
       bar.bar->setRange(0.0f, boat.health);
       bar.bar->setValue(boatCurrentHealth->value());
     }

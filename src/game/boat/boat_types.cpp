@@ -26,6 +26,7 @@
 #include "game/boat/hud_components.hpp"
 #include "game/boat/hud_panels.hpp"
 #include "game/boat/steering_components.hpp"
+#include "game/boat/ui_update_system.hpp"
 
 namespace dh::game {
 
@@ -168,6 +169,28 @@ void registerBoatTypes(SceneTypes& types) {
       .field("signPanel", &LowCargoSignComponent::signPanel)
       .field("closeTime", &LowCargoSignComponent::closeTime)
       .field("closeTimer", &LowCargoSignComponent::closeTimer);
+  types.provider<CatchedInfoComponent>("CatchedInfoProvider")
+      .field("transform", &CatchedInfoComponent::transform)
+      .field("timer", &CatchedInfoComponent::timer)
+      .field("picture", &CatchedInfoComponent::picture)
+      .field("priceOut", &CatchedInfoComponent::priceOut)
+      .field("nameOut", &CatchedInfoComponent::nameOut)
+      .field("countOut", &CatchedInfoComponent::countOut)
+      .validate([](CatchedInfoComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = &self.transform();
+      });
+  types.provider<CatchedInfoWindowComponent>("CatchedWindowProvider")
+      .field("infoBlocksParent", &CatchedInfoWindowComponent::infoBlocksParent)
+      .field("infoBlockPrefab", &CatchedInfoWindowComponent::infoBlockPrefab)
+      .field("showTime", &CatchedInfoWindowComponent::showTime)
+      .field("blockSpacing", &CatchedInfoWindowComponent::blockSpacing)
+      .validate([](CatchedInfoWindowComponent& c, SceneObject& self) {
+        if (c.infoBlocksParent == nullptr) c.infoBlocksParent = &self.transform();
+      });
+  types.provider<FuelUiComponent>("FuelUiProvider")
+      .field("currentPercent", &FuelUiComponent::currentPercent)
+      .field("warning", &FuelUiComponent::warning)
+      .field("warningPercent", &FuelUiComponent::warningPercent);
   types.provider<DamageUiComponent>("DamageUiProvider")
       .field("ui", &DamageUiComponent::ui)
       .field("canvasGroup", &DamageUiComponent::canvasGroup);
@@ -184,6 +207,9 @@ void registerBoatTypes(SceneTypes& types) {
   ecs::SystemRegistry::add<BoatHealthSystem>("BoatHealthSystem");
   ecs::SystemRegistry::add<BoatLevelSystem>("BoatLevelSystem");
   ecs::SystemRegistry::add<BoatCargoSystem>("BoatCargoSystem");
+  ecs::SystemRegistry::add<UiUpdateSystem>("UiUpdateSystem");
+  ecs::SystemRegistry::add<InfoWindowSystem>("InfoWindowSystem");
+  ecs::SystemRegistry::add<FuelUiSystem>("FuelUiSystem");
 }
 
 }  // namespace dh::game

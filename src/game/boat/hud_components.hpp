@@ -3,13 +3,16 @@
 // initializer fills them once; the level, cargo and health systems keep them current.
 #include <glm/vec4.hpp>
 
+#include "engine/scene/field_reader.hpp"
+
 namespace dh {
 class Animator;
 class SceneObject;
+class Transform;
 namespace ui {
 class Image;
 class Slider;
-class Text;
+struct Text;
 }  // namespace ui
 }  // namespace dh
 
@@ -42,6 +45,32 @@ struct LowCargoSignComponent {
   SceneObject* signPanel = nullptr;
   float closeTime = 0.0f;
   float closeTimer = 0.0f;  // seconds the sign stays up; a sale sets it to 0
+};
+
+// A short-lived block telling what was just caught; `timer` counts its seconds down and the block
+// goes when it runs out.
+struct CatchedInfoComponent {
+  Transform* transform = nullptr;  // the provider's own when empty
+  float timer = 0.0f;
+  ui::Image* picture = nullptr;
+  ui::Text* priceOut = nullptr;
+  ui::Text* nameOut = nullptr;
+  ui::Text* countOut = nullptr;
+};
+
+// Where catch information blocks live, and the block to copy for each catch.
+struct CatchedInfoWindowComponent {
+  Transform* infoBlocksParent = nullptr;
+  Template infoBlockPrefab;    // the block copied for each catch
+  float showTime = 2.5f;       // seconds a block stays up
+  float blockSpacing = 90.0f;  // canvas units between stacked blocks
+};
+
+// The fuel gauge: the percent left and the warning shown when it runs low.
+struct FuelUiComponent {
+  ui::Text* currentPercent = nullptr;
+  SceneObject* warning = nullptr;
+  float warningPercent = 20.0f;  // the warning shows at or below this much fuel left
 };
 
 }  // namespace dh::game

@@ -8,10 +8,14 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/widget_part.hpp"
 #include "game/economy/attributes.hpp"
+#include "game/economy/bank_pointers.hpp"
+#include "game/economy/currency_strip.hpp"
 #include "game/economy/medals_ui.hpp"
 #include "game/economy/offline_reward.hpp"
 #include "game/economy/shop.hpp"
 #include "game/economy/shop_ui.hpp"
+#include "game/economy/ui_stats.hpp"
+#include "game/state/currency_variable.hpp"
 
 namespace dh::game {
 
@@ -199,6 +203,7 @@ void registerShop(SceneTypes& types) {
       .field("rowSpacing", &ShopEntryList::rowSpacing)
       .field("buyStat", &ShopEntryList::buyStat)
       .field("buyItem", &ShopEntryList::buyItem);
+  types.behaviour<UIStats>("UIStats").field("statsText", &UIStats::statsText);
   types.behaviour<ShopPageButton>("ShopPageButton")
       .field("button", &ShopPageButton::button)
       .field("page", &ShopPageButton::page)
@@ -221,6 +226,35 @@ void registerBank(SceneTypes& types) {
       .field("coinTarget", &OfflineReward::coinTarget)
       .field("coinTargetPath", &OfflineReward::coinTargetPath)
       .field("incomeSound", &OfflineReward::incomeSound);
+  types.behaviour<ValueUpdater>("ValueUpdater").field("text", &ValueUpdater::text);
+  types.behaviour<CurrencyTemplate>("CurrencyTemplate")
+      .field("image", &CurrencyTemplate::image)
+      .field("valueUpdater", &CurrencyTemplate::valueUpdater);
+  types.provider<CurrencySpawnerComponent>("CurrencySpawnerProvider")
+      .field("parent", &CurrencySpawnerComponent::parent)
+      .field("template", &CurrencySpawnerComponent::counter)
+      .field("primary", &CurrencySpawnerComponent::primary)
+      .field("currencies", &CurrencySpawnerComponent::currencies)
+      .field("spacing", &CurrencySpawnerComponent::spacing);
+  types.provider<OfflineRewardComponent>("OfflineRewardProvider")
+      .field("offlineReward", &OfflineRewardComponent::offlineReward);
+  ecs::SystemRegistry::add<SpawnCurrenciesByTypeSystem>("SpawnCurrenciesByTypeSystem");
+  ecs::SystemRegistry::add<OfflineRewardSetTarget>("OfflineRewardSetTarget");
+  types.provider<BankComponent>("BankProvider")
+      .field("transform", &BankComponent::transform)
+      .validate([](BankComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = &self.transform();
+      });
+  types.provider<BankMarker>("BankMarkerProvider");
+  types.provider<GPSComponent>("GPSProvider")
+      .field("transform", &GPSComponent::transform)
+      .field("canvasGroup", &GPSComponent::canvasGroup)
+      .field("distance", &GPSComponent::distance)
+      .validate([](GPSComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = &self.transform();
+      });
+  ecs::SystemRegistry::add<GPSBaseSystem>("GPSBaseSystem");
+  ecs::SystemRegistry::add<GPSBankSystem>("GPSBankSystem");
   types.behaviour<BankAnimation>("BankAnimation")
       .field("door", &BankAnimation::door)
       .field("duration", &BankAnimation::duration)

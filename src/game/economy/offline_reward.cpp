@@ -23,6 +23,7 @@
 #include "engine/tween/tween_manager.hpp"
 #include "game/economy/balance.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/framework/settings.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
 
@@ -71,6 +72,7 @@ OfflineReward::~OfflineReward() {
 }
 
 void OfflineReward::onDestroy() {
+  PayPending();
   alive_.reset();
   capacitySubscription_.dispose();
   fillTween_.kill();
@@ -96,7 +98,10 @@ void OfflineReward::start() {
   // The quit time is written when the game stops; a bank that is gone by then writes nothing.
   alive_ = std::make_shared<OfflineReward*>(this);
   platform::quitHooks().add("bank quit time", [weak = std::weak_ptr<OfflineReward*>(alive_)] {
-    if (auto self = weak.lock()) (*self)->SaveQuitTime();
+    if (auto self = weak.lock()) {
+      (*self)->PayPending();
+      (*self)->SaveQuitTime();
+    }
   });
 }
 
@@ -121,6 +126,16 @@ float OfflineReward::OfflineIncome() {
   }
   const float seconds = std::min(maxOfflineSeconds, static_cast<float>(away));
   return seconds * statValue(StatType::passiveEarn, passiveEarnLevel) / 60.0f;
+}
+
+void OfflineReward::PayPending() {
+  if (pendingPay_ == 0.0f) return;
+  CurrencyVariable* wallet = Variables::instance != nullptr ? Variables::instance->currency : nullptr;
+  if (wallet == nullptr) return;
+  wallet->add(CurrencyTuple{Currency::Type::Money, pendingPay_});
+  pendingPay_ = 0.0f;
+  // Outside a frame (quitting) nothing else writes the wallet's key.
+  if (wallet->saved()) store().setString(wallet->saveKey(), wallet->toText(wallet->value()));
 }
 
 void OfflineReward::SaveQuitTime() {
@@ -181,12 +196,13 @@ void OfflineReward::Collect() {
     auto t = tween::tweens().delayedCall(0.05f * static_cast<float>(i), [this] { flyCoin(); });
     t.setTarget(this);
   }
-  auto pay = tween::tweens().delayedCall(1.0f, [a] {
-    if (CurrencyVariable* wallet = Variables::instance != nullptr ? Variables::instance->currency : nullptr)
-      wallet->add(CurrencyTuple{Currency::Type::Money, a});
-  });
+  pendingPay_ += a;
+  auto pay = tween::tweens().delayedCall(1.0f, [this] { PayPending(); });
   pay.setTarget(this);
-  if (incomeSound != nullptr) incomeSound->play();
+  if (incomeSound != nullptr)
+    incomeSound->play();
+  else
+    Audio::PlayShared(Audio::SoundsType::Income);
   if (collect != nullptr) collect->interactable = false;
 }
 

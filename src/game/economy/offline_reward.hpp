@@ -56,6 +56,9 @@ class OfflineReward : public BehaviourOf<OfflineReward> {
   void Collect();
   // Stores now (local time) as the last quit and makes it durable.
   void SaveQuitTime();
+  // Pays a collected amount whose coins are still flying (the game quits or the bank goes first):
+  // the bank is already empty in the store, so waiting would lose it.
+  void PayPending();
   // The income of the time away since the stored quit (0 for none, a clock set back or an
   // unreadable date); credited once at start.
   [[nodiscard]] float OfflineIncome();
@@ -69,6 +72,7 @@ class OfflineReward : public BehaviourOf<OfflineReward> {
   void drawBar(float target);
 
   float tickTimer_ = 0.0f;
+  float pendingPay_ = 0.0f;  // collected, paid when the coins arrive
   ecs::Subscription capacitySubscription_;
   tween::Tween fillTween_;
   struct FlyingCoin {

@@ -14,6 +14,7 @@
 #include "game/economy/balance.hpp"
 #include "game/economy/shop_ui.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/framework/settings.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
@@ -162,7 +163,7 @@ void ShopSystem::onUpdate(float) {
   if (fishSmallBoost3_ == nullptr || currentCargo_ == nullptr) findGlobals();
   ecs::World& w = world();
   if (openShopPage_ != nullptr && openShopPage_->isPublished()) {
-    play(&ShopWindowComponent::buttonSound);
+    play(&ShopWindowComponent::buttonSound, Audio::SoundsType::Button);
     const std::string& name = openShopPage_->last();
     for (ecs::Entity e : pages_) {
       ShopPageComponent& p = w.get<ShopPageComponent>(e);
@@ -180,10 +181,13 @@ void ShopSystem::onUpdate(float) {
   if (buyItem_ != nullptr && buyItem_->isPublished()) BuyItem(buyItem_->last());
 }
 
-void ShopSystem::play(SoundSource* ShopWindowComponent::*sound) {
+void ShopSystem::play(SoundSource* ShopWindowComponent::*sound, Audio::SoundsType shared) {
+  // The window's own source when the scene gives one, else the game's sound bank.
   const ecs::Entity e = windows_.first();
-  if (!e) return;
-  if (SoundSource* s = world().get<ShopWindowComponent>(e).*sound) s->play();
+  if (SoundSource* s = e ? world().get<ShopWindowComponent>(e).*sound : nullptr)
+    s->play();
+  else
+    Audio::PlayShared(shared);
 }
 
 void ShopSystem::showAlarm(ecs::World& world, const ecs::Filter& windows) {
@@ -203,7 +207,7 @@ void ShopSystem::BuyStat(StatType type) {
     if (!(*wallet >= price)) continue;  // refused purchases are silent: the cover already says so
     wallet->subtract(price);
     (*level)->setValue(L + 1);
-    play(&ShopWindowComponent::buySound);
+    play(&ShopWindowComponent::buySound, Audio::SoundsType::Buy);
     // The boat's stats follow the level from the next frame on (the steering recomputes them).
     if (currentCargo_ != nullptr) currentCargo_->setValue(currentCargo_->value());
     RefreshShop();
@@ -221,7 +225,7 @@ void ShopSystem::BuyItem(ItemType type) {
     if (!(*wallet >= price)) continue;
     wallet->subtract(price);
     if (addItem_ != nullptr) addItem_->publish(type);
-    play(&ShopWindowComponent::buySound);
+    play(&ShopWindowComponent::buySound, Audio::SoundsType::Buy);
     RefreshShop();
   }
 }

@@ -13,6 +13,7 @@
 #include "engine/scene/field_reader.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/base/sell_system.hpp"  // the shop button: BtnComponent, ShopBtnMarker
+#include "game/framework/settings.hpp"
 #include "game/state/buy_events.hpp"
 #include "game/state/stat_types.hpp"
 
@@ -121,7 +122,7 @@ class ShopSystem : public ecs::System {
  private:
   void BuyStat(buy_types::StatType type);
   void BuyItem(buy_types::ItemType type);
-  void play(SoundSource* ShopWindowComponent::*sound);
+  void play(SoundSource* ShopWindowComponent::*sound, Audio::SoundsType shared);
   void findGlobals();
 
   ecs::Filter windows_;

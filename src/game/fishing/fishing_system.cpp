@@ -29,6 +29,7 @@
 #include "game/fish/fish_canvas_component.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_spawn_system.hpp"
+#include "game/fishing/catch_effects.hpp"
 #include "game/fishing/entity_ref.hpp"
 #include "game/fishing/fishing_rod_component.hpp"
 #include "game/fishing/health_bar_component.hpp"
@@ -48,9 +49,13 @@ float rangeDistance(glm::vec3 boat, glm::vec3 fish) {
   return std::sqrt(dx * dx + dz * dz) - std::min(4.0f, -fish.y);
 }
 
+// The bar's visible parts: the slider's children and the slider's own track and fill, which the
+// screen draws from the slider widget itself. A bar over a fish shows no drag handle.
 void showBarParts(HealthBarComponent& bar, bool visible) {
   if (bar.slider == nullptr || bar.slider->owner == nullptr) return;
+  bar.slider->interactable = false;
   ui::Widget& w = *bar.slider->owner;
+  w.setActive(visible);
   for (std::size_t i = 0; i < w.childCount(); ++i) w.child(i).setActive(visible);
 }
 
@@ -83,6 +88,8 @@ void FishingSystem::onAwake() {
   freeHealthBars_ = w.filter().with<HealthBarComponent>().without<InitializedMarker>().build();
   fishCanvas_ = w.filter().with<FishCanvasComponent>().build();
   cargoBars_ = w.filter().with<CargoBarComponent>().build();
+  catchInfo_.build(w);
+  expEvents_ = w.filter().with<ExpEffectEventComponent>().build();
   if (Variables::instance == nullptr || Variables::instance->boatCurrentExp == nullptr)
     throw std::logic_error("the catching starts before the shared variables exist");
   boatCurrentExp = Variables::instance->boatCurrentExp;
@@ -113,6 +120,11 @@ void FishingSystem::onAwake() {
 
 void FishingSystem::onUpdate(float deltaTime) {
   ecs::World& w = world();
+  // Last frame's label requests have been seen by the label system: they go before this frame's.
+  if (!expEvents_.empty()) {
+    for (ecs::Entity e : expEvents_) w.destroy(e);
+    w.commit();
+  }
 
   if (boatFilter.empty()) {
     for (ecs::Entity e : fishAllFilter)
@@ -324,22 +336,27 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
     fish.doubleExp = true;
     fish.exp *= 2.0f;
   }
+  int sameInHold = 1;
   if (Variables::instance != nullptr && Variables::instance->catchedFish != nullptr) {
     FishListVariable& cargo = *Variables::instance->catchedFish;
     cargo.mutableValue().push_back(fish);
     cargo.publish();
+    sameInHold =
+        static_cast<int>(std::count_if(cargo.value().begin(), cargo.value().end(),
+                                       [&](const FishComponent& f) { return f.fishName == fish.fishName; }));
   }
   Currency::onBoatCurrencies().add(std::span<const Cost>(fish.cost));
   boatCurrentCargo->setValue(boatCurrentCargo->value() + static_cast<float>(fish.size));
-  // No balance experience factor is in play yet: the A/B test that sets it reads 1 without a cohort.
-  const float abExpKoef = 1.0f;
-  const float gained = std::nearbyint(fish.exp * BoatStats::GetExpKoef() * abExpKoef);
-  boatCurrentExp->setValue(boatCurrentExp->value() + gained);
+  boatCurrentExp->setValue(boatCurrentExp->value() + gainedExp(fish));
   if (flagOn(fishBigBoost2) && boatCurrentHealth->value() < boat.health)
     boatCurrentHealth->setValue(boatCurrentHealth->value() + 1.0f);
   w.remove<ActiveMarker>(e);
   lowerSpawnerCount(w, fish);
   releaseBar(fish);
+  if (boat.transform != nullptr) catchInfo_.show(w, boat.transform->object().graph(), fish, sameInHold);
+  // One floating experience label over the fish, shown by the label system later this frame.
+  const ecs::Entity event = w.create();
+  w.add<ExpEffectEventComponent>(event, ExpEffectEventComponent{fish});
   if (fish.catchedEffect && fish.transform != nullptr) {
     SceneGraph& graph = fish.transform->object().graph();
     SceneObject& effect =

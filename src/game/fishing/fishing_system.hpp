@@ -9,6 +9,7 @@
 #include "ecs/system.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/boat/boat_globals.hpp"
+#include "game/boat/ui_update_system.hpp"
 
 namespace dh::game {
 
@@ -46,7 +47,8 @@ class FishingSystem : public ecs::System {
 
  private:
   // Returns false when no bar was free for the fish: the rest of the frame's catching waits.
-  [[nodiscard]] bool hookAndWearDown(ecs::Entity fishEntity, BoatComponent& boat, glm::vec3 boatPos, float deltaTime);
+  [[nodiscard]] bool hookAndWearDown(ecs::Entity fishEntity, BoatComponent& boat, glm::vec3 boatPos,
+                                     float deltaTime);
   void cargoFullWarning(BoatComponent& boat);
   void book(ecs::Entity fishEntity, FishComponent& fish, BoatComponent& boat);
   void releaseBar(FishComponent& fish);
@@ -55,6 +57,8 @@ class FishingSystem : public ecs::System {
   ecs::Filter freeHealthBars_;
   ecs::Filter fishCanvas_;
   ecs::Filter cargoBars_;
+  CatchInfoBoard catchInfo_;
+  ecs::Filter expEvents_;
 };
 
 }  // namespace dh::game

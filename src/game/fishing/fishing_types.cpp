@@ -7,6 +7,7 @@
 #include "engine/scene/material.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visual.hpp"
@@ -16,7 +17,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widget.hpp"
-#include "engine/scene/scene_types.hpp"
+#include "game/fishing/catch_effects.hpp"
 #include "game/fishing/fishing_rod_component.hpp"
 #include "game/fishing/fishing_rod_system.hpp"
 #include "game/fishing/fishing_system.hpp"
@@ -53,7 +54,9 @@ void registerFishingTypes(SceneTypes& types) {
       .field("startRodsCoord", &RodRingComponent::startRodsCoord)
       .field("endRodsCoord", &RodRingComponent::endRodsCoord)
       .field("scaleRods", &RodRingComponent::scaleRods);
-  types.provider<PlacedFishComponent>("PlacedFishProvider").field("respawnTime", &PlacedFishComponent::respawnTime);
+  types.provider<PlacedFishComponent>("PlacedFishProvider")
+      .field("respawnTime", &PlacedFishComponent::respawnTime);
+  registerCatchEffectTypes(types);
   ecs::SystemRegistry::add<FishingRodSystem>("FishingRodSystem");
   ecs::SystemRegistry::add<FishingSystem>("FishingSystem");
   ecs::SystemRegistry::add<PlacedFishSystem>("PlacedFishSystem");

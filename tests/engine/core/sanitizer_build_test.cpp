@@ -16,7 +16,8 @@ T opaque(T v) {
 }
 
 TEST(SanitizerBuildDeathTest, AFloatCastToAnIntegerThatCannotHoldItStops) {
-  for (const double v : {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+  for (const double v :
+       {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
     EXPECT_DEATH((void)opaque(static_cast<long>(opaque(v))), "runtime error: .* is outside the range") << v;
   EXPECT_DEATH((void)opaque(static_cast<int>(opaque(3e9f))), "runtime error");
 }

@@ -38,7 +38,7 @@ class Screenshot : public testing::Test {
     // The system's X and D-Bus libraries keep a few allocations until exit; they are not ours.
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR
                             "/content " DEEPHAUL_EXE " --data-dir " +
-                            (dir_ / "data").string() + " play --renderer software --frames " +
+                            (dir_ / ("data-" + name)).string() + " play --renderer software --frames " +
                             std::to_string(frames) + " --input " + scriptFile.string() + " --screenshot " +
                             shot.string() + " > " + (dir_ / (name + ".log")).string() + " 2>&1";
     const int status = std::system(cmd.c_str());
@@ -78,6 +78,43 @@ TEST_F(Screenshot, TheJoystickMovesTheBoatAndTheCameraFollows) {
   ASSERT_GT(a, 0.0f) << "the base is not in view";
   ASSERT_GT(b, 0.0f) << "the base is not in view";
   EXPECT_LT(b, a - 60.0f) << "still " << a << " moved " << b;
+}
+
+// Pale pixels at the left and right edges of the fishing-radius ring around the boat (the screen's
+// centre, where the camera keeps it).
+int ringEdgePixels(const Image& img) {
+  int n = 0;
+  for (int y = 355; y < 376; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      if (!((x >= 525 && x < 560) || (x >= 720 && x < 755))) continue;
+      const Rgba c = img.at(x, y);
+      if (c.r > 150 && c.g > 170 && c.b > 180) ++n;
+    }
+  return n;
+}
+
+// Pale pixels of the fishing lines between the boat and the school just north of it.
+int linePixels(const Image& img) {
+  int n = 0;
+  for (int y = 270; y < 335; ++y)
+    for (int x = 590; x < 690; ++x) {
+      const Rgba c = img.at(x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 190) ++n;
+    }
+  return n;
+}
+
+// A new boat starts by the first school: mid-catch the ring and the lines show; once the hold is
+// full the ring goes and the rods are packed away.
+TEST_F(Screenshot, MidCatchTheRingAndTheLinesShowAndAFullHoldPacksThemAway) {
+  const Image catching = play("catching", "at 0 axes off\n", 80);
+  const Image full = play("full", "at 0 axes off\n", 420);
+  ASSERT_EQ(catching.width, 1280);
+  ASSERT_EQ(full.width, 1280);
+  EXPECT_GT(ringEdgePixels(catching), 30) << "the ring while the rods work";
+  EXPECT_GT(linePixels(catching), 8) << "the lines while the rods work";
+  EXPECT_LT(ringEdgePixels(full), 10) << "no ring with a full hold";
+  EXPECT_LT(linePixels(full), 4) << "no lines with a full hold";
 }
 
 TEST_F(Screenshot, TheLoadingScreenCoversTheFirstFrames) {

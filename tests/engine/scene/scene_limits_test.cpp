@@ -5,6 +5,7 @@
 
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scene_types.hpp"
 #include "scene_fixture.hpp"
 
 namespace dh {
@@ -75,6 +76,51 @@ TEST(SceneFileLimits, AFolderInPlaceOfTheSceneFileSaysSo) {
     EXPECT_EQ(message, (dir / "main.json").string() + ": is a folder, not a scene file");
   }
   std::filesystem::remove_all(dir);
+}
+
+// A field reader that trusts its value's kind (asks the JSON library for a text where the file has a
+// number) or a standard function that refuses its argument: the load still ends in the one scene
+// error naming the file and the field, never in an uncaught exception.
+TEST(SceneFileLimits, AReaderThatAsksForTheWrongKindOfValueFailsTheLoadNamingTheField) {
+  static SceneTypes types = [] {
+    SceneTypes t;
+    t.provider<test::TagComponent>("Trusting");
+    auto* type = const_cast<SceneType*>(t.find("Trusting"));
+    FieldInfo word;
+    word.name = "word";
+    word.read = [](void*, const nlohmann::json& j, ReadContext&) { (void)j.get<std::string>(); };
+    type->fields.push_back(word);
+    FieldInfo digits;
+    digits.name = "digits";
+    digits.read = [](void*, const nlohmann::json& j, ReadContext&) { (void)std::stoi(j.get<std::string>()); };
+    type->fields.push_back(digits);
+    return t;
+  }();
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* messagePart;
+  };
+  for (const Case& c : {Case{"word", "5", "type must be string, but is number"},
+                        Case{"digits", "\"many\"", "stoi"}, Case{"digits", "\"99999999999\"", "stoi"}}) {
+    SCOPED_TRACE(c.field + std::string(" ") + c.value);
+    ecs::World world;
+    SceneGraph graph(&world, &types);
+    SceneManager scenes(graph, &world);
+    try {
+      scenes.loadSceneFromText("content/main.json",
+                               std::string(R"({"objects": [{"name": "A", "components": [)") +
+                                   R"({"type": "Trusting", ")" + c.field + "\": " + c.value + "}]}]}");
+      ADD_FAILURE() << "loaded";
+    } catch (const SceneLoadError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("content/main.json: object \"A\", component \"Trusting\", field \"", 0), 0u)
+          << message;
+      EXPECT_NE(message.find(c.field), std::string::npos) << message;
+      EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+    }
+    EXPECT_EQ(graph.objectCount(), 0u);
+  }
 }
 
 }  // namespace

@@ -1,104 +1,11 @@
 // The central loop on the real main scene, headless, steered through the joystick axes the input
 // layer reports: sailing, catching, the full hold, selling, destruction and revive, levels, and a
 // whole trip kept across a restart.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <glm/geometric.hpp>
-#include <memory>
-
-#include "app/content_types.hpp"
-#include "ecs/world.hpp"
-#include "engine/core/memory_store.hpp"
-#include "engine/input/input_state.hpp"
-#include "engine/scene/collider.hpp"
-#include "engine/scene/runtime.hpp"
-#include "engine/scene/scene_graph.hpp"
-#include "engine/scene/scene_manager.hpp"
-#include "engine/scene/scene_object.hpp"
-#include "engine/scene/sound_source.hpp"
-#include "engine/tween/tween_manager.hpp"
-#include "engine/ui/button.hpp"
-#include "game/boat/boat_component.hpp"
-#include "game/boat/boat_globals.hpp"
-#include "game/boat/boat_provider.hpp"
-#include "game/boat/hud_panels.hpp"
-#include "game/fish/fish_component.hpp"
+#include "game/boat/main_scene_fixture.hpp"
 #include "game/framework/lose_window.hpp"
-#include "game/state/currency_variable.hpp"
-#include "game/state/markers.hpp"
-#include "game/state/variables.hpp"
 
 namespace dh::game {
 namespace {
-
-struct MainScene : ::testing::Test {
-  MemoryStore store;
-  std::unique_ptr<Runtime> runtime;
-
-  void SetUp() override { start(); }
-  void TearDown() override { stop(); }
-
-  void start() {
-    setStore(&store);
-    app::registerContentTypes();
-    input::resetCurrent();
-    RuntimeOptions options;
-    options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
-    runtime = std::make_unique<Runtime>(options);
-    runtime->scenes().loadScene("boot");
-    for (int i = 0; i < 600 && boatEntity().isNull(); ++i) runtime->step();
-    ASSERT_FALSE(boatEntity().isNull()) << "the main scene did not come to life";
-    frames(3);
-  }
-  void stop() {
-    if (!runtime) return;
-    runtime->quit();
-    tween::tweens().killAll();
-    runtime.reset();
-    input::resetCurrent();
-    setStore(nullptr);
-  }
-  void restart() {
-    stop();
-    start();
-  }
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) runtime->step();
-  }
-  void steer(glm::vec2 axes, int n) {
-    input::InputState s;
-    s.axes = axes;
-    input::setCurrent(s);
-    frames(n);
-    input::resetCurrent();
-  }
-
-  ecs::World& world() { return runtime->world(); }
-  ecs::Entity boatEntity() {
-    SceneObject* o = runtime->graph().find("Boat");
-    return o != nullptr && world().has<InitializedMarker>(o->entity()) ? o->entity() : ecs::kNullEntity;
-  }
-  BoatComponent& boat() { return world().get<BoatComponent>(boatEntity()); }
-  glm::vec3 boatPos() { return boat().transform->position(); }
-  template <class G>
-  G& global(std::string_view name) {
-    return requiredGlobal<G>(world(), name);
-  }
-  float cargo() { return global<FloatVariable>("boatCurrentCargo").value(); }
-  float onBoardMoney() { return Currency::onBoatCurrencies().Get(Currency::Type::Money); }
-  float mainMoney() { return Currency::currencies().Get(Currency::Type::Money); }
-  std::size_t catches() { return Variables::instance->catchedFish->value().size(); }
-  float exp() { return Variables::instance->boatCurrentExp->value(); }
-
-  // Sails north into the first fish and waits for the catch.
-  void sailOutAndCatch() {
-    steer({0.0f, 1.0f}, 40);
-    for (int i = 0; i < 600 && catches() == 0; ++i) frames(1);
-    ASSERT_GT(catches(), 0u) << "no fish was caught";
-  }
-};
 
 TEST_F(MainScene, TheBoatSailsWhereTheStickPointsAndStopsWhenReleased) {
   const glm::vec3 start = boatPos();
@@ -216,12 +123,12 @@ TEST_F(MainScene, ALethalHitLosesTheCatchAndReviveBringsTheBoatToTheBase) {
   EXPECT_EQ(onBoardMoney(), 0.0f);
   EXPECT_EQ(catches(), 0u);
   EXPECT_FALSE(boat().collider->enabled);
-  frames(70);
-  SceneObject* window = runtime->graph().find("Ui/Lose");
-  ASSERT_NE(window, nullptr);
-  UILoseWindow* lose = window->behaviour<UILoseWindow>();
+  UILoseWindow* lose = runtime->graph().find("Ui/Lose")->behaviour<UILoseWindow>();
+  frames(50);
+  EXPECT_FALSE(lose->isOpen()) << "not before a second has passed";
+  frames(20);
   ASSERT_TRUE(lose->isOpen()) << "the lose window opens a second later";
-  lose->reviveButton->onClick.invoke();
+  ASSERT_TRUE(click("Ui/Lose/Panel/Revive"));
   frames(2);
   EXPECT_TRUE(world().has<ActiveMarker>(boatEntity()));
   EXPECT_EQ(boatPos(), glm::vec3(0.0f)) << "revived at the base";

@@ -141,6 +141,22 @@ TEST_F(BankTest, CollectingMovesExactlyTheContentIntoTheMainWallet) {
   EXPECT_FLOAT_EQ(b.w.wallet().Get(T::Money), 65.0f);
 }
 
+TEST_F(BankTest, QuittingWhileTheCoinsFlyStillPaysTheCollectedAmount) {
+  quitAgo(3600);
+  {
+    Bank b(store);
+    b.w.frames(2);
+    b.bank->Collect();
+    b.w.frames(10);
+    platform::quitHooks().run();
+  }
+  Bank again(store);
+  EXPECT_FLOAT_EQ(again.w.wallet().Get(T::Money), 60.0f)
+      << "the bank was emptied: its content is in the wallet";
+  again.w.frames(2);
+  EXPECT_LT(again.content->value(), 1.0f);
+}
+
 TEST_F(BankTest, ABankWithoutCapacityShowsAnEmptyBar) {
   quitAgo(3600);
   Bank b(store, 0, 0);

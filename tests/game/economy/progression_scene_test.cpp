@@ -25,6 +25,7 @@
 #include "game/boat/boat_stats.hpp"
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/attributes.hpp"
+#include "game/framework/float_extension.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
@@ -154,6 +155,16 @@ TEST_F(Progression, ASaleOpensTheShopWhereClicksBuyAStatAndABoatPart) {
   EXPECT_EQ(wallet().Get(T::Caviar), 0.0f);
   EXPECT_NEAR(boat().speed, before + 0.4f, 1e-4f);
   EXPECT_FALSE(buyButton("BoatParts", 0).button()->interactable) << "no caviar left for level 2";
+
+  // The statistics page reads the boat's effective values.
+  ASSERT_TRUE(click(widget("ShopWindow/Tabs/BoatStats")));
+  frames(60);
+  const std::string& stats = widget("ShopWindow/Pages/BoatStats/Text").text()->text;
+  EXPECT_NE(stats.find("Speed = " + FloatExtension::Format(BoatStats::GetSpeed()) + "\n"), std::string::npos)
+      << stats;
+  EXPECT_NE(stats.find("Loot = " + FloatExtension::Format(BoatStats::GetCargo())), std::string::npos)
+      << stats;
+  EXPECT_NE(stats.find("Exp multiplier = x1"), std::string::npos) << stats;
 }
 
 TEST_F(Progression, ANewBoatSwapsTheModelAndRaisesThePowerByAFifth) {
@@ -210,6 +221,59 @@ TEST_F(Progression, TheBankFillsWhilePlayingAndWhileAway) {
   frames(61);
   EXPECT_NEAR(wallet().Get(T::Money), 101.0f, 1e-2f);
   EXPECT_NEAR(bank(), 10.0f / 60.0f, 1e-4f) << "emptied, and one second's earnings since";
+}
+
+TEST_F(Progression, TheCurrencyStripGainsACounterForEachCurrencyEarned) {
+  ui::Widget& strip = widget("Currencies");
+  const std::size_t before = strip.childCount();
+  wallet().Set({T::Caviar, 3.0f});
+  frames(2);
+  ASSERT_EQ(strip.childCount(), before + 1);
+  ui::Widget& counter = strip.child(before);
+  EXPECT_EQ(counter.findChild("Icon")->image()->sprite, "currency_2");
+  EXPECT_EQ(counter.findChild("Text")->text()->text, "3");
+  wallet().Set({T::Caviar, 7.0f});
+  wallet().Set({T::Money, 500.0f});
+  frames(2);
+  EXPECT_EQ(counter.findChild("Text")->text()->text, "7");
+  EXPECT_EQ(strip.childCount(), before + 1) << "money is the HUD's, and caviar has its counter";
+  wallet().Set({T::Caviar, 0.0f});
+  frames(2);
+  EXPECT_EQ(strip.childCount(), before + 1) << "counters stay";
+}
+
+TEST_F(Progression, ThePointersLeadToTheBaseAndToAFullBank) {
+  SceneObject& baseArrow = *runtime->graph().find("Boat/BaseArrow");
+  SceneObject& bankArrow = *runtime->graph().find("Boat/BankArrow");
+  auto group = [&](SceneObject& arrow) {
+    return runtime->graph().find(arrow.path() + "/Label/Panel")->part<WidgetPart>()->widget()->canvasGroup();
+  };
+  auto text = [&](SceneObject& arrow) {
+    return runtime->graph()
+        .find(arrow.path() + "/Label/Panel/Text")
+        ->part<WidgetPart>()
+        ->widget()
+        ->text()
+        ->text;
+  };
+  frames(2);
+  EXPECT_EQ(group(baseArrow)->alpha, 0.0f) << "26 from the base: no arrow within 40";
+  EXPECT_EQ(text(baseArrow), "26m.");
+  steer({0.0f, 1.0f}, 60);
+  requiredGlobal<FloatVariable>(world(), "boatCurrentFuel").setValue(100.0f);
+  frames(1);
+  EXPECT_EQ(group(baseArrow)->alpha, 1.0f);
+  EXPECT_TRUE(runtime->graph().find("Boat/BaseArrow/Pointer")->activeSelf());
+  const glm::vec3 toBase = -boat().transform->position();
+  EXPECT_GT(glm::dot(baseArrow.transform().forward(), glm::normalize(glm::vec3(toBase.x, 0.0f, toBase.z))),
+            0.99f);
+  EXPECT_EQ(group(bankArrow)->alpha, 0.0f) << "the bank is not full";
+  requiredGlobal<FloatVariable>(world(), "bank.reward").setValue(179.0f);
+  frames(1);
+  EXPECT_EQ(group(bankArrow)->alpha, 1.0f) << "a full bank calls the boat";
+  const glm::vec3 bankAt = runtime->graph().find("BankBuilding")->transform().position();
+  const glm::vec3 toBank = bankAt - bankArrow.transform().position();
+  EXPECT_GT(glm::dot(bankArrow.transform().forward(), glm::normalize(toBank)), 0.99f);
 }
 
 }  // namespace

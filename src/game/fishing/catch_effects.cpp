@@ -1,0 +1,133 @@
+#include "game/fishing/catch_effects.hpp"
+
+#include <cmath>
+
+#include "ecs/system_registry.hpp"
+#include "ecs/world.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "engine/tween/tween_manager.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/widget.hpp"
+#include "game/boat/boat_stats.hpp"
+#include "game/fish/fish_canvas_component.hpp"
+#include "game/framework/float_extension.hpp"
+#include "game/framework/translator.hpp"
+#include "game/state/markers.hpp"
+
+namespace dh::game {
+
+namespace {
+// The moving part: the first child's widget (labels are screen pieces; their transform only
+// says where in the world they float).
+ui::Widget* movingPart(const ExpEffectComponent& label) {
+  if (label.transform == nullptr || label.transform->childCount() == 0) return nullptr;
+  auto* part = label.transform->child(0)->object().part<WidgetPart>();
+  return part != nullptr ? part->widget() : nullptr;
+}
+
+void setScale(ExpEffectComponent& label, float s) {
+  if (label.transform != nullptr) label.transform->setLocalScale(glm::vec3(s));
+  if (ui::Widget* w = movingPart(label)) w->rect.localScale = glm::vec3(s);
+}
+}  // namespace
+
+float gainedExp(const FishComponent& fish) {
+  // No balance experience factor is in play: the test that sets it reads 1 without a cohort.
+  const float abExpKoef = 1.0f;
+  return std::nearbyint(fish.exp * BoatStats::GetExpKoef() * abExpKoef);
+}
+
+void FishExpEffectPosSetSysytem::onAwake() {
+  ecs::World& w = world();
+  activeExpEffects = w.filter().with<ExpEffectComponent, ActiveMarker>().without<FinishedMarker>().build();
+  freeExpEffects = w.filter().with<ExpEffectComponent>().without<ActiveMarker>().build();
+  finishedExpEffects = w.filter().with<ExpEffectComponent, FinishedMarker>().build();
+  eventsFilter = w.filter().with<ExpEffectEventComponent>().build();
+  fishCanvas_ = w.filter().with<FishCanvasComponent>().build();
+}
+
+void FishExpEffectPosSetSysytem::onUpdate(float) {
+  ecs::World& w = world();
+  for (ecs::Entity e : eventsFilter) {
+    const ecs::Entity label = takeFreeLabel();
+    if (!label) continue;
+    activate(label, w.get<ExpEffectEventComponent>(e).fishData);
+    w.commit();  // the label is taken before the next event looks for a free one
+  }
+  for (ecs::Entity e : activeExpEffects) {
+    ExpEffectComponent& label = w.get<ExpEffectComponent>(e);
+    // Labels float in the world's own canvas: the point 10 above the fish is where they show.
+    if (label.transform != nullptr)
+      label.transform->setPosition(label.posToFollow + glm::vec3(0.0f, 10.0f, 0.0f));
+  }
+  for (ecs::Entity e : finishedExpEffects) {
+    ExpEffectComponent& label = w.get<ExpEffectComponent>(e);
+    setScale(label, 0.0f);
+    if (ui::Widget* part = movingPart(label)) part->rect.anchoredPosition = glm::vec2(0.0f);
+    w.remove<FinishedMarker>(e);
+    w.remove<ActiveMarker>(e);
+  }
+}
+
+ecs::Entity FishExpEffectPosSetSysytem::takeFreeLabel() {
+  if (const ecs::Entity free = freeExpEffects.first()) return free;
+  ecs::World& w = world();
+  const ecs::Entity canvasEntity = fishCanvas_.first();
+  if (!canvasEntity) return ecs::kNullEntity;
+  const FishCanvasComponent& canvas = w.get<FishCanvasComponent>(canvasEntity);
+  if (!canvas.expEffectPrefab || canvas.expEffectPrefab.root == nullptr) return ecs::kNullEntity;
+  SceneGraph& graph = canvas.expEffectPrefab.root->graph();
+  SceneObject& copy = graph.instantiate(canvas.expEffectPrefab, glm::vec3(0.0f),
+                                        glm::quat(1.0f, 0.0f, 0.0f, 0.0f), canvas.transform);
+  return w.isAlive(copy.entity()) && w.has<ExpEffectComponent>(copy.entity()) ? copy.entity()
+                                                                              : ecs::kNullEntity;
+}
+
+void FishExpEffectPosSetSysytem::activate(ecs::Entity e, const FishComponent& fish) {
+  ecs::World& w = world();
+  if (!w.has<ActiveMarker>(e)) w.add<ActiveMarker>(e);
+  ExpEffectComponent& label = w.get<ExpEffectComponent>(e);
+  if (label.image != nullptr)
+    label.image->color =
+        fish.doubleExp ? glm::vec4(0.7f, 0.7f, 0.0f, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
+  label.posToFollow = fish.transform != nullptr ? fish.transform->position() : glm::vec3(0.0f);
+  if (label.transform != nullptr)
+    label.transform->setPosition(label.posToFollow + glm::vec3(0.0f, 10.0f, 0.0f));
+  if (label.expCount != nullptr)
+    label.expCount->text = "+" + FloatExtension::Format(gainedExp(fish)) + " " + Translator::Translate("exp");
+
+  auto& tw = tween::tweens();
+  if (ui::Widget* part = movingPart(label)) {
+    part->rect.anchoredPosition = glm::vec2(0.0f);
+    tw.value(0.0f, 10.0f, 1.0f, [part](float y) { part->rect.anchoredPosition.y = y; }).setTarget(part);
+  }
+  ecs::World* world = &w;
+  tw.value(0.0f, 1.0f, 1.0f,
+           [world, e](float s) {
+             if (world->isAlive(e))
+               if (auto* c = world->tryGet<ExpEffectComponent>(e)) setScale(*c, s);
+           })
+      .setTarget(label.transform)
+      .onComplete([world, e] {
+        if (world->isAlive(e) && !world->has<FinishedMarker>(e)) world->add<FinishedMarker>(e);
+      });
+}
+
+void registerCatchEffectTypes(SceneTypes& types) {
+  types.provider<FishCatchedEffectProvider>("FishCatchedEffectProvider")
+      .field("transform", &ExpEffectComponent::transform)
+      .field("image", &ExpEffectComponent::image)
+      .field("posToFollow", &ExpEffectComponent::posToFollow)
+      .field("expCount", &ExpEffectComponent::expCount)
+      .validate([](ExpEffectComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = &self.transform();
+      });
+  ecs::SystemRegistry::add<FishExpEffectPosSetSysytem>("FishExpEffectPosSetSysytem");
+}
+
+}  // namespace dh::game

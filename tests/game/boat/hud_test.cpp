@@ -1,0 +1,153 @@
+// The heads-up display on the real main scene: the bars' texts, the level-up shared by the level
+// system and the display, the low-cargo sign's time, the catch information blocks, the fuel gauge
+// and the shop button's lock.
+#include "engine/core/key_value_store.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/text.hpp"
+#include "game/base/sell_system.hpp"
+#include "game/boat/boat_health_system.hpp"
+#include "game/boat/hud_components.hpp"
+#include "game/boat/main_scene_fixture.hpp"
+#include "game/boat/ui_update_system.hpp"
+#include "game/framework/shown.hpp"
+
+namespace dh::game {
+namespace {
+
+TEST(CargoBarText, ReadsLootAndTheWeightToOneDecimalOrLootIsFull) {
+  struct Case {
+    float weight, capacity;
+    const char* text;
+  };
+  const Case cases[] = {
+      {7.25f, 20.0f, "loot(7.2/20)"},  // halves go to the even neighbour
+      {7.35f, 20.0f, "loot(7.3/20)"},  // 7.35f is a little under 7.35
+      {7.75f, 20.0f, "loot(7.8/20)"}, {0.0f, 4.0f, "loot(0/4)"},
+      {19.99f, 20.0f, "loot(20/20)"},  // not full yet, though it reads 20
+      {20.0f, 20.0f, "loot is full"}, {21.0f, 20.0f, "loot is full"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cargoBarText(c.weight, c.capacity), c.text) << c.weight;
+}
+
+TEST_F(MainScene, TheCargoBarFollowsTheHoldAndTurnsFull) {
+  ui::Text* text =
+      world().get<CargoBarComponent>(world().filter().with<CargoBarComponent>().build().first()).textOut;
+  global<FloatVariable>("boatCurrentCargo").setValue(1.0f);
+  frames(1);
+  EXPECT_EQ(text->text, "loot(1/4)");
+  global<FloatVariable>("boatCurrentCargo").setValue(4.0f);
+  frames(1);
+  EXPECT_EQ(text->text, "loot is full");
+}
+
+// The level system and the display both level up on a full bar; whichever runs first does it,
+// the other finds the experience at 0: one level per full bar in either order.
+TEST_F(MainScene, OneLevelPerFullBarWhicheverSystemRunsFirst) {
+  auto& level = global<ecs::GlobalVariable<int>>("boatCurrentLevel");
+  Variables::instance->boatCurrentExp->setValue(80.0f);  // exactly the level-1 threshold
+  frames(1);
+  EXPECT_EQ(level.value(), 2);
+  EXPECT_EQ(exp(), 0.0f);
+  frames(3);
+  EXPECT_EQ(level.value(), 2) << "no second level from the same bar";
+  const ecs::Entity bar = world().filter().with<BoatExpBarComponent>().build().first();
+  EXPECT_EQ(world().get<BoatExpBarComponent>(bar).textLvl->text, "2");
+}
+
+// The same with the display running before the level system too: late copies of both, in the
+// other order, see the same full bar in the same frame.
+TEST_F(MainScene, OneLevelPerFullBarWithTheDisplayRunningFirst) {
+  world().addLateSystem<UiUpdateSystem>();
+  world().addLateSystem<BoatLevelSystem>();
+  frames(1);
+  auto& level = global<ecs::GlobalVariable<int>>("boatCurrentLevel");
+  for (int expected = 2; expected <= 3; ++expected) {
+    const ecs::Entity bar = world().filter().with<BoatExpBarComponent>().build().first();
+    Variables::instance->boatCurrentExp->setValue(
+        world().get<BoatExpBarComponent>(bar).expSlider->maxValue() + 5.0f);
+    frames(2);
+    EXPECT_EQ(level.value(), expected);
+    EXPECT_EQ(exp(), 0.0f) << "experience beyond the threshold is not carried over";
+  }
+}
+
+TEST_F(MainScene, TheLowCargoSignShowsForItsSceneTimeOnly) {
+  SceneObject* sign = runtime->graph().find("Screen/LowCargoSign");
+  const LowCargoSignComponent& c = world().get<LowCargoSignComponent>(sign->entity());
+  ASSERT_GT(c.closeTime, 0.0f);
+  EXPECT_TRUE(isShown(sign)) << "up at start";
+  frames(static_cast<int>(c.closeTime * 60.0f) + 2);
+  EXPECT_FALSE(isShown(sign));
+  frames(60);
+  EXPECT_FALSE(isShown(sign)) << "nothing brings it back";
+}
+
+TEST_F(MainScene, EachCaughtFishPutsUpOneInformationBlockThatGoesWhenItsTimeRunsOut) {
+  const auto blocks = [&] {
+    int n = 0;
+    for (ecs::Entity e : world().filter().with<CatchedInfoComponent, InitializedMarker>().build()) {
+      static_cast<void>(e);
+      ++n;
+    }
+    return n;
+  };
+  ASSERT_EQ(blocks(), 0);
+  sailOutAndCatch();
+  ASSERT_EQ(catches(), 1u);
+  ASSERT_EQ(blocks(), 1);
+  const ecs::Entity e = world().filter().with<CatchedInfoComponent, InitializedMarker>().build().first();
+  const CatchedInfoComponent& info = world().get<CatchedInfoComponent>(e);
+  EXPECT_EQ(info.nameOut->text, "Sprat");
+  EXPECT_EQ(info.countOut->text, "x1");
+  EXPECT_EQ(info.priceOut->text, "+2");
+  const ObjectId block = info.transform->object().id();
+  steer({0.0f, 0.0f}, 1);
+  frames(3 * 60);
+  EXPECT_EQ(runtime->graph().get(block), nullptr) << "the block is gone after its time";
+}
+
+TEST_F(MainScene, TheFuelGaugeShowsThePercentLeftAndWarnsWhenLow) {
+  SceneObject* gauge = runtime->graph().find("Screen/Fuel");
+  const FuelUiComponent& c = world().get<FuelUiComponent>(gauge->entity());
+  frames(1);
+  EXPECT_EQ(c.currentPercent->text, "Fuel 100%");
+  EXPECT_FALSE(isShown(c.warning));
+  global<FloatVariable>("boatCurrentFuel").setValue(boat().fuel * 0.2f);
+  frames(1);
+  EXPECT_EQ(c.currentPercent->text, "Fuel 20%");
+  EXPECT_TRUE(isShown(c.warning));
+  global<FloatVariable>("boatCurrentFuel").setValue(boat().fuel * 0.5f);
+  frames(1);
+  EXPECT_FALSE(isShown(c.warning));
+}
+
+// The first sale that finds the shop button locked opens it for good: "shopTutorial" is written,
+// the button, its picture, its first child and the pointing hand come back.
+TEST_F(MainScene, TheFirstSaleOpensTheLockedShopButtonAndWritesTheShopKey) {
+  // The shop's scene loads after the main scene.
+  SceneObject* button = nullptr;
+  for (int i = 0; i < 300 && (button == nullptr || !world().has<BtnComponent>(button->entity())); ++i) {
+    frames(1);
+    button = runtime->graph().find("ShopScreen/ShopButton");
+  }
+  ASSERT_NE(button, nullptr);
+  BtnComponent& btn = world().get<BtnComponent>(button->entity());
+  // Locked as a new game's shop leaves it.
+  btn.button->interactable = false;
+  btn.btnImage->enabled = false;
+  setShown(&btn.transform->child(0)->object(), false);
+  EXPECT_FALSE(click("ShopScreen/ShopButton")) << "a locked button takes no click";
+  sailOutAndCatch();
+  EXPECT_EQ(dh::store().getInt("shopTutorial", 0), 0) << "catching alone opens nothing";
+  for (int i = 0; i < 300 && cargo() > 0.0f; ++i) steer({0.0f, -1.0f}, 1);
+  ASSERT_EQ(cargo(), 0.0f) << "no sale";
+  EXPECT_EQ(dh::store().getInt("shopTutorial", 0), 1);
+  EXPECT_TRUE(btn.button->interactable);
+  EXPECT_TRUE(btn.btnImage->enabled);
+  EXPECT_TRUE(isShown(&btn.transform->child(0)->object()));
+  EXPECT_TRUE(isShown(btn.finger));
+  EXPECT_TRUE(click("ShopScreen/ShopButton"));
+}
+
+}  // namespace
+}  // namespace dh::game
