@@ -81,12 +81,13 @@ TEST_F(Screenshot, TheJoystickMovesTheBoatAndTheCameraFollows) {
 }
 
 // Pale pixels at the left and right edges of the fishing-radius ring around the boat (the screen's
-// centre, where the camera keeps it).
+// centre, where the camera keeps it; with the main camera's field of view of 40 degrees the ring
+// spans x 504 to 775 at 1280 x 720).
 int ringEdgePixels(const Image& img) {
   int n = 0;
   for (int y = 355; y < 376; ++y)
     for (int x = 0; x < img.width; ++x) {
-      if (!((x >= 525 && x < 560) || (x >= 720 && x < 755))) continue;
+      if (!((x >= 490 && x < 525) || (x >= 755 && x < 790))) continue;
       const Rgba c = img.at(x, y);
       if (c.r > 150 && c.g > 170 && c.b > 180) ++n;
     }
