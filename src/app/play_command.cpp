@@ -41,6 +41,10 @@ struct PlayOptions {
   bool mute = false;
 };
 
+// The screen canvas order the on-screen joystick draws at (content/*.json: the heads-up display's
+// canvases lie below it, the windows' canvases above).
+constexpr int kJoystickSortOrder = 5;
+
 void drawJoystick(render::Renderer& r, const input::Joystick& j, float screenHeight) {
   if (!j.enabled) return;
   const glm::vec2 c{j.centre().x, screenHeight - j.centre().y};
@@ -228,12 +232,16 @@ int runPlay(const PlayOptions& o) {
     if (state.wasPressed(input::Key::F11)) window.setFullscreen(!window.fullscreen());
   };
 
+  // The stick belongs to the heads-up display: over the bars and buttons (canvases of a lower
+  // order), under every window, the loading screen included (docs/screens.md).
+  scene.setOverlay(kJoystickSortOrder,
+                   [&] { drawJoystick(renderer, input.joystick(), static_cast<float>(size.y)); });
+
   runtime.onRender = [&] {
     sceneAudio.update(runtime.graph());
     const render::UiInteraction looks{input.ui().pressed(), input.ui().hovered(), input.ui().focused(),
                                       static_cast<int>(time().unscaledTime * 2.0) % 2 == 0};
     scene.draw(runtime.graph(), looks, static_cast<float>(time().time));
-    drawJoystick(renderer, input.joystick(), static_cast<float>(size.y));
     ++frameNumber;
     const bool last = o.frames > 0 && frameNumber >= o.frames;
     if (input.state().wasPressed(input::Key::F12)) {

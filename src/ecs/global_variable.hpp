@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "ecs/global_event.hpp"
@@ -30,6 +31,7 @@ class GlobalVariable : public TypedGlobal<T> {
   GlobalVariable(std::string name, std::string_view identifier, T initialValue = T{}, bool saved = false)
       : TypedGlobal<T>(std::move(name), identifier), initial_(initialValue), value_(std::move(initialValue)) {
     setSaved(saved);
+    if (!this->identifier().empty()) saveKey_ = savedGlobalKey(this->identifier());
   }
 
   [[nodiscard]] const T& value() const {
@@ -88,7 +90,7 @@ class GlobalVariable : public TypedGlobal<T> {
     saved_ = saved;
   }
   [[nodiscard]] bool saved() const { return saved_; }
-  [[nodiscard]] std::string saveKey() const { return savedGlobalKey(this->identifier()); }
+  [[nodiscard]] const std::string& saveKey() const { return saveKey_; }
   [[nodiscard]] bool loaded() const { return loaded_; }
 
   [[nodiscard]] bool holdsValue() const override { return true; }
@@ -99,7 +101,7 @@ class GlobalVariable : public TypedGlobal<T> {
     if (loaded_) return;
     loaded_ = true;
     if (!saved_) return;
-    std::string key = saveKey();
+    const std::string& key = saveKey_;
     std::optional<std::string> text = detail::readSavedText(key);
     if (!text) return;
     try {
@@ -114,13 +116,24 @@ class GlobalVariable : public TypedGlobal<T> {
     changed_ = true;
     this->touch();
   }
+  // A variable that changes every frame is written every frame: the key is made once and the text
+  // goes into a buffer the variable keeps. A class of the game's own may have its own text form
+  // (toText); only the plain variable writes the standard form straight into the buffer.
   void save() override {
-    if (saved_ && changed_) detail::writeSavedText(saveKey(), this->toText(value_));
+    if (saved_ && changed_) {
+      if (typeid(*this) == typeid(GlobalVariable))
+        writeTextInto(value_, text_);
+      else
+        text_ = this->toText(value_);
+      detail::writeSavedText(saveKey_, text_);
+    }
     changed_ = false;
   }
 
   T initial_;
   mutable T value_;
+  std::string saveKey_;  // kSavedGlobalKeyPrefix + identifier, or empty without an identifier
+  std::string text_;     // the text last written
   mutable bool loaded_ = false;
   bool saved_ = false;
   bool changed_ = false;

@@ -144,11 +144,15 @@ void Globals::endFrame() {
     throw;
   }
   delivering_ = false;
-  std::vector<GlobalBase*> frame;
-  frame.swap(touched_);
-  for (GlobalBase* g : frame) g->touched_ = false;
-  for (GlobalBase* g : frame) g->finishFrame(g->turnFrame());
-  for (GlobalBase* g : frame) g->save();
+  // The two lists trade places every frame, so both keep their storage. A global touched while
+  // the frame is finished (a next-frame value set from a handler of finishFrame) lands in touched_
+  // for the next frame, as before.
+  finishing_.clear();
+  finishing_.swap(touched_);
+  for (GlobalBase* g : finishing_) g->touched_ = false;
+  for (GlobalBase* g : finishing_) g->finishFrame(g->turnFrame());
+  for (GlobalBase* g : finishing_) g->save();
+  finishing_.clear();
 }
 
 namespace detail {

@@ -51,6 +51,7 @@ class Globals {
   World* world_;
   std::vector<std::unique_ptr<GlobalBase>> all_;
   std::vector<GlobalBase*> touched_;
+  std::vector<GlobalBase*> finishing_;  // the globals endFrame is finishing; empty otherwise
   bool delivering_ = false;
 };
 

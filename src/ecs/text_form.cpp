@@ -55,10 +55,16 @@ unsigned long long readUnsigned(std::string_view text, unsigned long long max) {
 }
 
 std::string writeReal(double value, bool single) {
+  std::string text;
+  appendReal(text, value, single);
+  return text;
+}
+
+void appendReal(std::string& out, double value, bool single) {
   char buffer[64];
   std::to_chars_result r = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value))
                                   : std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
+  out.append(buffer, r.ptr);
 }
 
 double readReal(std::string_view text, bool single) {

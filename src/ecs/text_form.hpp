@@ -47,6 +47,8 @@ std::string writeUnsigned(unsigned long long value);
 long long readInteger(std::string_view text, long long min, long long max);
 unsigned long long readUnsigned(std::string_view text, unsigned long long max);
 std::string writeReal(double value, bool single);
+// The same text, appended to `out`.
+void appendReal(std::string& out, double value, bool single);
 double readReal(std::string_view text, bool single);
 // Splits "[a,b,c]" into its element texts.
 std::vector<std::string_view> splitList(std::string_view text);
@@ -76,6 +78,9 @@ struct TextForm<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string write(const T& value) {
     return detail::writeReal(static_cast<double>(value), std::is_same_v<T, float>);
   }
+  static void append(std::string& out, const T& value) {
+    detail::appendReal(out, static_cast<double>(value), std::is_same_v<T, float>);
+  }
   static T read(std::string_view text) {
     return static_cast<T>(detail::readReal(text, std::is_same_v<T, float>));
   }
@@ -99,16 +104,37 @@ struct TextForm<NoPayload> {
   static NoPayload read(std::string_view) { return {}; }
 };
 
+// Appends the text form of `value` to `out`: without a new string for a form that can append
+// (numbers, lists of numbers), through write() otherwise.
+template <class T>
+void appendText(std::string& out, const T& value) {
+  if constexpr (requires { TextForm<T>::append(out, value); })
+    TextForm<T>::append(out, value);
+  else
+    out += TextForm<T>::write(value);
+}
+
+// `out` becomes the text form of `value`; its storage is reused.
+template <class T>
+void writeTextInto(const T& value, std::string& out) {
+  out.clear();
+  appendText(out, value);
+}
+
 template <class E>
 struct TextForm<std::vector<E>, std::enable_if_t<std::is_arithmetic_v<E> && !std::is_same_v<E, bool>>> {
   static std::string write(const std::vector<E>& values) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i != 0) text += ',';
-      text += TextForm<E>::write(values[i]);
-    }
-    text += ']';
+    std::string text;
+    append(text, values);
     return text;
+  }
+  static void append(std::string& out, const std::vector<E>& values) {
+    out += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i != 0) out += ',';
+      appendText(out, values[i]);
+    }
+    out += ']';
   }
   static std::vector<E> read(std::string_view text) {
     std::vector<E> values;

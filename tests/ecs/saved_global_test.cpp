@@ -115,6 +115,45 @@ TEST_F(SavedGlobalTest, ACustomTextFormIsUsedBothWays) {
   EXPECT_EQ(wallet.valueText(), "{\"money\":10,\"gems\":5}");
 }
 
+// A number type with a text of its own; the plain float form must not replace it.
+class PercentVariable : public GlobalVariable<float> {
+ public:
+  using GlobalVariable<float>::GlobalVariable;
+  std::string toText(const float& v) const override {
+    return std::to_string(static_cast<int>(v * 100)) + "%";
+  }
+  float fromText(std::string_view text) const override {
+    return static_cast<float>(std::stoi(std::string(text))) / 100.0f;
+  }
+};
+
+TEST_F(SavedGlobalTest, AVariableChangedEveryFrameWritesEachFramesTextUnderItsKey) {
+  // The position is rewritten every frame, longer and shorter texts in turn: each frame's text is
+  // exactly the list's text form, and a new world reads the last one back.
+  const std::vector<std::vector<float>> positions = {
+      {12.5f, 0.0f, -3.25f}, {1.0f, 2.0f, 3.0f}, {-1234.5677f, 0.001f, 98765.43f}, {}, {7.0f}};
+  {
+    World w;
+    auto& position =
+        w.globals().create<GlobalVariable<std::vector<float>>>("pos", kId, std::vector<float>{}, true);
+    auto& share =
+        w.globals().create<PercentVariable>("share", "00000000000000000000000000000002", 0.0f, true);
+    EXPECT_EQ(position.saveKey(), kKey);
+    for (const std::vector<float>& p : positions) {
+      position.setValue(p);
+      share.setValue(static_cast<float>(p.size()) / 4.0f);
+      w.update(0);
+      EXPECT_EQ(store.getString(kKey), TextForm<std::vector<float>>::write(p));
+      EXPECT_EQ(store.getString(share.saveKey()), std::to_string(p.size() * 25) + "%");
+    }
+  }
+  EXPECT_EQ(store.getString(kKey), "[7]");
+  World again;
+  auto& position =
+      again.globals().create<GlobalVariable<std::vector<float>>>("pos", kId, std::vector<float>{}, true);
+  EXPECT_EQ(position.value(), std::vector<float>{7.0f});
+}
+
 TEST_F(SavedGlobalTest, AnUnreadableTextKeepsTheInitialValueLogsTheKeyAndIsKeptAside) {
   struct Case {
     std::string text;

@@ -51,6 +51,15 @@ void MemoryStore::setFloat(std::string_view key, float value) {
   write(key, value);
 }
 void MemoryStore::setString(std::string_view key, std::string_view value) {
+  // A text rewritten every frame reuses the storage of the one it replaces.
+  if (const auto it = values_.find(key); it != values_.end()) {
+    if (auto* held = std::get_if<std::string>(&it->second)) {
+      if (*held == value) return;
+      held->assign(value);
+      dirty_ = true;
+      return;
+    }
+  }
   write(key, std::string(value));
 }
 void MemoryStore::deleteKey(std::string_view key) {

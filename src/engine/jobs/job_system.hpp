@@ -2,11 +2,15 @@
 // Worker threads for the few jobs that run off the main thread (the fish movement and its cast
 // batches). Jobs form a small dependency graph: a job starts once every job it depends on is done.
 // The main thread is the only one that schedules; it collects the work with wait().
+// Scheduling allocates nothing once the system has run a frame's jobs: a job's record comes from a
+// pool of the system and its body is kept inside it (see InlineFunction for how much it may capture).
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
+
+#include "engine/jobs/inline_function.hpp"
 
 namespace dh::jobs {
 
@@ -27,8 +31,13 @@ class JobHandle {
   std::shared_ptr<detail::JobNode> node_;
 };
 
+// The most a job's body may capture, in bytes: a dozen pointers or spans.
+inline constexpr std::size_t kJobCaptureBytes = 96;
+
+// The body of a single job.
+using Work = InlineFunction<void(), kJobCaptureBytes>;
 // A body over the items [begin, end) of a parallel job. Items of one chunk run in order on one thread.
-using RangeBody = std::function<void(int begin, int end)>;
+using RangeBody = InlineFunction<void(int begin, int end), kJobCaptureBytes>;
 
 class JobSystem {
  public:
@@ -43,8 +52,8 @@ class JobSystem {
   [[nodiscard]] int workerCount() const;
 
   // One job that runs `work` once after every handle in dependsOn is done.
-  JobHandle schedule(std::function<void()> work, std::span<const JobHandle> dependsOn = {});
-  JobHandle schedule(std::function<void()> work, std::initializer_list<JobHandle> dependsOn);
+  JobHandle schedule(Work work, std::span<const JobHandle> dependsOn = {});
+  JobHandle schedule(Work work, std::initializer_list<JobHandle> dependsOn);
 
   // One job over the items 0 .. count-1 in chunks of at most chunkSize items (at least 1), spread
   // over the workers, after every handle in dependsOn is done.
@@ -68,6 +77,7 @@ class JobSystem {
 
  private:
   struct Impl;
+  JobHandle add(Work work, RangeBody range, int count, int chunkSize, std::span<const JobHandle> dependsOn);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -128,9 +128,13 @@ class BatchGuard {
   explicit BatchGuard(std::atomic<int>& count) : count_(&count) {
     count_->fetch_add(1, std::memory_order_acq_rel);
   }
-  ~BatchGuard() { count_->fetch_sub(1, std::memory_order_acq_rel); }
+  BatchGuard(BatchGuard&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
+  ~BatchGuard() {
+    if (count_ != nullptr) count_->fetch_sub(1, std::memory_order_acq_rel);
+  }
   BatchGuard(const BatchGuard&) = delete;
   BatchGuard& operator=(const BatchGuard&) = delete;
+  BatchGuard& operator=(BatchGuard&&) = delete;
 
  private:
   std::atomic<int>* count_;
@@ -358,12 +362,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                                 std::span<const jobs::JobHandle> dependsOn, Cast cast) const {
     checkSizes(commands, results);
     ensureGrid();
-    auto guard = std::make_shared<BatchGuard>(batchesRunning);
-    return jobs.schedule(
-        [&jobs, commands, results, chunkSize, guard, cast] {
-          jobs.parallelFor(static_cast<int>(commands.size()), chunkSize, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) results[i] = cast(commands[i]);
-          });
+    return jobs.scheduleParallelFor(
+        static_cast<int>(commands.size()), chunkSize,
+        [commands, results, guard = BatchGuard(batchesRunning), cast](int begin, int end) {
+          for (int i = begin; i < end; ++i) results[i] = cast(commands[i]);
         },
         dependsOn);
   }

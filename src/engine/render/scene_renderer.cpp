@@ -249,10 +249,16 @@ void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float ti
 
   std::stable_sort(screen_.begin(), screen_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool overlayDrawn = !overlay_;
   for (const auto& [order, canvas] : screen_) {
+    if (!overlayDrawn && order >= overlayOrder_) {
+      overlay_();
+      overlayDrawn = true;
+    }
     canvas->setScreenSize(size);
     ui_.draw(*canvas, looks);
   }
+  if (!overlayDrawn) overlay_();
 }
 
 }  // namespace dh::render

@@ -1,10 +1,13 @@
 #pragma once
 // Draws a scene graph in the window: every active object's Visual, LineRenderer and live
 // ParticleEmitter particles through the main camera (see CameraPart), the water (WaterPart), world
-// canvases over the world, then the screen canvases by sort order. Walks the graph once per frame
+// canvases over the world, then the screen canvases by sort order (with the overlay, if any, among
+// them at its own order). Walks the graph once per frame
 // into reused draw lists (nothing allocates once warm, except polygons seen for the first time).
+#include <functional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/renderer.hpp"
@@ -31,6 +34,12 @@ class SceneRenderer {
   void prepare(SceneGraph& graph);
   // Draws the frame prepared last (world, world canvases, screen canvases); `time` animates the water.
   void draw(SceneGraph& graph, const UiInteraction& looks, float time);
+  // Something the window draws itself (the on-screen joystick) as if it were a screen canvas of
+  // `sortOrder`: over the canvases of a lower order, under those of the same or a higher one.
+  void setOverlay(int sortOrder, std::function<void()> drawOverlay) {
+    overlayOrder_ = sortOrder;
+    overlay_ = std::move(drawOverlay);
+  }
 
   // Screen canvases, topmost first (for the pointer), as found by the last prepare().
   [[nodiscard]] std::span<ui::Canvas* const> screenCanvases() const { return topmostFirst_; }
@@ -71,6 +80,8 @@ class SceneRenderer {
   std::unordered_map<const Visual*, Polygon> polygons_;
   std::int64_t frameNumber_ = 0;
   TextureId particle_ = TextureId::none;
+  int overlayOrder_ = 0;
+  std::function<void()> overlay_;
 };
 
 }  // namespace dh::render

@@ -333,7 +333,8 @@ SceneTypes::SceneTypes() {
       .field("value", &WidgetPart::value)
       .field("isOn", &WidgetPart::isOn)
       .field("alpha", &WidgetPart::alpha)
-      .field("active", &WidgetPart::active);
+      .field("active", &WidgetPart::active)
+      .field("interactable", &WidgetPart::interactable);
   part<NavAgent>("NavAgent")
       .field("enabled", &NavAgent::enabled)
       .field("radius", &NavAgent::radius)

@@ -41,7 +41,8 @@ WidgetPart::WidgetPart(const WidgetPart& other)
       value(other.value),
       isOn(other.isOn),
       alpha(other.alpha),
-      active(other.active) {}
+      active(other.active),
+      interactable(other.interactable) {}
 
 WidgetPart::~WidgetPart() {
   // Children are destroyed before their parents, so the parent widget is still there.
@@ -103,16 +104,19 @@ void WidgetPart::bind(ui::Canvas* fallback) {
       ui::Slider& s = w.addSlider();
       s.setRange(minValue, maxValue);
       s.setValueWithoutNotify(value);
+      s.interactable = interactable;
     } else if (kind == "button") {
-      w.addButton();
+      w.addButton().interactable = interactable;
     } else if (kind == "toggle") {
-      w.addToggle().setIsOnWithoutNotify(isOn);
+      ui::Toggle& t = w.addToggle();
+      t.setIsOnWithoutNotify(isOn);
+      t.interactable = interactable;
     } else if (kind == "canvasGroup") {
       w.addCanvasGroup().alpha = alpha;
     } else if (kind == "scrollRect") {
       w.addScrollRect();
     } else if (kind == "inputField") {
-      w.addInputField();
+      w.addInputField().interactable = interactable;
     }
   }
 }

@@ -52,10 +52,11 @@ class WidgetPart : public PartOf<WidgetPart> {
   std::string sprite;  // image
   float minValue = 0.0f;
   float maxValue = 1.0f;
-  float value = 0.0f;  // slider
-  bool isOn = false;   // toggle
-  float alpha = 1.0f;  // canvas group
-  bool active = true;  // the widget's own active flag at start
+  float value = 0.0f;        // slider
+  bool isOn = false;         // toggle
+  float alpha = 1.0f;        // canvas group
+  bool active = true;        // the widget's own active flag at start
+  bool interactable = true;  // slider, button, toggle, input field (a bar only shown: false, no handle)
 
   // The widget, once bound (the loader and copies bind it).
   [[nodiscard]] ui::Widget* widget() const { return widget_; }

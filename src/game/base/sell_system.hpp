@@ -7,6 +7,7 @@
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/boat/boat_globals.hpp"
+#include "game/framework/widget_behaviours.hpp"  // BtnComponent
 
 namespace dh {
 class Collider;
@@ -18,12 +19,6 @@ struct Button;
 
 namespace dh::game {
 
-struct BtnComponent {
-  ui::Button* button = nullptr;
-  ui::Image* btnImage = nullptr;
-  Transform* transform = nullptr;  // the provider's own when empty
-  SceneObject* finger = nullptr;   // the tutorial's pointing hand
-};
 struct ShopBtnMarker {};
 
 // The shop button: a BtnComponent with the shop's marker.

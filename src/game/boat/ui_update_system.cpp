@@ -189,6 +189,8 @@ void FuelUiSystem::onAwake() {
   gauges_ = w.filter().with<FuelUiComponent>().build();
   boats_ = w.filter().with<BoatComponent, InitializedMarker>().build();
   currentFuel_ = &requiredGlobal<FloatVariable>(w, "boatCurrentFuel");
+  // The gauge's text is rebuilt only when the shown percent changes, and after a change of language.
+  languageChanged_ = dynamic_cast<ecs::GlobalSignal*>(w.globals().findByName("languageChanged"));
 }
 
 void FuelUiSystem::onUpdate(float) {
@@ -199,11 +201,12 @@ void FuelUiSystem::onUpdate(float) {
   const float left =
       capacity > 0.0f ? std::clamp(currentFuel_->value() / capacity * 100.0f, 0.0f, 100.0f) : 0.0f;
   const int percent = static_cast<int>(std::ceil(left));
+  const bool retranslate = languageChanged_ != nullptr && languageChanged_->isPublished();
   for (ecs::Entity e : gauges_) {
     FuelUiComponent& gauge = w.get<FuelUiComponent>(e);
     const bool low = left <= gauge.warningPercent;
     if (isShown(gauge.warning) != low) setShown(gauge.warning, low);
-    if (gauge.currentPercent != nullptr && percent != shownPercent_)
+    if (gauge.currentPercent != nullptr && (percent != shownPercent_ || retranslate))
       gauge.currentPercent->text = fmt::format("{} {}%", Translator::Translate("Fuel"), percent);
   }
   shownPercent_ = percent;

@@ -73,6 +73,7 @@ class FuelUiSystem : public ecs::System {
   ecs::Filter gauges_;
   ecs::Filter boats_;
   FloatVariable* currentFuel_ = nullptr;
+  ecs::GlobalSignal* languageChanged_ = nullptr;  // absent without the framework's scene
   int shownPercent_ = -1;
 };
 

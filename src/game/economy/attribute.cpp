@@ -40,14 +40,22 @@ Attribute::Attribute(std::string inName, ValueFunc valueFunc, CostFunc costFunc,
     : Attribute(inName, inName, std::move(valueFunc), std::move(costFunc), maxLevel, minBoatLevel,
                 std::move(inPostfix)) {}
 
+const std::string& Attribute::storedLevelKey() {
+  constexpr std::string_view suffix = "Level";
+  const std::string_view key = levelKey_;
+  if (key.size() != saveName.size() + suffix.size() || !key.starts_with(saveName) || !key.ends_with(suffix))
+    levelKey_ = levelKey();
+  return levelKey_;
+}
+
 int Attribute::CurrentLevel() {
-  if (currentLevel == 0) currentLevel = store().getInt(levelKey(), 0);
+  if (currentLevel == 0) currentLevel = store().getInt(storedLevelKey(), 0);
   return currentLevel;
 }
 
 void Attribute::setCurrentLevel(int level) {
   currentLevel = level;
-  store().setInt(levelKey(), level);
+  store().setInt(storedLevelKey(), level);
 }
 
 bool Attribute::IsCanUpgrade() {

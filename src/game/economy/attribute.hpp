@@ -72,6 +72,10 @@ class Attribute {
 
  private:
   void runOnUpgrade();
+  // levelKey(), kept: the level is read every frame while it is 0. Remade if saveName changed.
+  const std::string& storedLevelKey();
+
+  std::string levelKey_;
 
   std::vector<std::pair<int, std::function<void()>>> onUpgrade_;
   int nextCallbackId_ = 1;

@@ -144,7 +144,7 @@ void registerWidgetTypes(SceneTypes& types) {
       .validate([](BtnComponent& c, SceneObject& self) {
         ui::Widget* w = ownWidget(self);
         if (w == nullptr) return;
-        if (c.transform == nullptr) c.transform = w;
+        if (c.transform == nullptr) c.transform = &self.transform();
         if (c.button == nullptr) c.button = w->button();
         if (c.btnImage == nullptr) c.btnImage = w->image();
       });

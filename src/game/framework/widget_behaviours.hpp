@@ -13,6 +13,7 @@
 
 namespace dh {
 class SceneTypes;
+class SceneObject;
 class Transform;
 namespace ui {
 class Widget;
@@ -46,11 +47,13 @@ DH_WIDGET_RECORD(ToggleComponent, Toggle, ui::Toggle)
 DH_WIDGET_RECORD(CanvasGroupComponent, canvasGroup, ui::CanvasGroup)
 #undef DH_WIDGET_RECORD
 
+// A button of the screens (the shop's, the collections'...): one record for every provider that
+// makes it, so every system reads the same layout.
 struct BtnComponent {
   ui::Button* button = nullptr;
   ui::Image* btnImage = nullptr;
-  ui::Widget* transform = nullptr;
-  ui::Widget* finger = nullptr;  // a pointing hand that guidance shows over the button
+  Transform* transform = nullptr;  // the provider's own object's when empty
+  SceneObject* finger = nullptr;   // a pointing hand that guidance shows over the button
 };
 
 // Presses in, springs back.

@@ -115,6 +115,21 @@ TEST(MemoryStore, WritingTheValueAKeyAlreadyHoldsChangesNothing) {
   }
 }
 
+TEST(MemoryStore, ATextRewrittenReadsBackAsTheLastOneWritten) {
+  // Texts are rewritten in place: a shorter one after a longer one, another type and back.
+  MemoryStore s;
+  const std::string_view texts[] = {"[1.25,-3.5,1000.125]", "[1,2]", "",
+                                    "a much longer text than any before it"};
+  for (std::string_view text : texts) {
+    s.setString("pos", text);
+    EXPECT_EQ(s.getString("pos"), text);
+  }
+  s.setInt("pos", 3);
+  EXPECT_EQ(s.getInt("pos"), 3);
+  s.setString("pos", "[4,5]");
+  EXPECT_EQ(s.getString("pos"), "[4,5]");
+}
+
 TEST(MemoryStore, TheGameStoreCanBeReplaced) {
   MemoryStore mine;
   setStore(&mine);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -84,6 +85,55 @@ TEST_P(JobSystemWorkers, CombinedHandleIsDoneWhenAllAre) {
   EXPECT_EQ(ran.load(), 10);
   EXPECT_TRUE(JobHandle().isDone());
   jobs.wait(JobHandle());  // an empty handle is done at once
+}
+
+TEST_P(JobSystemWorkers, AJobWithManyDependentsStartsEveryOne) {
+  // More dependents than a job keeps in place: the rest must start too.
+  JobSystem jobs(GetParam());
+  std::atomic<bool> firstDone{false};
+  std::atomic<int> ranAfter{0};
+  JobHandle first = jobs.schedule([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    firstDone = true;
+  });
+  std::vector<JobHandle> dependents;
+  for (int i = 0; i < 9; ++i) {
+    dependents.push_back(jobs.schedule(
+        [&] {
+          if (firstDone.load()) ranAfter++;
+        },
+        {first}));
+  }
+  jobs.wait(jobs.combine(dependents));
+  EXPECT_EQ(ranAfter.load(), 9);
+}
+
+TEST_P(JobSystemWorkers, AHandleKeptOverLaterFramesStillReportsItsOwnJob) {
+  // Finished records are reused for later jobs; one a handle still refers to must not be.
+  JobSystem jobs(GetParam());
+  JobHandle bad = jobs.schedule([] { throw std::runtime_error("broken job"); });
+  EXPECT_THROW(jobs.wait(bad), std::runtime_error);
+  std::vector<int> items(64, 0);
+  for (int frame = 0; frame < 50; ++frame) {
+    JobHandle fill = jobs.scheduleParallelFor(64, 8, [&items](int begin, int end) {
+      for (int i = begin; i < end; ++i) ++items[static_cast<std::size_t>(i)];
+    });
+    jobs.wait(jobs.schedule([] {}, {fill}));
+  }
+  EXPECT_TRUE(bad.isDone());
+  EXPECT_THROW(jobs.wait(bad), std::runtime_error);
+  EXPECT_TRUE(std::all_of(items.begin(), items.end(), [](int n) { return n == 50; }));
+}
+
+TEST_P(JobSystemWorkers, WhatAJobCapturedIsReleasedWhenItIsOverEvenIfItNeverRan) {
+  JobSystem jobs(GetParam());
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = token;
+  JobHandle bad = jobs.schedule([] { throw std::runtime_error("broken job"); });
+  JobHandle skipped = jobs.scheduleParallelFor(4, 1, [kept = std::move(token)](int, int) { ++*kept; }, {bad});
+  EXPECT_THROW(jobs.wait(skipped), std::runtime_error);
+  jobs.waitAll();
+  EXPECT_TRUE(watch.expired()) << "the handle is still held, but the body is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkerCounts, JobSystemWorkers, ::testing::Values(1, 4));

@@ -49,19 +49,19 @@ class Screenshot : public testing::Test {
   fs::path dir_;
 };
 
-// Mean x of the rock-grey pixels in a band of rows (the rocks ahead of the boat).
-float greyCentre(const Image& img, int y0, int y1) {
+// Mean x of the sand of the base's island (its inner beach, #c9a66b), right of the side buttons.
+float sandCentre(const Image& img) {
   double sum = 0.0;
   int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < img.width; ++x) {
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 200; x < img.width; ++x) {
       const Rgba c = img.at(x, y);
-      if (std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 70 && c.r < 130) {
+      if (std::abs(c.r - 201) < 10 && std::abs(c.g - 166) < 10 && std::abs(c.b - 107) < 10) {
         sum += x;
         ++n;
       }
     }
-  return n > 50 ? static_cast<float>(sum / n) : -1.0f;
+  return n > 500 ? static_cast<float>(sum / n) : -1.0f;
 }
 
 // The main scene comes to life after the loading screen's second; these frames are after it.
@@ -72,21 +72,22 @@ TEST_F(Screenshot, TheJoystickMovesTheBoatAndTheCameraFollows) {
   const Image moved = play("moved", "at 70 axes 1 0\n", afterLoading + 30);
   ASSERT_EQ(still.width, 1280);
   ASSERT_EQ(moved.width, 1280);
-  // The camera follows the boat, so the rocks ahead slide left as the boat heads east.
-  const float a = greyCentre(still, 0, 230);
-  const float b = greyCentre(moved, 0, 230);
-  ASSERT_GT(a, 0.0f) << "no rock in view";
-  ASSERT_GT(b, 0.0f) << "no rock in view";
+  // The camera follows the boat, so the base it leaves behind slides left as the boat heads east.
+  const float a = sandCentre(still);
+  const float b = sandCentre(moved);
+  ASSERT_GT(a, 0.0f) << "the base is not in view";
+  ASSERT_GT(b, 0.0f) << "the base is not in view";
   EXPECT_LT(b, a - 60.0f) << "still " << a << " moved " << b;
 }
 
 // Pale pixels at the left and right edges of the fishing-radius ring around the boat (the screen's
-// centre, where the camera keeps it).
+// centre, where the camera keeps it; with the main camera's field of view of 40 degrees the ring
+// spans x 504 to 775 at 1280 x 720).
 int ringEdgePixels(const Image& img) {
   int n = 0;
   for (int y = 355; y < 376; ++y)
     for (int x = 0; x < img.width; ++x) {
-      if (!((x >= 525 && x < 560) || (x >= 720 && x < 755))) continue;
+      if (!((x >= 490 && x < 525) || (x >= 755 && x < 790))) continue;
       const Rgba c = img.at(x, y);
       if (c.r > 150 && c.g > 170 && c.b > 180) ++n;
     }

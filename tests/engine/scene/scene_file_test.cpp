@@ -7,6 +7,8 @@
 #include "ecs/world.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "engine/ui/widget.hpp"
 #include "scene_fixture.hpp"
 
 namespace dh {
@@ -150,6 +152,27 @@ TEST(SceneFile, FieldsReferencesAndValidation) {
   // Templates are data: no entity, not in the live scene.
   EXPECT_EQ(f.graph.find("Fish"), nullptr);
   EXPECT_FALSE(f.world.isAlive(f.graph.findTemplate("Fish")->entity()));
+}
+
+// A bar that only shows a value is not interactable (the renderer then draws no handle); the flag
+// reaches every kind that has one, stays on by default and survives a copy.
+TEST(SceneFile, WidgetsTakeTheirInteractableFlag) {
+  Fixture f;
+  f.scenes.loadSceneFromText("hud.json", R"({"objects": [
+      {"name": "Screen", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Shown", "components": [{"type": "Widget", "kinds": ["slider"], "interactable": false}]},
+        {"name": "Dragged", "components": [{"type": "Widget", "kinds": ["slider"]}]},
+        {"name": "Locked", "components": [{"type": "Widget", "kinds": ["button", "toggle", "inputField"],
+          "interactable": false}]}]}]})");
+  const auto widget = [&](const char* path) { return f.graph.find(path)->part<WidgetPart>()->widget(); };
+  EXPECT_FALSE(widget("Screen/Shown")->slider()->interactable);
+  EXPECT_TRUE(widget("Screen/Dragged")->slider()->interactable);
+  EXPECT_FALSE(widget("Screen/Locked")->button()->interactable);
+  EXPECT_FALSE(widget("Screen/Locked")->toggle()->interactable);
+  EXPECT_FALSE(widget("Screen/Locked")->inputField()->interactable);
+  SceneObject& copy =
+      f.graph.instantiate(*f.graph.find("Screen/Shown"), &f.graph.find("Screen")->transform());
+  EXPECT_FALSE(copy.part<WidgetPart>()->widget()->slider()->interactable);
 }
 
 TEST(SceneFile, AdditiveLoadsResolveAcrossFilesAndShareGlobals) {

@@ -10,6 +10,7 @@
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/boat/ui_update_system.hpp"
 #include "game/framework/shown.hpp"
+#include "game/framework/translator.hpp"
 
 namespace dh::game {
 namespace {
@@ -147,6 +148,75 @@ TEST_F(MainScene, TheFirstSaleOpensTheLockedShopButtonAndWritesTheShopKey) {
   EXPECT_TRUE(isShown(&btn.transform->child(0)->object()));
   EXPECT_TRUE(isShown(btn.finger));
   EXPECT_TRUE(click("ShopScreen/ShopButton"));
+}
+
+// The real shop scene's start, not a lock set by hand: a new game's shop button is locked, the first
+// sale opens it, and a restart with the saved key starts with it open.
+TEST_F(MainScene, ANewGameLocksTheShopButtonUntilTheFirstSaleAndARestartKeepsItOpen) {
+  auto shopButton = [&]() -> BtnComponent* {
+    SceneObject* button = nullptr;
+    for (int i = 0; i < 300 && (button == nullptr || !world().has<BtnComponent>(button->entity())); ++i) {
+      frames(1);
+      button = runtime->graph().find("ShopScreen/ShopButton");
+    }
+    return button != nullptr ? &world().get<BtnComponent>(button->entity()) : nullptr;
+  };
+  auto expectOpen = [&](BtnComponent& btn, bool open, const char* when) {
+    EXPECT_EQ(btn.button->interactable, open) << when;
+    EXPECT_EQ(btn.btnImage->enabled, open) << when;
+    EXPECT_EQ(isShown(&btn.transform->child(0)->object()), open) << when;
+    EXPECT_EQ(click("ShopScreen/ShopButton"), open) << when;
+  };
+  BtnComponent* btn = shopButton();
+  ASSERT_NE(btn, nullptr);
+  EXPECT_FALSE(dh::store().hasKey("shopTutorial"));
+  expectOpen(*btn, false, "a new game");
+  EXPECT_FALSE(isShown(btn->finger)) << "the pointing hand waits for the sale";
+  frames(30);
+  expectOpen(*btn, false, "a new game, half a second in");
+
+  sailOutAndCatch();
+  for (int i = 0; i < 300 && cargo() > 0.0f; ++i) steer({0.0f, -1.0f}, 1);
+  ASSERT_EQ(cargo(), 0.0f) << "no sale";
+  EXPECT_EQ(dh::store().getInt("shopTutorial", 0), 1);
+  expectOpen(*btn, true, "after the first sale");
+
+  restart();
+  btn = shopButton();
+  ASSERT_NE(btn, nullptr);
+  expectOpen(*btn, true, "after a restart with the saved key");
+  EXPECT_FALSE(isShown(btn->finger)) << "the hand points only once, at the unlocking sale";
+}
+
+// A change of language in the settings window (clicked) rebuilds every text the display writes in
+// code in the same frame's display: the health, cargo and fuel texts, not only the LocalizedText ones.
+TEST_F(MainScene, TheDisplaysTextsFollowALanguageChangeAtOnce) {
+  auto text = [&](const char* path) -> std::string {
+    SceneObject* o = runtime->graph().find(path);
+    return o != nullptr && o->part<WidgetPart>() != nullptr &&
+                   o->part<WidgetPart>()->widget()->text() != nullptr
+               ? o->part<WidgetPart>()->widget()->text()->text
+               : std::string("<no text at ") + path + ">";
+  };
+  Translator::ChangeLanguage(0);
+  global<FloatVariable>("boatCurrentCargo").setValue(1.0f);
+  frames(2);
+  const FuelUiComponent& fuel =
+      world().get<FuelUiComponent>(world().filter().with<FuelUiComponent>().build().first());
+  ASSERT_NE(fuel.currentPercent, nullptr);
+  EXPECT_EQ(text("Screen/HealthBar/Text").rfind("hp (", 0), 0u) << text("Screen/HealthBar/Text");
+  EXPECT_EQ(text("Screen/CargoBar/Text"), "loot(1/4)");
+  EXPECT_EQ(fuel.currentPercent->text, "Fuel 100%");
+
+  ASSERT_TRUE(click("SettingsHud/SettingsButton"));
+  frames(2);
+  ASSERT_TRUE(click("Ui/SettingsWindow/Panel/Languages/French"));
+  frames(1);
+  EXPECT_EQ(Translator::langIndex, 1);
+  EXPECT_EQ(text("Screen/HealthBar/Text").rfind("PV (", 0), 0u) << text("Screen/HealthBar/Text");
+  EXPECT_EQ(text("Screen/CargoBar/Text"), "butin(1/4)");
+  EXPECT_EQ(fuel.currentPercent->text, "Carburant 100%");
+  Translator::ChangeLanguage(0);
 }
 
 }  // namespace

@@ -60,12 +60,12 @@ void CastGrid::finish() {
   }
   for (std::size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
   cellItems_.assign(cellStart_.back(), 0);
-  std::vector<std::uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     int x0, y0, x1, y1;
     range(items_[i], x0, y0, x1, y1);
     for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) cellItems_[fill[static_cast<std::size_t>(y * nx_ + x)]++] = i;
+      for (int x = x0; x <= x1; ++x) cellItems_[fill_[static_cast<std::size_t>(y * nx_ + x)]++] = i;
     }
   }
 }

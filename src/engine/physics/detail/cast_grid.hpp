@@ -54,6 +54,7 @@ class CastGrid {
   std::vector<Item> items_;
   std::vector<std::uint32_t> cellStart_;  // prefix sums into cellItems_, one more than cells
   std::vector<std::uint32_t> cellItems_;
+  std::vector<std::uint32_t> fill_;  // finish()'s write position per cell, kept for the next rebuild
   b2Vec2 origin_{0.0f, 0.0f};
   float cellSize_ = 1.0f;
   float inverseCell_ = 1.0f;
