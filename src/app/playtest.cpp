@@ -79,6 +79,8 @@ struct Seen {
   float capacity = 0.0f;
   float cargo = 0.0f;
   float radius = 0.0f;
+  float speed = 0.0f;  // top speed, units per second
+  float power = 0.0f;  // one rod's catching per second
   bool alive = false;
   double money = 0.0;
   int boatLevel = 0;
@@ -121,6 +123,7 @@ class Bot {
   enum class Goal { fish, sell };
   Goal goal_ = Goal::fish;
   std::optional<glm::vec2> target_;
+  std::vector<glm::vec2> bases_;  // where the sales are, looked up each decision
   double nextLook_ = 0.0;
   double nextClick_ = 0.0;
   glm::vec2 lastPlace_{0.0f};
@@ -295,6 +298,8 @@ void Bot::look(Seen& seen) {
     seen.boat = {p.x, p.z};
     seen.capacity = boat.cargo;
     seen.radius = boat.radius;
+    seen.speed = boat.speed;
+    seen.power = boat.power;
     seen.alive = w.has<game::ActiveMarker>(e);
   });
   if (!found) return;
@@ -359,7 +364,15 @@ void Bot::decide(const Seen& seen) {
   // The smallest fish in sight tells whether the hold can take another one.
   float smallest = std::numeric_limits<float>::infinity();
   std::optional<glm::vec2> nearest;
-  float nearestDistance = std::numeric_limits<float>::infinity();
+  float bestRate = -1.0f;
+  bases_.clear();
+  w.each<game::BaseComponent>(w.filter().with<game::BaseComponent>().build(),
+                              [&](ecs::Entity, game::BaseComponent& b) {
+                                if (b.transform == nullptr) return;
+                                const glm::vec3 p = b.transform->position();
+                                bases_.emplace_back(p.x, p.z);
+                              });
+  const std::vector<glm::vec2>& bases = bases_;
   const float free = seen.capacity - seen.cargo;
   ecs::Filter fish = w.filter().with<game::FishComponent, game::InitializedMarker>().build();
   w.each<game::FishComponent>(fish, [&](ecs::Entity e, game::FishComponent& f) {
@@ -372,8 +385,24 @@ void Bot::decide(const Seen& seen) {
     if (size > free + 1e-4f) return;
     const glm::vec3 p = f.transform->position();
     const float d = glm::distance(glm::vec2(p.x, p.z), seen.boat);
-    if (d < nearestDistance) {
-      nearestDistance = d;
+    // A player heads for the fish that brings most for the time it takes: its money and experience
+    // against the sail there and the catch (a rod's power on its health). A fish far out or too
+    // strong for the rods loses to a small one close by until the boat is faster and stronger.
+    float worth = f.exp;
+    for (const game::Cost& c : f.cost)
+      if (c.type == game::Currency::Type::Money) worth += c.value;
+    const float sail = d / std::max(seen.speed, 1.0f);
+    const float catching = std::max(f.minTimeCatching, f.health / std::max(seen.power, 1.0f));
+    // Its share of the sail home: the way back over the fish of its size a full hold takes.
+    float homeDistance = std::numeric_limits<float>::infinity();
+    for (const glm::vec2 b : bases)
+      homeDistance = std::min(homeDistance, glm::distance(b, glm::vec2(p.x, p.z)));
+    if (bases.empty()) homeDistance = 0.0f;
+    const float home = homeDistance / std::max(seen.speed, 1.0f) * size / std::max(seen.capacity, 1.0f);
+    const float cost = sail + catching + home + 1.0f;
+    const float rate = worth / cost;
+    if (rate > bestRate) {
+      bestRate = rate;
       nearest = glm::vec2(p.x, p.z);
     }
   });
