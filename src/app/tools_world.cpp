@@ -252,7 +252,7 @@ struct MapKind {
 
 const std::vector<MapKind>& mapKinds() {
   static const std::vector<MapKind> kinds = {
-      {"boat", {"BoatProvider", "DemoBoatProvider"}, {"Player"}, {}, Rgba::hex(0xe94f37), 7},
+      {"boat", {"BoatProvider"}, {"Player"}, {}, Rgba::hex(0xe94f37), 7},
       {"base", {"BaseProvider", "BaseMarkerProvider"}, {"Base"}, {"Base"}, Rgba::hex(0xffd23f), 10},
       {"bank",
        {"BankProvider", "BankAnimation", "OfflineReward"},
