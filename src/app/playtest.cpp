@@ -56,6 +56,8 @@ using game::buy_types::StatType;
 constexpr glm::vec2 screenSize{1080.0f, 1920.0f};
 // A player looks again every so often, not every frame.
 constexpr double lookInterval = 0.4;
+// The longest catch a player sits through: a stronger fish waits for stronger rods.
+constexpr float maxCatchSeconds = 30.0f;
 // How often the chart's values are taken.
 constexpr double sampleInterval = 5.0;
 
@@ -393,6 +395,8 @@ void Bot::decide(const Seen& seen) {
       if (c.type == game::Currency::Type::Money) worth += c.value;
     const float sail = d / std::max(seen.speed, 1.0f);
     const float catching = std::max(f.minTimeCatching, f.health / std::max(seen.power, 1.0f));
+    // A fish the rods would work on for half a minute is not one to try yet, whatever it pays.
+    if (catching > maxCatchSeconds) return;
     // Its share of the sail home: the way back over the fish of its size a full hold takes.
     float homeDistance = std::numeric_limits<float>::infinity();
     for (const glm::vec2 b : bases)
