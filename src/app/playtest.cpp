@@ -112,6 +112,10 @@ class Bot {
   bool shop(const Seen& seen);
   void layOutCanvases();
   [[nodiscard]] game::UILoseWindow* loseWindow() const;
+  static bool saveForRod(const Seen& seen) {
+    const auto crew = static_cast<std::size_t>(StatType::crewSize);
+    return seen.boatLevel >= 3 && crew < seen.statLevels.size() && seen.statLevels[crew] == 2;
+  }
   void add(std::string event, std::string detail) {
     timeline_.push_back({now_, std::move(event), std::move(detail)});
   }
@@ -227,12 +231,16 @@ bool Bot::shop(const Seen& seen) {
   // Buying: the row of the most useful stat whose price the wallet covers (its lock not shown).
   SceneObject* best = nullptr;
   int bestRank = 0;
+  bool saving = false;
+  StatType bestType = StatType::health;
   for (Transform* root : runtime_.graph().roots()) {
     struct Walk {
       Bot& bot;
       const Seen& seen;
       SceneObject*& best;
       int& bestRank;
+      bool& saving;
+      StatType& bestType;
       void operator()(Transform& t) const {
         SceneObject& o = t.object();
         if (!o.activeInHierarchy()) return;
@@ -242,6 +250,9 @@ bool Bot::shop(const Seen& seen) {
           SceneObject* lock = buy != nullptr ? buy->findDescendant("Block") : nullptr;
           const bool affordable = buy != nullptr && !(lock != nullptr && game::isShown(lock));
           const auto at = std::find(std::begin(wanted), std::end(wanted), row.type);
+          // Another rod multiplies every catch: once the boat is on the shoals (boat level 3) a
+          // player saves for the third one (1,000 money) rather than spending on small steps.
+          if (row.type == StatType::crewSize && !affordable && Bot::saveForRod(seen)) saving = true;
           if (affordable && at != std::end(wanted)) {
             const auto i = static_cast<std::size_t>(row.type);
             const int level = i < seen.statLevels.size() ? seen.statLevels[i] : 0;
@@ -250,6 +261,7 @@ bool Bot::shop(const Seen& seen) {
             if (best == nullptr || rank < bestRank) {
               best = buy;
               bestRank = rank;
+              bestType = row.type;
             }
           }
           return;
@@ -257,8 +269,9 @@ bool Bot::shop(const Seen& seen) {
         for (Transform* c : t.children()) (*this)(*c);
       }
     };
-    Walk{*this, seen, best, bestRank}(*root);
+    Walk{*this, seen, best, bestRank, saving, bestType}(*root);
   }
+  if (saving && bestType != StatType::crewSize) best = nullptr;
   if (best != nullptr && shopClicks_ < 12 && clickWidgetOf(*best)) {
     ++shopClicks_;
     shopStep_ = now_ + 0.3;
