@@ -564,7 +564,8 @@ void WorldRenderer::drawParticles(const ParticleDraw& draw) {
         level(p.color.r) << 12 | level(p.color.g) << 8 | level(p.color.b) << 4 | level(fade);
     const TextureId id = renderer_.cached(
         keyOf({8, static_cast<std::uint64_t>(draw.sprite), static_cast<std::uint64_t>(s), colourKey}), [&] {
-          Image img = resample(*source, s, s);
+          // Looked up again: storing a picture can move the renderer's textures, `source` with them.
+          Image img = resample(*renderer_.pixels(draw.sprite), s, s);
           const auto k = [](std::uint64_t l) { return static_cast<std::uint8_t>(l * 17); };
           tint(img,
                {k(colourKey >> 12 & 15), k(colourKey >> 8 & 15), k(colourKey >> 4 & 15), k(colourKey & 15)});

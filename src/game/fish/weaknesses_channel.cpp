@@ -79,6 +79,8 @@ void WeaknessesChannel::ResetWeaknesses() {
 
 // --- WeaknessesWindow
 
+WeaknessesWindow::~WeaknessesWindow() = default;
+
 WeaknessesWindow::WeaknessesWindow(const WeaknessesWindow& o)
     : BehaviourOf<WeaknessesWindow>(o),
       weaknessesRoot(o.weaknessesRoot),

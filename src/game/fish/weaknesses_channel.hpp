@@ -65,6 +65,7 @@ class WeaknessesWindow : public BehaviourOf<WeaknessesWindow> {
  public:
   WeaknessesWindow() = default;
   WeaknessesWindow(const WeaknessesWindow& o);  // settings only: a copy makes its own rows
+  ~WeaknessesWindow() override;                 // where Attribute is complete
 
   Transform* weaknessesRoot = nullptr;    // parent of the rows
   SceneObject* weaknessPrefab = nullptr;  // the row template, a scene object destroyed at start

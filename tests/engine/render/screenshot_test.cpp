@@ -81,7 +81,8 @@ TEST_F(Screenshot, TheJoystickMovesTheBoatAndTheCameraFollows) {
 }
 
 // Pale pixels at the left and right edges of the fishing-radius ring around the boat (the screen's
-// centre, where the camera keeps it).
+// centre, where the camera keeps it; with the main camera's field of view of 40 degrees the ring
+// spans x 504 to 775 at 1280 x 720).
 int ringEdgePixels(const Image& img) {
   int n = 0;
   for (int y = 355; y < 376; ++y)

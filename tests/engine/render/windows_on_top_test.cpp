@@ -54,9 +54,9 @@ TEST(WindowsOnTop, TheSettingsWindowCoversTheJoystickAndTheBossButton) {
   const Rgba bossOpen = open.average(1110, 660, 120, 30);
   EXPECT_LT(brightness(bossOpen) * 10, brightness(bossClosed) * 6)
       << "closed " << brightness(bossClosed) << " open " << brightness(bossOpen);
-  // So is the settings button itself (its own canvas, under the window's).
-  const Rgba settingsClosed = closed.average(1080, 115, 160, 30);
-  const Rgba settingsOpen = open.average(1080, 115, 160, 30);
+  // So is the settings button itself (bottom left, its own canvas, under the window's).
+  const Rgba settingsClosed = closed.average(40, 665, 160, 30);
+  const Rgba settingsOpen = open.average(40, 665, 160, 30);
   EXPECT_LT(brightness(settingsOpen) * 10, brightness(settingsClosed) * 6);
 }
 
