@@ -58,6 +58,8 @@ using game::buy_types::StatType;
 constexpr glm::vec2 screenSize{1080.0f, 1920.0f};
 // A player looks again every so often, not every frame.
 constexpr double lookInterval = 0.4;
+// The longest catch a player sits through: a stronger fish waits for stronger rods.
+constexpr float maxCatchSeconds = 30.0f;
 // How often the chart's values are taken.
 constexpr double sampleInterval = 5.0;
 
@@ -81,6 +83,8 @@ struct Seen {
   float capacity = 0.0f;
   float cargo = 0.0f;
   float radius = 0.0f;
+  float speed = 0.0f;  // top speed, units per second
+  float power = 0.0f;  // one rod's catching per second
   bool alive = false;
   double money = 0.0;
   int boatLevel = 0;
@@ -114,6 +118,10 @@ class Bot {
   bool bank(const Seen& seen);
   void layOutCanvases();
   [[nodiscard]] game::UILoseWindow* loseWindow() const;
+  static bool saveForRod(const Seen& seen) {
+    const auto crew = static_cast<std::size_t>(StatType::crewSize);
+    return seen.boatLevel >= 3 && crew < seen.statLevels.size() && seen.statLevels[crew] == 2;
+  }
   void add(std::string event, std::string detail) {
     timeline_.push_back({now_, std::move(event), std::move(detail)});
   }
@@ -127,6 +135,7 @@ class Bot {
   enum class Goal { fish, sell };
   Goal goal_ = Goal::fish;
   std::optional<glm::vec2> target_;
+  std::vector<glm::vec2> bases_;  // where the sales are, looked up each decision
   double nextLook_ = 0.0;
   double nextClick_ = 0.0;
   glm::vec2 lastPlace_{0.0f};
@@ -234,12 +243,16 @@ bool Bot::shop(const Seen& seen) {
   // Buying: the row of the most useful stat whose price the wallet covers (its lock not shown).
   SceneObject* best = nullptr;
   int bestRank = 0;
+  bool saving = false;
+  StatType bestType = StatType::health;
   for (Transform* root : runtime_.graph().roots()) {
     struct Walk {
       Bot& bot;
       const Seen& seen;
       SceneObject*& best;
       int& bestRank;
+      bool& saving;
+      StatType& bestType;
       void operator()(Transform& t) const {
         SceneObject& o = t.object();
         if (!o.activeInHierarchy()) return;
@@ -249,6 +262,9 @@ bool Bot::shop(const Seen& seen) {
           SceneObject* lock = buy != nullptr ? buy->findDescendant("Block") : nullptr;
           const bool affordable = buy != nullptr && !(lock != nullptr && game::isShown(lock));
           const auto at = std::find(std::begin(wanted), std::end(wanted), row.type);
+          // Another rod multiplies every catch: once the boat is on the shoals (boat level 3) a
+          // player saves for the third one (1,000 money) rather than spending on small steps.
+          if (row.type == StatType::crewSize && !affordable && Bot::saveForRod(seen)) saving = true;
           if (affordable && at != std::end(wanted)) {
             const auto i = static_cast<std::size_t>(row.type);
             const int level = i < seen.statLevels.size() ? seen.statLevels[i] : 0;
@@ -257,6 +273,7 @@ bool Bot::shop(const Seen& seen) {
             if (best == nullptr || rank < bestRank) {
               best = buy;
               bestRank = rank;
+              bestType = row.type;
             }
           }
           return;
@@ -264,8 +281,9 @@ bool Bot::shop(const Seen& seen) {
         for (Transform* c : t.children()) (*this)(*c);
       }
     };
-    Walk{*this, seen, best, bestRank}(*root);
+    Walk{*this, seen, best, bestRank, saving, bestType}(*root);
   }
+  if (saving && bestType != StatType::crewSize) best = nullptr;
   if (best != nullptr && shopClicks_ < 12 && clickWidgetOf(*best)) {
     ++shopClicks_;
     shopStep_ = now_ + 0.3;
@@ -339,6 +357,8 @@ void Bot::look(Seen& seen) {
     seen.boat = {p.x, p.z};
     seen.capacity = boat.cargo;
     seen.radius = boat.radius;
+    seen.speed = boat.speed;
+    seen.power = boat.power;
     seen.alive = w.has<game::ActiveMarker>(e);
   });
   if (!found) return;
@@ -407,7 +427,15 @@ void Bot::decide(const Seen& seen) {
   // The smallest fish in sight tells whether the hold can take another one.
   float smallest = std::numeric_limits<float>::infinity();
   std::optional<glm::vec2> nearest;
-  float nearestDistance = std::numeric_limits<float>::infinity();
+  float bestRate = -1.0f;
+  bases_.clear();
+  w.each<game::BaseComponent>(w.filter().with<game::BaseComponent>().build(),
+                              [&](ecs::Entity, game::BaseComponent& b) {
+                                if (b.transform == nullptr) return;
+                                const glm::vec3 p = b.transform->position();
+                                bases_.emplace_back(p.x, p.z);
+                              });
+  const std::vector<glm::vec2>& bases = bases_;
   const float free = seen.capacity - seen.cargo;
   ecs::Filter fish = w.filter().with<game::FishComponent, game::InitializedMarker>().build();
   w.each<game::FishComponent>(fish, [&](ecs::Entity e, game::FishComponent& f) {
@@ -420,8 +448,26 @@ void Bot::decide(const Seen& seen) {
     if (size > free + 1e-4f) return;
     const glm::vec3 p = f.transform->position();
     const float d = glm::distance(glm::vec2(p.x, p.z), seen.boat);
-    if (d < nearestDistance) {
-      nearestDistance = d;
+    // A player heads for the fish that brings most for the time it takes: its money and experience
+    // against the sail there and the catch (a rod's power on its health). A fish far out or too
+    // strong for the rods loses to a small one close by until the boat is faster and stronger.
+    float worth = f.exp;
+    for (const game::Cost& c : f.cost)
+      if (c.type == game::Currency::Type::Money) worth += c.value;
+    const float sail = d / std::max(seen.speed, 1.0f);
+    const float catching = std::max(f.minTimeCatching, f.health / std::max(seen.power, 1.0f));
+    // A fish the rods would work on for half a minute is not one to try yet, whatever it pays.
+    if (catching > maxCatchSeconds) return;
+    // Its share of the sail home: the way back over the fish of its size a full hold takes.
+    float homeDistance = std::numeric_limits<float>::infinity();
+    for (const glm::vec2 b : bases)
+      homeDistance = std::min(homeDistance, glm::distance(b, glm::vec2(p.x, p.z)));
+    if (bases.empty()) homeDistance = 0.0f;
+    const float home = homeDistance / std::max(seen.speed, 1.0f) * size / std::max(seen.capacity, 1.0f);
+    const float cost = sail + catching + home + 1.0f;
+    const float rate = worth / cost;
+    if (rate > bestRate) {
+      bestRate = rate;
       nearest = glm::vec2(p.x, p.z);
     }
   });

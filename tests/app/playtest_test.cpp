@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -89,6 +90,31 @@ TEST_F(Playtest, ReportsTheFirstCatchAndSaleAndDrawsTheChart) {
       if (c.r > 200 && c.g > 150 && c.b < 120) ++gold;
     }
   EXPECT_GT(gold, 100);
+}
+
+// The bot weighs a fish's money and experience against the sail and the catch: from the start the
+// Glassfry shoals 200 units north (16 money for one unit of the hold) beat the lagoon's Sprats beside
+// the base (2 money a unit), so the first sale pays far more a unit than any zone-1 fish can (at
+// most 5.5 a unit, the Bream).
+TEST_F(Playtest, TheFirstTripGoesToTheFishWorthMostForItsTimeNotTheNearest) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "40",
+                                         "--seed", "1", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  const json* sale = nullptr;
+  for (const json& e : r["timeline"])
+    if (e["event"] == "sale") {
+      sale = &e;
+      break;
+    }
+  ASSERT_NE(sale, nullptr) << r.dump();
+  int units = 0, money = 0;
+  ASSERT_EQ(
+      std::sscanf((*sale)["detail"].get<std::string>().c_str(), "%d cargo for %d money", &units, &money), 2)
+      << (*sale)["detail"];
+  ASSERT_GT(units, 0);
+  EXPECT_GT(static_cast<double>(money) / units, 10.0) << (*sale)["detail"];
 }
 
 TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
