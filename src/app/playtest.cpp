@@ -60,6 +60,8 @@ constexpr glm::vec2 screenSize{1080.0f, 1920.0f};
 constexpr double lookInterval = 0.4;
 // The longest catch a player sits through: a stronger fish waits for stronger rods.
 constexpr float maxCatchSeconds = 30.0f;
+// Seconds of fuel kept in hand beyond the sail home (a detour round a rock, a slow start).
+constexpr float fuelMarginSeconds = 5.0f;
 // How often the chart's values are taken.
 constexpr double sampleInterval = 5.0;
 
@@ -85,6 +87,9 @@ struct Seen {
   float radius = 0.0f;
   float speed = 0.0f;  // top speed, units per second
   float power = 0.0f;  // one rod's catching per second
+  float fuel = 0.0f;   // fuel left
+  float fuelCapacity = 0.0f;
+  float fuelPerSecond = 0.0f;  // burnt while under way
   bool alive = false;
   double money = 0.0;
   int boatLevel = 0;
@@ -134,6 +139,7 @@ class Bot {
   // Decisions.
   enum class Goal { fish, sell };
   Goal goal_ = Goal::fish;
+  bool refuel_ = false;  // heading home for fuel, whatever the hold holds
   std::optional<glm::vec2> target_;
   std::vector<glm::vec2> bases_;  // where the sales are, looked up each decision
   double nextLook_ = 0.0;
@@ -360,10 +366,14 @@ void Bot::look(Seen& seen) {
     seen.speed = boat.speed;
     seen.power = boat.power;
     seen.alive = w.has<game::ActiveMarker>(e);
+    seen.fuelCapacity = boat.fuel;
+    seen.fuelPerSecond = static_cast<float>(boat.fuelPerSec) * 60.0f;  // per fixed 1/60 s step
   });
   if (!found) return;
   if (auto* cargo = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("boatCurrentCargo")))
     seen.cargo = cargo->value();
+  if (auto* fuel = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("boatCurrentFuel")))
+    seen.fuel = fuel->value();
   const game::CurrencyDictionary& wallet = vars->currency->value();
   if (const game::CurrencyData* money = wallet.find(game::Currency::Type::Money)) seen.money = money->value;
   seen.statLevels.assign(game::buy_types::statTypeCount, -1);
@@ -471,7 +481,18 @@ void Bot::decide(const Seen& seen) {
       nearest = glm::vec2(p.x, p.z);
     }
   });
-  if (goal_ == Goal::sell && seen.cargo <= 1e-4f) goal_ = Goal::fish;
+  // A player watches the fuel gauge: when what is left would barely bring the boat home, it turns
+  // back whatever the hold holds, and goes out again once the base has filled the tank.
+  float homeFromBoat = std::numeric_limits<float>::infinity();
+  for (const glm::vec2 b : bases) homeFromBoat = std::min(homeFromBoat, glm::distance(b, seen.boat));
+  if (!bases.empty() && seen.fuelPerSecond > 0.0f) {
+    const float fuelHome =
+        (homeFromBoat / std::max(seen.speed, 1.0f) + fuelMarginSeconds) * seen.fuelPerSecond;
+    if (seen.fuel < fuelHome * 1.25f) refuel_ = true;
+  }
+  if (refuel_ && seen.fuel >= seen.fuelCapacity * 0.95f) refuel_ = false;
+  if (refuel_) goal_ = Goal::sell;
+  if (goal_ == Goal::sell && seen.cargo <= 1e-4f && !refuel_) goal_ = Goal::fish;
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
   if (goal_ == Goal::sell) {
     target_.reset();
