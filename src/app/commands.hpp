@@ -2,10 +2,13 @@
 // The subcommands of the one `deephaul` binary. Each file adds its own; main.cpp runs them.
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace dh {
+class KeyValueStore;
 class SceneGraph;
 class SceneLoadOperation;
 namespace ui {
@@ -45,6 +48,20 @@ BootState bootState(const SceneGraph& graph);
 // The first scene load a boot loader started that failed, if any, and its one-line report.
 const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph);
 void reportFailedScene(const SceneLoadOperation& failed);
+// What a headless run (sim, the playtest) plays on, for as long as it lives: the data folder's
+// progress (or memory only), the fish movement's workers and, when given, a device clock pinned at
+// `startTime` seconds since 1970 (the run advances it with the game's time). All put back at the end.
+class HeadlessSetup {
+ public:
+  HeadlessSetup(bool noSave, int workers, std::optional<double> startTime);
+  ~HeadlessSetup();
+  HeadlessSetup(const HeadlessSetup&) = delete;
+  HeadlessSetup& operator=(const HeadlessSetup&) = delete;
+
+ private:
+  std::unique_ptr<KeyValueStore> storage_;
+};
+
 // The widget at `path` below `root` ("Screen/Lose/Button"; the root's own name may lead), or null.
 ui::Widget* findWidget(ui::Widget& root, const std::string& path);
 

@@ -19,7 +19,6 @@
 #include "app/commands.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/clock.hpp"
-#include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/input/ui_pointer.hpp"
@@ -31,14 +30,12 @@
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/widget_part.hpp"
-#include "engine/store/device_store.hpp"
 #include "game/base/base_component.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/hud_panels.hpp"
 #include "game/economy/offline_reward.hpp"
 #include "game/economy/shop.hpp"
 #include "game/fish/fish_component.hpp"
-#include "game/fish/fish_moving_system.hpp"
 #include "game/framework/lose_window.hpp"
 #include "game/framework/shown.hpp"
 #include "game/state/currency.hpp"
@@ -686,25 +683,7 @@ void addPlaytestOptions(CLI::App& sim, PlaytestOptions& options) {
 void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   if (!std::filesystem::is_directory(run.content))
     throw UsageError("no content folder at " + run.content.string());
-  std::unique_ptr<KeyValueStore> storage;
-  if (run.noSave) {
-    storage = std::make_unique<MemoryStore>();
-  } else {
-    try {
-      storage = DeviceStore::open(defaultStoreFile(dataDirectory()));
-    } catch (const std::exception& e) {
-      throw UsageError(e.what());
-    }
-  }
-  setStore(storage.get());
-  struct ResetStore {
-    ~ResetStore() { setStore(nullptr); }
-  } resetStore;
-  game::setFishWorkerCount(run.workers);
-  if (run.startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*run.startTime));
-  struct ResetClock {
-    ~ResetClock() { Clock::device().useSystemTime(); }
-  } resetClock;
+  const HeadlessSetup setup(run.noSave, run.workers, run.startTime);
   registerContentTypes();
 
   RuntimeOptions runtimeOptions;

@@ -130,6 +130,27 @@ BootState bootState(const SceneGraph& graph) {
   return state;
 }
 
+HeadlessSetup::HeadlessSetup(bool noSave, int workers, std::optional<double> startTime) {
+  if (noSave) {
+    storage_ = std::make_unique<MemoryStore>();
+  } else {
+    try {
+      storage_ = DeviceStore::open(defaultStoreFile(dataDirectory()));
+    } catch (const std::exception& e) {
+      throw UsageError(e.what());
+    }
+  }
+  setStore(storage_.get());
+  game::setFishWorkerCount(workers);
+  // A pinned clock follows the game's own time, so that the saved times of a run are reproducible.
+  if (startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*startTime));
+}
+
+HeadlessSetup::~HeadlessSetup() {
+  Clock::device().useSystemTime();
+  setStore(nullptr);
+}
+
 const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph) {
   return bootState(graph).failed;
 }
@@ -168,26 +189,7 @@ void runSim(const SimOptions& o) {
   std::filesystem::path content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
   if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
 
-  std::unique_ptr<KeyValueStore> storage;
-  if (o.noSave) {
-    storage = std::make_unique<MemoryStore>();
-  } else {
-    try {
-      storage = DeviceStore::open(defaultStoreFile(dataDirectory()));
-    } catch (const std::exception& e) {
-      throw UsageError(e.what());
-    }
-  }
-  setStore(storage.get());
-  game::setFishWorkerCount(o.workers);
-  // A pinned clock follows the game's own time, so that the saved times of a run are reproducible.
-  if (o.startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*o.startTime));
-  struct ResetClock {
-    ~ResetClock() { Clock::device().useSystemTime(); }
-  } resetClock;
-  struct ResetStore {
-    ~ResetStore() { setStore(nullptr); }
-  } resetStore;
+  const HeadlessSetup setup(o.noSave, o.workers, o.startTime);
 
   registerContentTypes();
 
@@ -241,7 +243,7 @@ void runSim(const SimOptions& o) {
   const FishSummary fish = fishSummary(runtime.world());
   std::printf("fish          %d living of %d\n", fish.living, fish.fish);
   std::printf("fish state    %016llx\n", static_cast<unsigned long long>(fish.digest));
-  std::printf("saved state   %016llx\n", static_cast<unsigned long long>(storeDigest(*storage)));
+  std::printf("saved state   %016llx\n", static_cast<unsigned long long>(storeDigest(store())));
   std::printf("workers       %d\n",
               o.workers == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : o.workers);
   std::printf("wall time     %.3f s\n", wall);
