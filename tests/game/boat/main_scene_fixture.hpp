@@ -7,7 +7,6 @@
 #include <glm/geometric.hpp>
 #include <memory>
 
-#include "app/content_types.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/input/input_state.hpp"
@@ -27,6 +26,7 @@
 #include "game/boat/boat_provider.hpp"
 #include "game/boat/hud_panels.hpp"
 #include "game/fish/fish_component.hpp"
+#include "game/game_run.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
@@ -41,46 +41,25 @@ struct MainScene : ::testing::Test {
   void TearDown() override { stop(); }
 
   void start() {
-    setStore(&store);
-    app::registerContentTypes();
-    input::resetCurrent();
-    RuntimeOptions options;
-    options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
-    runtime = std::make_unique<Runtime>(options);
-    runtime->scenes().loadScene("boot");
-    for (int i = 0; i < 600 && boatEntity().isNull(); ++i) runtime->step();
+    runtime = test::startGame(store, [](Runtime& r) { return !boatEntityOf(r).isNull(); });
     ASSERT_FALSE(boatEntity().isNull()) << "the main scene did not come to life";
     frames(3);
   }
-  void stop() {
-    if (!runtime) return;
-    runtime->quit();
-    tween::tweens().killAll();
-    runtime.reset();
-    input::resetCurrent();
-    setStore(nullptr);
-  }
+  void stop() { test::stopGame(runtime); }
   void restart() {
     stop();
     start();
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) runtime->step();
-  }
-  void steer(glm::vec2 axes, int n) {
-    input::InputState s;
-    s.axes = axes;
-    input::setCurrent(s);
-    frames(n);
-    input::resetCurrent();
-  }
+  void frames(int n) { test::stepFrames(*runtime, n); }
+  void steer(glm::vec2 axes, int n) { test::steerFrames(*runtime, axes, n); }
 
   ecs::World& world() { return runtime->world(); }
-  ecs::Entity boatEntity() {
-    SceneObject* o = runtime->graph().find("Boat");
-    return o != nullptr && world().has<InitializedMarker>(o->entity()) ? o->entity() : ecs::kNullEntity;
+  static ecs::Entity boatEntityOf(Runtime& r) {
+    SceneObject* o = r.graph().find("Boat");
+    return o != nullptr && r.world().has<InitializedMarker>(o->entity()) ? o->entity() : ecs::kNullEntity;
   }
+  ecs::Entity boatEntity() { return boatEntityOf(*runtime); }
   BoatComponent& boat() { return world().get<BoatComponent>(boatEntity()); }
   glm::vec3 boatPos() { return boat().transform->position(); }
   template <class G>

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/content_types.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/memory_store.hpp"
@@ -26,6 +25,7 @@
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/attributes.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/game_run.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
@@ -53,39 +53,16 @@ struct Progression : ::testing::Test {
     Clock::device().useSystemTime();
   }
   void start() {
-    setStore(&store);
-    app::registerContentTypes();
-    input::resetCurrent();
-    RuntimeOptions options;
-    options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
-    runtime = std::make_unique<Runtime>(options);
-    runtime->scenes().loadScene("boot");
-    for (int i = 0; i < 600 && runtime->graph().find("ShopScreen") == nullptr; ++i) runtime->step();
+    runtime = test::startGame(store, [](Runtime& r) { return r.graph().find("ShopScreen") != nullptr; });
     ASSERT_NE(runtime->graph().find("ShopScreen"), nullptr) << "the shop scene did not load";
     frames(3);
     canvas = &runtime->graph().find("ShopScreen")->part<CanvasPart>()->canvas();
     canvas->setScreenSize({1920.0f, 1080.0f});
   }
   // Quitting as the window does: the quit hooks (the bank's quit time), then the store.
-  void stop() {
-    if (!runtime) return;
-    platform::quitHooks().run();
-    runtime->quit();
-    tween::tweens().killAll();
-    runtime.reset();
-    input::resetCurrent();
-    setStore(nullptr);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) runtime->step();
-  }
-  void steer(glm::vec2 axes, int n) {
-    input::InputState s;
-    s.axes = axes;
-    input::setCurrent(s);
-    frames(n);
-    input::resetCurrent();
-  }
+  void stop() { test::stopGame(runtime, true); }
+  void frames(int n) { test::stepFrames(*runtime, n); }
+  void steer(glm::vec2 axes, int n) { test::steerFrames(*runtime, axes, n); }
   ecs::World& world() { return runtime->world(); }
   BoatComponent& boat() { return world().get<BoatComponent>(runtime->graph().find("Boat")->entity()); }
   CurrencyVariable& wallet() { return Currency::currencies(); }

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/content_types.hpp"
 #include "ecs/global_event.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/platform/quit_hooks.hpp"
@@ -20,6 +19,7 @@
 #include "game/boat/boat_globals.hpp"
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/offline_reward.hpp"
+#include "game/game_run.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
 
@@ -32,13 +32,7 @@ using T = Currency::Type;
 // The game's scenes (boot, then translator, fish, main, ui and shop), headless.
 struct ShopScene {
   explicit ShopScene(MemoryStore& kept) : store(&kept) {
-    setStore(store);
-    app::registerContentTypes();
-    RuntimeOptions options;
-    options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
-    runtime = std::make_unique<Runtime>(options);
-    runtime->scenes().loadScene("boot");
-    for (int i = 0; i < 600 && runtime->graph().find("ShopScreen") == nullptr; ++i) runtime->step();
+    runtime = test::startGame(kept, [](Runtime& r) { return r.graph().find("ShopScreen") != nullptr; });
     if (runtime->graph().find("ShopScreen") == nullptr)
       throw std::runtime_error("the shop scene did not load");
     canvas = &runtime->graph().find("ShopScreen")->part<CanvasPart>()->canvas();
@@ -46,18 +40,11 @@ struct ShopScene {
     sell = &requiredGlobal<ecs::GlobalSignal>(runtime->world(), "sell");
     frames(2);
   }
-  ~ShopScene() {
-    runtime->quit();
-    tween::tweens().killAll();
-    runtime.reset();
-    setStore(nullptr);
-  }
+  ~ShopScene() { test::stopGame(runtime); }
   ShopScene(const ShopScene&) = delete;
   ShopScene& operator=(const ShopScene&) = delete;
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) runtime->step();
-  }
+  void frames(int n) { test::stepFrames(*runtime, n); }
   CurrencyVariable& wallet() { return Currency::currencies(); }
   void give(T type, float amount) { wallet().Set({type, amount}); }
   IntVariable& level(S type) { return **Variables::instance->statCurrentLevel.find(type); }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "app/content_types.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/input/input_state.hpp"
@@ -22,6 +21,7 @@
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_spawner_component.hpp"
 #include "game/fish/weaknesses_channel.hpp"
+#include "game/game_run.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 
@@ -50,30 +50,20 @@ struct Boss : ::testing::Test {
   void SetUp() override { start(); }
   void TearDown() override { stop(); }
   void start() {
-    setStore(&store);
-    app::registerContentTypes();
-    input::resetCurrent();
-    RuntimeOptions options;
-    options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
-    runtime = std::make_unique<Runtime>(options);
-    runtime->scenes().loadScene("boot");
-    for (int i = 0; i < 600 && (channel() == nullptr || channel()->fishEntity.isNull()); ++i) runtime->step();
+    runtime = test::startGame(store, [](Runtime& r) {
+      const WeaknessesChannel* c = channelOf(r);
+      return c != nullptr && !c->fishEntity.isNull();
+    });
     ASSERT_NE(channel(), nullptr) << "the boss scene did not come to life";
     ASSERT_FALSE(channel()->fishEntity.isNull()) << "the boss was not set up";
   }
-  void stop() {
-    if (!runtime) return;
-    runtime->quit();
-    tween::tweens().killAll();
-    runtime.reset();
-    input::resetCurrent();
-    setStore(nullptr);
-  }
+  void stop() { test::stopGame(runtime); }
 
-  WeaknessesChannel* channel() {
-    SceneObject* o = runtime->graph().find("WeaknessesChannel");
+  static WeaknessesChannel* channelOf(Runtime& r) {
+    SceneObject* o = r.graph().find("WeaknessesChannel");
     return o != nullptr ? o->behaviour<WeaknessesChannel>() : nullptr;
   }
+  WeaknessesChannel* channel() { return channelOf(*runtime); }
   FishComponent& boss() { return runtime->world().get<FishComponent>(channel()->fishEntity); }
   UIShopItem& row(std::size_t i) { return *channel()->weaknesses.at(i); }
   float boneMinion() { return Currency::currencies().Get(Currency::Type::BoneMinion); }
