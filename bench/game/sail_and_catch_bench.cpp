@@ -4,9 +4,9 @@
 // boat's, the rods', the catching's, the base's, the display's and the other scenes').
 // game/frame_sail_and_catch_full: the whole runtime step around them (physics with 500 fish
 // triggers, tweens, scene behaviours, the fish drift).
-// Where a sailing frame still allocates (a debugger on operator new): the fish movement's job
-// scheduling, the upgrade attribute's level lookup that the boat's power reads, and the framework's
-// saving of the two saved globals that change every frame (fuel and the boat's position).
+// allocs_per_frame counts operator new over the timed frames: 0 in steady state for the systems
+// (job records are pooled, saved globals write into kept buffers); the full step's rare ones come
+// from scene parsing and fish spawning, not from the per-frame path.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
