@@ -1,6 +1,5 @@
 #pragma once
-// Plain screen pieces that keep the loop readable until the game's own screens exist: the wallet
-// counter.
+// The wallet display of the heads-up screen: the main wallet's money and what is on board.
 #include <string>
 
 #include "ecs/global_event.hpp"

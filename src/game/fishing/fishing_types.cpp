@@ -22,7 +22,6 @@
 #include "game/fishing/fishing_rod_system.hpp"
 #include "game/fishing/fishing_system.hpp"
 #include "game/fishing/health_bar_component.hpp"
-#include "game/fishing/placed_fish_system.hpp"
 
 namespace dh::game {
 
@@ -54,12 +53,9 @@ void registerFishingTypes(SceneTypes& types) {
       .field("startRodsCoord", &RodRingComponent::startRodsCoord)
       .field("endRodsCoord", &RodRingComponent::endRodsCoord)
       .field("scaleRods", &RodRingComponent::scaleRods);
-  types.provider<PlacedFishComponent>("PlacedFishProvider")
-      .field("respawnTime", &PlacedFishComponent::respawnTime);
   registerCatchEffectTypes(types);
   ecs::SystemRegistry::add<FishingRodSystem>("FishingRodSystem");
   ecs::SystemRegistry::add<FishingSystem>("FishingSystem");
-  ecs::SystemRegistry::add<PlacedFishSystem>("PlacedFishSystem");
 }
 
 }  // namespace dh::game
