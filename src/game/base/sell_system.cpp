@@ -76,6 +76,11 @@ void SellSystem::onUpdate(float) {
   }
 
   cargoCurrent->setValue(0.0f);
+  // The base emptied the list when the boat came in; a fish booked since is sold with the hold, so
+  // the list goes with it (the list, the hold and the on-board wallet are saved together).
+  if (Variables::instance != nullptr && Variables::instance->catchedFish != nullptr &&
+      !Variables::instance->catchedFish->value().empty())
+    Variables::instance->catchedFish->setValue({});
   Currency::currencies().add(Currency::onBoatCurrencies());
   Currency::onBoatCurrencies().ForceReset();
 

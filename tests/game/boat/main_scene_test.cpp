@@ -114,6 +114,19 @@ TEST_F(MainScene, AWholeTripSellsTheOnBoardWalletAndIsKeptAfterARestart) {
   EXPECT_NEAR(glm::distance(boatPos(), where), 0.0f, 1e-3f) << "the boat is back where it was";
 }
 
+// The base empties the cargo list when the boat enters and the sale follows on the `sell` event; a
+// fish booked in between is sold with the hold, so the sale leaves no fish listed that the hold and
+// the on-board wallet no longer hold (a kill at that moment saved them apart).
+TEST_F(MainScene, ASaleEmptiesTheCargoListWithTheHoldAndTheOnBoardWallet) {
+  sailOutAndCatch();
+  ASSERT_GT(cargo(), 0.0f);
+  global<ecs::GlobalSignal>("sell").nextFrame();
+  frames(2);
+  EXPECT_EQ(cargo(), 0.0f);
+  EXPECT_EQ(onBoardMoney(), 0.0f);
+  EXPECT_EQ(catches(), 0u) << "the listed fish were sold with the hold";
+}
+
 TEST_F(MainScene, ALethalHitLosesTheCatchAndReviveBringsTheBoatToTheBase) {
   sailOutAndCatch();
   global<FloatEvent>("damage").nextFrame(boat().health);
