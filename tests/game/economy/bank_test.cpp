@@ -125,6 +125,21 @@ TEST_F(BankTest, TheContentNeverExceedsTheCapacity) {
   EXPECT_EQ(b.text->text.substr(b.text->text.find('/')), "/ 35");
 }
 
+// The bar shows the content's share of the capacity, and a new capacity redraws it at once.
+TEST_F(BankTest, TheBarShowsTheShareOfTheCapacityAndFollowsACapacityChange) {
+  quitAgo(7200);
+  Bank b(store, 1, 0);  // capacity 10, 120 earned away: full
+  // Every redraw tweens the bar for half a second; the change comes just after a second's tick, so
+  // the next tick's redraw is not under way when the bar is read.
+  b.w.frames(61);
+  ASSERT_EQ(b.content->value(), 10.0f);
+  EXPECT_FLOAT_EQ(b.bar->value(), 1.0f);
+  b.w.level(S::bankCapacity).setValue(3);  // capacity 35
+  b.w.frames(35);
+  EXPECT_NEAR(b.bar->value(), b.content->value() / 35.0f, 1e-3f);
+  EXPECT_LT(b.bar->value(), 0.3f);
+}
+
 TEST_F(BankTest, CollectingMovesExactlyTheContentIntoTheMainWallet) {
   quitAgo(3600);
   Bank b(store);
