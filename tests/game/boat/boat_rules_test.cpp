@@ -1,7 +1,9 @@
 // The boat's and the catching's rules where they matter, on the real main scene: hits and the
-// destruction threshold, the revive's nearest base, the fuel death's lost catch, the cargo bar's
-// notification on a capacity change, the catching rate's cap, experience rounding, the rod limit
-// per fish, the rebuilt rod ring, and the base's empty-hold and coin-burst rules.
+// destruction threshold, the revive's nearest base and refuel, the empty tank, the fuel death's lost
+// catch, the cargo bar's notification on a capacity change, the fishing radius's edge, the catching
+// rate's cap and ice fishing power, experience rounding, the rod limit per fish, the rebuilt rod
+// ring, the catch block's count, the autopilot's way home, the full-hold warning's vibration, the
+// fridge revaluing fish in play, and the base's empty-hold, burst, refill and rods rules.
 #include <algorithm>
 #include <numbers>
 #include <stdexcept>

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/economy/attribute_values.hpp"
-#include "game/framework/float_extension.hpp"
 #include "game/economy/economy_fixture.hpp"
+#include "game/framework/float_extension.hpp"
 
 namespace dh::game {
 namespace {
@@ -222,17 +222,18 @@ TEST(Attributes, TheRowTextShowsTheNextValueBelowTheCapAndMaxAtIt) {
     int level;
     bool atCap;
   };
-  for (const Case c : {Case{A::storage, 9, false}, Case{A::storage, 10, true}, Case{A::storage, 0, false},
-                       Case{A::greenDamage, 20, true}, Case{A::greenDamage, 19, false},
-                       Case{A::hullArmor, 0, true}}) {
+  for (const Case c :
+       {Case{A::storage, 9, false}, Case{A::storage, 10, true}, Case{A::storage, 0, false},
+        Case{A::greenDamage, 20, true}, Case{A::greenDamage, 19, false}, Case{A::hullArmor, 0, true}}) {
     Attribute& a = w.attribute(c.id);
     SCOPED_TRACE(a.saveName + " " + std::to_string(c.level));
     a.setCurrentLevel(c.level);
     a.RefreshValue();
     ASSERT_EQ(c.level >= a.maximumLevelUpgrade, c.atCap);
     const std::string text = a.GetDescriptionString();
-    const std::string next =
-        c.atCap ? std::string("(MAX)") : "(" + FloatExtension::Format(a.GetValue(c.level + 1)) + a.postfix + ")";
+    const std::string next = c.atCap
+                                 ? std::string("(MAX)")
+                                 : "(" + FloatExtension::Format(a.GetValue(c.level + 1)) + a.postfix + ")";
     EXPECT_TRUE(text.ends_with(next)) << text;
     EXPECT_NE(text.find(FloatExtension::Format(a.GetValue(c.level)) + a.postfix), std::string::npos) << text;
   }

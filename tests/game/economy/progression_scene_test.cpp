@@ -261,8 +261,10 @@ TEST_F(Progression, ThePointersLeadToTheBaseAndToAFullBank) {
 // bank; a bank short of full leaves the arrow as it was.
 TEST_F(Progression, TheBankArrowHidesWithinTwentyAndFollowsOnlyAnExactlyFullBank) {
   SceneObject& arrow = *runtime->graph().find("Boat/BankArrow");
-  ui::CanvasGroup* group = runtime->graph().find(arrow.path() + "/Label/Panel")->part<WidgetPart>()->widget()->canvasGroup();
-  ui::Text* text = runtime->graph().find(arrow.path() + "/Label/Panel/Text")->part<WidgetPart>()->widget()->text();
+  ui::CanvasGroup* group =
+      runtime->graph().find(arrow.path() + "/Label/Panel")->part<WidgetPart>()->widget()->canvasGroup();
+  ui::Text* text =
+      runtime->graph().find(arrow.path() + "/Label/Panel/Text")->part<WidgetPart>()->widget()->text();
   auto& reward = requiredGlobal<FloatVariable>(world(), "bank.reward");
   const float capacity = Balance::GetValue(S::bankCapacity, level(S::bankCapacity).value());
   const glm::vec3 bank = runtime->graph().find("BankBuilding")->transform().position();
@@ -275,8 +277,8 @@ TEST_F(Progression, TheBankArrowHidesWithinTwentyAndFollowsOnlyAnExactlyFullBank
     float distance;
     bool shown;
   };
-  for (const Case c : {Case{35.0f, true}, Case{21.0f, true}, Case{20.0f, false}, Case{12.0f, false},
-                       Case{30.0f, true}}) {
+  for (const Case c :
+       {Case{35.0f, true}, Case{21.0f, true}, Case{20.0f, false}, Case{12.0f, false}, Case{30.0f, true}}) {
     SCOPED_TRACE(c.distance);
     placeBoat(c.distance);
     ASSERT_EQ(text->text, fmt::format("{}m.", static_cast<int>(c.distance))) << "the boat was moved";

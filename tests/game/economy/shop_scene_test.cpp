@@ -1,5 +1,6 @@
 // The shop scene of the game (content/shop.json) in the game's scenes: the lock, the window, a stat
-// and a market upgrade bought with clicks, every market and medal set, the bank building.
+// and a market upgrade bought with clicks, every market and medal set, the shop badge, a stat's
+// hidden values and a cap-0 market row, the bank building and the collect's coins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
