@@ -34,7 +34,7 @@
 #include "game/fishing/fishing_rod_component.hpp"
 #include "game/fishing/health_bar_component.hpp"
 #include "game/framework/float_extension.hpp"
-#include "game/framework/settings.hpp"
+#include "game/framework/haptics_event.hpp"
 #include "game/framework/shown.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
