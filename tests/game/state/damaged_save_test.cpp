@@ -146,6 +146,8 @@ class DamagedSave : public ::testing::TestWithParam<Damage> {
         {gv("c12a0000000000000000000000000006"), Key::text, "50"},  // bank.reward
         {"shopTutorial", Key::integer, "1"},
         {"turboEngineLevel", Key::integer, "1"},
+        {"bronze_medalCargoLevel", Key::integer, "1"},
+        {"Medals_bronze_", Key::integer, "1"},
     };
     // The spawners' keys as a real run wrote them: a time (ticks as text) and a count (guid + "i").
     for (const auto& [key, value] : save)
