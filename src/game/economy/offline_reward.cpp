@@ -102,8 +102,8 @@ void OfflineReward::start() {
   tickTimer_ = 0.0f;
   if (slider != nullptr) slider->interactable = false;  // a gauge, not a control
   if (rewardMoney != nullptr)
-    rewardMoney->setCheck([this](float& content) {
-      return saved::checkRange(content, 0.0f, std::max(capacity(), 0.0f), 0.0f);
+    rewardMoney->setCheck([C = std::max(capacity(), 0.0f)](float& content) {
+      return saved::checkRange(content, 0.0f, C, 0.0f);
     });
   AddReward(OfflineIncome());
   if (collect != nullptr && rewardMoney != nullptr) {
