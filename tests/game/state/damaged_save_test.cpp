@@ -247,6 +247,58 @@ TEST_P(DamagedSave, TheGameStillSellsAndCollectsAndKeepsEveryDamagedValueAside) 
   }
 }
 
+// Values of the right form that only their meaning refuses, each alone in a real save: the checks
+// of the scene's readers (the sea's bounds, the hold, the catalogue) are the ones that catch them.
+TEST(DamagedSaveByMeaning, TheScenesReadersRefuseWhatTheirMeaningDoesNotAllow) {
+  const std::string fish = R"({"fishName":"Sprat","cost":[{"type":0,"value":2}],"size":1,"exp":1})";
+  std::string fiveThousand = R"({"list":[)";
+  for (int i = 0; i < 5000; ++i) fiveThousand += (i == 0 ? "" : ",") + fish;
+  fiveThousand += "]}";
+  struct Case {
+    std::string key, text;
+    std::function<bool(Runtime&)> repaired;
+  };
+  const std::vector<Case> cases = {
+      {gv("b0a7c1d2e3f4450689a1b2c3d4e5f609"), "[1e30,0,1e30]",
+       [](Runtime& r) {
+         const glm::vec3 at = r.graph().find("Boat")->transform().position();
+         return std::abs(at.x) < 100.0f && std::abs(at.z) < 100.0f;
+       }},
+      {gv("6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a03"), fiveThousand,
+       [](Runtime& r) {
+         const BoatComponent& boat = r.world().get<BoatComponent>(r.graph().find("Boat")->entity());
+         return static_cast<float>(Variables::instance->catchedFish->value().size()) <= boat.cargo;
+       }},
+      {gv("6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a01"),
+       R"({"dictionary":{"keyData":[0,999,-1],"valueData":[{"name":"Money","value":5},{"name":"X","value":1},{"name":"Y","value":1}]}})",
+       [](Runtime&) {
+         bool ok = Currency::currencies().Get(T::Money) == 5.0f;
+         Currency::currencies().value().forEach([&](T t, const CurrencyData&) {
+           ok = ok && static_cast<int>(t) >= 0 && static_cast<int>(t) < Currency::typeCount;
+         });
+         return ok;
+       }},
+      {gv("b0a7c1d2e3f4450689a1b2c3d4e5f608"), "100000",
+       [](Runtime& r) {
+         return requiredGlobal<ecs::GlobalVariable<int>>(r.world(), "boatCurrentLevel").value() ==
+                Balance::MaxLevel(S::level);
+       }},
+  };
+  Clock::device().setZoneOffsetSeconds(0);
+  Clock::device().setUtcNow(noon);
+  for (const Case& c : cases) {
+    MemoryStore store;
+    store.setString(c.key, c.text);
+    auto runtime = test::startGame(store, [](Runtime& g) { return g.graph().find("ShopScreen") != nullptr; });
+    test::stepFrames(*runtime, 3);
+    EXPECT_TRUE(c.repaired(*runtime)) << c.key;
+    EXPECT_EQ(store.getString(c.key + ".bad"), c.text) << c.key;
+    test::stopGame(runtime);
+    Variables::instance = nullptr;
+  }
+  Clock::device().useSystemTime();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedSave,
                          ::testing::Values(Damage::nan, Damage::infinity, Damage::minusInfinity, Damage::negative,
                                            Damage::huge, Damage::wrongKind, Damage::notUtf8, Damage::truncated),
