@@ -255,7 +255,8 @@ TEST(DamagedSaveByMeaning, TheScenesReadersRefuseWhatTheirMeaningDoesNotAllow) {
   for (int i = 0; i < 5000; ++i) fiveThousand += (i == 0 ? "" : ",") + fish;
   fiveThousand += "]}";
   struct Case {
-    std::string key, text;
+    std::string key;
+    StoreValue held;
     std::function<bool(Runtime&)> repaired;
   };
   const std::vector<Case> cases = {
@@ -283,16 +284,29 @@ TEST(DamagedSaveByMeaning, TheScenesReadersRefuseWhatTheirMeaningDoesNotAllow) {
          return requiredGlobal<ecs::GlobalVariable<int>>(r.world(), "boatCurrentLevel").value() ==
                 Balance::MaxLevel(S::level);
        }},
+      // Levels beyond an attribute's cap and a medal count beyond its set are clamped (and the
+      // clamped value written back: these keys are read again whenever asked).
+      {"turboEngineLevel", std::int32_t{100000},
+       [](Runtime&) {
+         const std::int32_t l = store().getInt("turboEngineLevel");
+         return l > 0 && l < 100000;
+       }},
+      {"Medals_bronze_", std::int32_t{100000},
+       [](Runtime&) {
+         const std::int32_t n = store().getInt("Medals_bronze_");
+         return n > 0 && n < 100000;
+       }},
   };
   Clock::device().setZoneOffsetSeconds(0);
   Clock::device().setUtcNow(noon);
   for (const Case& c : cases) {
     MemoryStore store;
-    store.setString(c.key, c.text);
+    store.setValue(c.key, c.held);
     auto runtime = test::startGame(store, [](Runtime& g) { return g.graph().find("ShopScreen") != nullptr; });
     test::stepFrames(*runtime, 3);
     EXPECT_TRUE(c.repaired(*runtime)) << c.key;
-    EXPECT_EQ(store.getString(c.key + ".bad"), c.text) << c.key;
+    const std::optional<StoreValue> aside = store.value(c.key + ".bad");
+    EXPECT_TRUE(aside.has_value() && sameValue(*aside, c.held)) << c.key;
     test::stopGame(runtime);
     Variables::instance = nullptr;
   }
