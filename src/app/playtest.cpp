@@ -704,12 +704,12 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   }
   const long frames = std::lround(run.seconds / runtimeOptions.fixedStep);
   const SceneLoadOperation* failed = nullptr;
+  FailedLoadWatch loads;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
     if (run.startTime) Clock::device().advance(time().unscaledDeltaTime);
-    if ((i & 63) == 0) failed = failedSceneLoad(runtime.graph());
+    failed = loads.check(runtime.scenes());
   }
-  if (failed == nullptr) failed = failedSceneLoad(runtime.graph());
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double played = time().time;
   json report = bot.report(played, wall);
