@@ -77,6 +77,12 @@ void setSynchronous(sqlite3* db, const char* pragma) {
     throw std::runtime_error(sqlite3_errmsg(db));
 }
 
+// Back to commits that do not wait for the disk. Should that fail, later commits stay synced:
+// slower, never less safe.
+void unsyncedCommits(sqlite3* db) {
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return text == nullptr ? std::string()
@@ -129,7 +135,7 @@ struct DeviceStore::Database {
   Statement clear;
   Statement upsert;
   Statement remove;
-  bool wal = false;           // the file has a write-ahead log (else every commit is synced)
+  bool wal = false;  // the file has a write-ahead log (else every commit is synced)
 
   [[nodiscard]] sqlite3* db() const { return connection.db; }
 
@@ -479,17 +485,17 @@ void DeviceStore::writePending(bool synced) {
         db_->removeValue(key);
     }
     run(db, db_->commit.stmt);
-    if (synced && db_->wal) setSynchronous(db, "PRAGMA synchronous=NORMAL");
   } catch (const std::runtime_error& e) {
     if (sqlite3_get_autocommit(db) == 0) {
       sqlite3_step(db_->rollback.stmt);
       sqlite3_reset(db_->rollback.stmt);
     }
-    if (synced && db_->wal) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (synced && db_->wal) unsyncedCommits(db);
     if (!failing_) log::error("store: could not write {}: {}; the changes stay pending", file_, e.what());
     failing_ = true;
     return;
   }
+  if (synced && db_->wal) unsyncedCommits(db);
   if (failing_) log::message("store: writing {} works again", file_);
   failing_ = false;
   pending_.clear();
