@@ -323,8 +323,13 @@ TEST_F(ToolsWorld, ContentCheckFailsWhereTheGameWouldFailToStart) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find(k.reported), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("no errors"), std::string::npos) << run.out;
-    // The same fault is listed once, not once per way of finding it.
+    // The same fault is listed once, not once per way of finding it, and under its file where the
+    // file's own load logs it.
     EXPECT_EQ(run.out.find(k.reported), run.out.rfind(k.reported)) << run.out;
+    if (!k.inBoot) {
+      EXPECT_NE(run.out.find(file.string() + ": object \"Sea/Rock\", component \"Collider\""), std::string::npos)
+          << run.out;
+    }
   }
 }
 
