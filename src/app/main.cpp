@@ -34,6 +34,11 @@ std::vector<std::string> argumentsOf(int argc, char** argv) {
         (isWord(rest, "inf") || isWord(rest, "infinity") || isWord(rest, "nan") ||
          (rest[0] == '.' && rest.size() > 1 && std::isdigit(static_cast<unsigned char>(rest[1]))));
     if (negativeNumber) a.insert(0, " ");
+    // "--data-dir=" gives an empty value, as `--data-dir ""` does; CLI11 would take the next word.
+    if (a.size() > 3 && a.starts_with("--") && a.back() == '=') {
+      a.pop_back();
+      args.emplace_back();
+    }
     args.push_back(std::move(a));
   }
   return args;

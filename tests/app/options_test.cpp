@@ -313,11 +313,15 @@ TEST(ProgramOptions, EmptyPathsAreRefusedBeforeAnythingRuns) {
       {"tools", "save", "--content", ""},
       {"tools", "map", "m.png", "--content", ""},
       {"tools", "content", "check", ""},
+      {"--data-dir=", "sim", "--frames", "1"},
+      {"sim", "--frames", "1", "--data-dir="},
   };
   for (const auto& call : calls) {
     std::string option;
-    for (std::size_t i = 0; i + 1 < call.size(); ++i)
-      if (call[i + 1].empty()) option = call[i];
+    for (std::size_t i = 0; i < call.size(); ++i) {
+      if (i + 1 < call.size() && call[i + 1].empty()) option = call[i];
+      if (call[i].ends_with('=')) option = call[i].substr(0, call[i].size() - 1);
+    }
     expectUsageError(call, (option == "check" ? "the content folder" : option) + " is empty", env);
   }
   EXPECT_FALSE(fs::exists(home.path() / ".local")) << "a refused run wrote into the home data folder";
