@@ -2,8 +2,11 @@
 // What the game may ask of the device's key-value store: integer, float and text values under
 // string keys. Reads come from memory; writes change memory at once and become durable on commit().
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/store_value.hpp"
 
 namespace dh {
 
@@ -16,10 +19,15 @@ class KeyValueStore {
   [[nodiscard]] virtual std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const = 0;
   [[nodiscard]] virtual float getFloat(std::string_view key, float fallback = 0.0f) const = 0;
   [[nodiscard]] virtual std::string getString(std::string_view key, std::string_view fallback = {}) const = 0;
+  // The value under `key` as it is held, of whichever kind; nothing when absent. Logs nothing: the
+  // checked readers use it to see what they were given before they judge it.
+  [[nodiscard]] virtual std::optional<StoreValue> value(std::string_view key) const = 0;
 
   virtual void setInt(std::string_view key, std::int32_t value) = 0;
   virtual void setFloat(std::string_view key, float value) = 0;
   virtual void setString(std::string_view key, std::string_view value) = 0;
+  // Writes `value` with its own kind (a copy of what value() returned keeps the original's kind).
+  void setValue(std::string_view key, const StoreValue& value);
   virtual void deleteKey(std::string_view key) = 0;
   virtual void deleteAll() = 0;
 

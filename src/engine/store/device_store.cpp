@@ -378,6 +378,12 @@ std::string DeviceStore::getString(std::string_view key, std::string_view fallba
   return readStoreValue(values_, key, std::string(fallback));
 }
 
+std::optional<StoreValue> DeviceStore::value(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
 void DeviceStore::markPending(std::string_view key) {
   if (pending_.find(key) == pending_.end()) pending_.emplace(key);
 }

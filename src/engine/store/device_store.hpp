@@ -38,6 +38,7 @@ class DeviceStore final : public KeyValueStore {
   [[nodiscard]] std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const override;
   [[nodiscard]] float getFloat(std::string_view key, float fallback = 0.0f) const override;
   [[nodiscard]] std::string getString(std::string_view key, std::string_view fallback = {}) const override;
+  [[nodiscard]] std::optional<StoreValue> value(std::string_view key) const override;
 
   // Writing the value a key already holds (same type, same bits) changes nothing and leaves the
   // store clean, so a system that rewrites an unchanged value each frame costs no commit.
