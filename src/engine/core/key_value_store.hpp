@@ -1,6 +1,8 @@
 #pragma once
 // What the game may ask of the device's key-value store: integer, float and text values under
-// string keys. Reads come from memory; writes change memory at once and become durable on commit().
+// string keys. Reads come from memory; writes change memory at once and are kept, all or nothing, by
+// commit(): a kill of the game at any moment keeps the last commit. A store on disk makes its commits
+// survive a power cut too every few seconds and on sync().
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,9 +35,17 @@ class KeyValueStore {
 
   // Whether anything changed since the last commit.
   [[nodiscard]] virtual bool dirty() const = 0;
-  // Makes every change since the last commit durable, all or nothing. The frame loop calls it once
-  // per frame in which anything changed, and on quit.
+  // Keeps every change since the last commit, all or nothing: after it returns, a kill of the game
+  // loses none of it. Nothing is written when nothing changed.
   virtual void commit() = 0;
+  // The frame loop's call at the end of every frame: commits when anything changed; a store on disk
+  // also syncs what it committed when its sync is due, in a frame that changed nothing as well.
+  virtual void endFrame() {
+    if (dirty()) commit();
+  }
+  // Commits, and makes everything committed survive a power cut or a system crash as well. Called
+  // on quit.
+  virtual void sync() { commit(); }
   // The game's explicit "save": the same as a commit.
   void save() { commit(); }
 };
