@@ -41,6 +41,9 @@ struct PlayOptions {
   bool mute = false;
 };
 
+// A day and a half of frames at 60 Hz: a scripted run longer than that is a typing mistake.
+constexpr long long maxPlayFrames = 10'000'000;
+
 // The screen canvas order the on-screen joystick draws at (content/*.json: the heads-up display's
 // canvases lie below it, the windows' canvases above).
 constexpr int kJoystickSortOrder = 5;
@@ -100,7 +103,7 @@ int runPlay(const PlayOptions& o) {
     return 1;
   }
   const std::filesystem::path content = contentDirectory();
-  if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
+  checkGameContent(content);
   // Scripted or counted runs are tests and demos: fixed steps, no sound device, nothing saved.
   const bool fixedStep = script.has_value() || o.frames > 0;
   std::unique_ptr<KeyValueStore> storage;
@@ -329,12 +332,17 @@ void addPlayCommand(CLI::App& app) {
       play->add_option("--frames", options->frames,
                        "stop after N frames, 1 or more (fixed 1/60 s steps, nothing saved; default: "
                        "until the window is closed)")
-          ->type_name("N");
+          ->type_name("N")
+          ->check(wholeNumber("--frames", 1, maxPlayFrames,
+                              "1 or more (a whole number up to " + std::to_string(maxPlayFrames) +
+                                  "; leave it out to play until the window is closed)"));
   play->add_option("--screenshot", options->screenshot, "save the last frame as a PNG (with --frames)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--screenshot"));
   play->add_option("--input", options->inputScript,
                    "run an input script (fixed steps, nothing saved; see docs/desktop.md)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--input"));
   play->add_option("--renderer", options->renderer,
                    "render driver: " + joinedNames(platform::renderDriverNames()) +
                        " (default: $DEEPHAUL_RENDER_DRIVER, else SDL's choice)")

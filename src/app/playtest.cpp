@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <glm/geometric.hpp>
 #include <limits>
@@ -711,21 +714,52 @@ double peakMemoryMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// The report and the chart come at the end of a run that may have played for half an hour: a path
+// they cannot be written to is refused before it starts. Missing folders are made, for both alike.
+void checkWritable(const std::string& file, const char* option) {
+  if (file.empty()) return;
+  const std::filesystem::path path(file);
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) throw UsageError(fmt::format("{} {}: cannot make its folder ({})", option, file, ec.message()));
+  }
+  if (std::filesystem::is_directory(path, ec)) throw UsageError(fmt::format("{} {}: is a folder", option, file));
+  const bool existed = std::filesystem::exists(path, ec);
+  // Opened to append, so that a report already there is untouched until the run writes the new one.
+  std::FILE* f = std::fopen(file.c_str(), "ab");
+  if (f == nullptr)
+    throw UsageError(fmt::format("{} {}: cannot write there ({})", option, file, std::strerror(errno)));
+  std::fclose(f);
+  if (!existed) std::filesystem::remove(path, ec);
+}
+
+void writeReport(const std::string& file, const json& report) {
+  std::ofstream out(file, std::ios::binary);
+  out << report.dump(1) << "\n";
+  // The data reaches the disk at the close: that is where a full disk shows.
+  out.close();
+  if (!out) throw UsageError("cannot write the report to " + file + " (" + std::strerror(errno) + ")");
+}
+
 }  // namespace
 
 void addPlaytestOptions(CLI::App& sim, PlaytestOptions& options) {
   sim.add_flag("--playtest", options.enabled,
                "a bot plays through the player's inputs (joystick, clicks) and reports the progression");
   sim.add_option("--report", options.report, "with --playtest: write the report as one JSON object")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--report"));
   sim.add_option("--chart", options.chart,
                  "with --playtest: draw money, boat level and cargo over time (PNG)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--chart"));
 }
 
 void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
-  if (!std::filesystem::is_directory(run.content))
-    throw UsageError("no content folder at " + run.content.string());
+  checkGameContent(run.content);
+  checkWritable(options.report, "--report");
+  checkWritable(options.chart, "--chart");
   const HeadlessSetup setup(run.noSave, run.workers, run.startTime);
   registerContentTypes();
 
@@ -772,11 +806,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   // Every thread's (the fish workers' too), and the bot's own on the main thread.
   report["cpuSeconds"] = std::round(cpu * 1000.0) / 1000.0;
   report["botCpuSeconds"] = std::round(bot.cpuSeconds() * 1000.0) / 1000.0;
-  if (!options.report.empty()) {
-    std::ofstream out(options.report);
-    out << report.dump(1) << "\n";
-    if (!out) throw UsageError("cannot write the report to " + options.report);
-  }
+  if (!options.report.empty()) writeReport(options.report, report);
   if (!options.chart.empty()) {
     try {
       bot.drawChart(options.chart);

@@ -60,37 +60,9 @@ struct ContentFile {
   // The document with its objects built out from their templates (as the loader sees it), when the
   // file and its included template files read without an error.
   std::optional<json> composed;
+  std::string unreadable;  // why the file itself cannot be read (a link in a circle), else empty
+  std::vector<std::string> bootPaths;  // the scenes its boot loaders load, in their order
 };
-
-std::vector<ContentFile> findContentFiles(const fs::path& dir) {
-  std::vector<ContentFile> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    ContentFile f;
-    f.path = entry.path();
-    f.relative = fs::relative(entry.path(), dir).generic_string();
-    f.sceneName = entry.path().stem().string();
-    std::ifstream in(entry.path(), std::ios::binary);
-    try {
-      // The bounded reader: a designer's file nested too deep is an error, not a stack overflow.
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      f.document = dh::json::parse(text, f.relative);
-      if (f.document->is_object()) {
-        if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
-          f.sceneName = it->get<std::string>();
-        json composed = *f.document;
-        composeScene(composed, f.path.string(), f.path.parent_path());
-        f.composed = std::move(composed);
-      }
-    } catch (const std::exception&) {
-      // The loader reports the error with its place when the file is checked.
-    }
-    files.push_back(std::move(f));
-  }
-  std::sort(files.begin(), files.end(),
-            [](const ContentFile& a, const ContentFile& b) { return a.relative < b.relative; });
-  return files;
-}
 
 // The scene paths a file's boot loaders load, in their order.
 std::vector<std::string> bootSetup(const json& node) {
@@ -112,6 +84,60 @@ std::vector<std::string> bootSetup(const json& node) {
     if (auto objects = node.find("objects"); objects != node.end() && objects->is_array())
       for (const json& o : *objects) visit(visit, o);
   return paths;
+}
+
+// What a tool keeps of each file's text: the load order needs only the boot loaders' scenes; the map
+// reads the objects as composed, the save tool the declared globals. A large file is held once by
+// the loader rather than three times over.
+enum class Keep { order, document, composed };
+
+std::vector<ContentFile> findContentFiles(const fs::path& dir, Keep keep) {
+  std::vector<ContentFile> files;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(dir, ec), end;
+  if (ec) throw UsageError("cannot read the content folder " + dir.string() + ": " + ec.message());
+  for (; it != end; it.increment(ec)) {
+    if (ec) throw UsageError("cannot read the content folder " + dir.string() + ": " + ec.message());
+    const fs::directory_entry& entry = *it;
+    if (entry.path().extension() != ".json") continue;
+    ContentFile f;
+    f.path = entry.path();
+    f.relative = entry.path().lexically_relative(dir).generic_string();
+    f.sceneName = entry.path().stem().string();
+    // A link that leads nowhere or round in a circle is a content file the game cannot read: listed,
+    // so that the check names it, rather than a crash of the walk.
+    std::error_code statusError;
+    const bool regular = entry.is_regular_file(statusError);
+    if (statusError) {
+      f.unreadable = statusError.message();
+      files.push_back(std::move(f));
+      continue;
+    }
+    if (!regular) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    try {
+      // The bounded reader: a designer's file nested too deep is an error, not a stack overflow.
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      f.document = dh::json::parse(text, f.relative);
+      if (f.document->is_object()) {
+        if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
+          f.sceneName = it->get<std::string>();
+        f.bootPaths = bootSetup(*f.document);
+        if (keep == Keep::composed) {
+          json composed = *f.document;
+          composeScene(composed, f.path.string(), f.path.parent_path());
+          f.composed = std::move(composed);
+        }
+      }
+      if (keep == Keep::order) f.document.reset();
+    } catch (const std::exception&) {
+      // The loader reports the error with its place when the file is checked.
+    }
+    files.push_back(std::move(f));
+  }
+  std::sort(files.begin(), files.end(),
+            [](const ContentFile& a, const ContentFile& b) { return a.relative < b.relative; });
+  return files;
 }
 
 // The files in the order the game meets them: the start scene ("boot"), then what its boot loaders
@@ -139,8 +165,7 @@ LoadOrder loadOrder(const std::vector<ContentFile>& files) {
     if (placed[i]) continue;
     placed[i] = true;
     result.order.push_back(i);
-    if (files[i].document)
-      for (const std::string& p : bootSetup(*files[i].document))
+    for (const std::string& p : files[i].bootPaths)
         if (auto next = byScenePath(p)) queue.push_back(*next);
   }
   result.chainLength = result.order.size();
@@ -185,9 +210,63 @@ fs::path contentArg(const std::string& dir) {
 // ---------------------------------------------------------------------------------------------
 // tools content check
 
+// The error lines the game logged since `from`, each once: a fault the loader lets through with a
+// message (a collider it cannot make) leaves the game without that part, so the check counts it.
+std::vector<std::string> loggedErrors(const log::Capture& capture, std::size_t from) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < capture.lines().size(); ++i)
+    if (capture.lines()[i].level == log::Level::error &&
+        std::find(out.begin(), out.end(), capture.lines()[i].text) == out.end())
+      out.push_back(capture.lines()[i].text);
+  return out;
+}
+
+// Frames the start of the game may take in the check before it counts as stuck (ten game minutes).
+constexpr int maxStartFrames = 60 * 600;
+
+// The game's own start, as `sim` plays it: the start scene, then what its boot loaders load, until
+// the loading screen gives way to play. Returns the lines that say what went wrong, empty when it
+// started cleanly.
+std::vector<std::string> checkGameStart(const fs::path& content, log::Capture& capture) {
+  const fs::path boot = content / "boot.json";
+  std::vector<std::string> problems;
+  std::error_code ec;
+  if (!fs::is_regular_file(boot, ec)) {
+    problems.push_back(boot.string() + ": is missing; the game starts from it");
+    return problems;
+  }
+  Sandbox sandbox(content);
+  setSplashScreenFinished(true);
+  const std::size_t from = capture.lines().size();
+  try {
+    sandbox.runtime->scenes().loadScene("boot");
+  } catch (const std::exception&) {
+    return problems;  // boot.json's own check lists it
+  }
+  // The boot loaders start their loads on the first frame, so the start is judged after it.
+  BootState state;
+  int frame = 0;
+  do {
+    sandbox.runtime->step();
+    state = bootState(sandbox.runtime->graph());
+  } while (++frame < maxStartFrames && state.loading && state.failed == nullptr);
+  // One frame of play: what comes to life with the last scene logs its faults on its first update.
+  if (state.failed == nullptr && !state.loading) {
+    sandbox.runtime->step();
+    state = bootState(sandbox.runtime->graph());
+  }
+  if (state.failed != nullptr)
+    problems.push_back("game start: scene \"" + state.failed->scenePath() +
+                       "\" did not load: " + state.failed->error());
+  else if (state.loading)
+    problems.push_back(fmt::format("game start: still loading after {} frames", maxStartFrames));
+  for (std::string& e : loggedErrors(capture, from)) problems.push_back("game start: " + e);
+  return problems;
+}
+
 void runContentCheck(const std::string& dirArg) {
   const fs::path content = contentArg(dirArg);
-  std::vector<ContentFile> files = findContentFiles(content);
+  std::vector<ContentFile> files = findContentFiles(content, Keep::order);
   if (files.empty()) throw UsageError("no content files (*.json) in " + content.string());
   const LoadOrder order = loadOrder(files);
 
@@ -196,10 +275,15 @@ void runContentCheck(const std::string& dirArg) {
   // neither hides the errors of the next nor is blamed for them.
   std::vector<bool> ok(files.size(), false);
   std::vector<std::string> errors;
+  std::vector<std::string> reported;  // the logged errors already listed under a file
   std::size_t objects = 0, templates = 0;
   log::Capture quiet;  // load-time log lines are not the check's output
   for (std::size_t k = 0; k < order.order.size(); ++k) {
     const std::size_t i = order.order[k];
+    if (!files[i].unreadable.empty()) {
+      errors.push_back(files[i].path.string() + ": cannot read the file (" + files[i].unreadable + ")");
+      continue;
+    }
     const std::size_t prerequisites = k < order.chainLength ? k : order.chainLength;
     Sandbox sandbox(content);
     for (std::size_t p = 0; p < prerequisites; ++p) {
@@ -211,9 +295,15 @@ void runContentCheck(const std::string& dirArg) {
         // Reported by that file's own check.
       }
     }
+    const std::size_t from = quiet.lines().size();
     try {
       const LoadedScene& scene = sandbox.runtime->scenes().loadScene(files[i].relative);
-      ok[i] = true;
+      std::vector<std::string> logged = loggedErrors(quiet, from);
+      ok[i] = logged.empty();
+      for (std::string& e : logged) {
+        errors.push_back(files[i].path.string() + ": " + e);
+        reported.push_back(std::move(e));
+      }
       for (const SceneObject* root : scene.roots) objects += countObjects(*root);
       templates += scene.templates.size();
     } catch (const SceneLoadError& e) {
@@ -221,11 +311,30 @@ void runContentCheck(const std::string& dirArg) {
     } catch (const std::exception& e) {
       errors.push_back(files[i].path.string() + ": " + e.what());
     }
+    // A long check of a large content folder keeps only what it reports.
+    quiet.clear();
+  }
+  std::size_t bad = static_cast<std::size_t>(std::count(ok.begin(), ok.end(), false));
+  // The files may each load and the game still not start: a boot loader names a scene that is not
+  // there, or the start scene is missing. Faults already listed under their file are not repeated.
+  bool startFails = false;
+  for (const std::string& problem : checkGameStart(content, quiet)) {
+    const std::string_view prefix = "game start: ";
+    if (problem.starts_with(prefix) &&
+        std::find(reported.begin(), reported.end(), problem.substr(prefix.size())) != reported.end()) {
+      startFails = true;
+      continue;
+    }
+    errors.push_back(problem);
+    startFails = true;
   }
   for (const std::string& e : errors) std::printf("%s\n", e.c_str());
-  const std::size_t bad = static_cast<std::size_t>(std::count(ok.begin(), ok.end(), false));
-  if (bad > 0) {
-    std::printf("content check: %zu of %zu files have errors\n", bad, files.size());
+  if (bad > 0 || startFails) {
+    if (bad > 0)
+      std::printf("content check: %zu of %zu files have errors%s\n", bad, files.size(),
+                  startFails ? "; the game does not start cleanly" : "");
+    else
+      std::printf("content check: %zu files load, but the game does not start cleanly\n", files.size());
     exitCode() = 1;
     return;
   }
@@ -717,7 +826,7 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out) 
 void runMap(const std::string& outArg, const std::string& dirArg, int size) {
   if (size < 200 || size > 8192) throw UsageError("--size must be 200 to 8192 pixels");
   const fs::path content = contentArg(dirArg);
-  std::vector<ContentFile> files = findContentFiles(content);
+  std::vector<ContentFile> files = findContentFiles(content, Keep::composed);
   if (files.empty()) throw UsageError("no content files (*.json) in " + content.string());
   log::Capture quiet;
   MapContent map;
@@ -821,7 +930,12 @@ void runSave(const SaveOptions& o) {
   const fs::path dataDir = o.dataDir.empty() ? dataDirectory() : fs::path(o.dataDir);
   const fs::path file = defaultStoreFile(dataDir);
   std::vector<StoreRow> rows;
-  if (fs::exists(file)) {
+  // A link counts as there even when it leads nowhere or to itself: that is a store that cannot be
+  // read, not an empty data folder.
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec))) {
+    if ((void)fs::status(file, ec), ec)
+      throw UsageError("cannot read the saved progress " + file.string() + ": " + ec.message());
     try {
       rows = readStoreSnapshot(file);
     } catch (const std::exception& e) {
@@ -867,8 +981,11 @@ void runSave(const SaveOptions& o) {
     shared.itemCurrentLevel.forEach([&](const auto&, const game::IntVariable* level) { add(level, "int"); });
   }
   const fs::path content = o.content.empty() ? contentDirectory() : fs::path(o.content);
-  if (fs::is_directory(content)) {
-    for (const ContentFile& f : findContentFiles(content)) {
+  // A folder asked for by name must be there; without one the values are only shown by key.
+  if (!o.content.empty() && !fs::is_directory(content, ec))
+    throw UsageError("no content folder at " + content.string());
+  if (fs::is_directory(content, ec)) {
+    for (const ContentFile& f : findContentFiles(content, Keep::document)) {
       if (!f.document || !f.document->is_object()) continue;
       auto list = f.document->find("globals");
       if (list == f.document->end() || !list->is_array()) continue;
@@ -968,7 +1085,9 @@ void runSave(const SaveOptions& o) {
       if (!e.readable) v["problem"] = e.problem;
       out["values"].push_back(std::move(v));
     }
-    std::printf("%s\n", out.dump(1).c_str());
+    // A stored text need not be UTF-8 (the store keeps bytes): such bytes show as U+FFFD here, and
+    // the table form prints them as stored.
+    std::printf("%s\n", out.dump(1, ' ', false, json::error_handler_t::replace).c_str());
     return;
   }
   if (rows.empty()) {
@@ -994,7 +1113,9 @@ void addWorldTools(CLI::App& tools) {
   contentTools->require_subcommand(1);
   CLI::App* check = contentTools->add_subcommand(
       "check", "load every content file as the game does and list every error (exit 1 on any)");
-  check->add_option("dir", checkDir, "content folder (default: the game's content/)")->type_name("DIR");
+  check->add_option("dir", checkDir, "content folder (default: $DEEPHAUL_CONTENT, else the game's content/)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("the content folder"));
   check->callback([] { runContentCheck(checkDir); });
 
   static std::string mapOut, mapDir;
@@ -1002,10 +1123,13 @@ void addWorldTools(CLI::App& tools) {
   CLI::App* map =
       tools.add_subcommand("map", "draw the whole sea from the content as a designer's map (PNG)");
   map->add_option("out", mapOut, "the PNG to write")->required()->type_name("OUT.png");
-  map->add_option("--content", mapDir, "content folder (default: the game's content/)")->type_name("DIR");
+  map->add_option("--content", mapDir, "content folder (default: $DEEPHAUL_CONTENT, else the game's content/)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--content"));
   map->add_option("--size", mapSize,
-                  "height of the map in pixels (default 1024); the legend adds 260 to the width")
-      ->type_name("N");
+                  "height of the map in pixels, from 200 to 8192 (default 1024); the legend adds 260 to the width")
+      ->type_name("N")
+      ->check(wholeNumber("--size", 200, 8192, "200 to 8192 pixels"));
   map->callback([] { runMap(mapOut, mapDir, mapSize); });
 
   static SaveOptions save;
@@ -1013,9 +1137,14 @@ void addWorldTools(CLI::App& tools) {
       tools.add_subcommand("save", "list the saved progress in the data folder by name (read-only)");
   saveTool->add_flag("--json", save.asJson, "one JSON object instead of a table");
   saveTool->add_option("--data-dir", save.dataDir, "folder of the saved progress (default: the game's)")
-      ->type_name("DIR");
-  saveTool->add_option("--content", save.content, "content folder that names the saved globals")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--data-dir"));
+  saveTool
+      ->add_option("--content", save.content,
+                   "content folder that names the saved globals (default: $DEEPHAUL_CONTENT, else the game's "
+                   "content/)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--content"));
   saveTool->callback([] { runSave(save); });
 }
 

@@ -139,6 +139,36 @@ TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
   EXPECT_FALSE(fs::exists(dir / "r.json"));
 }
 
+// The report and the chart come at the end of a long run: a place they cannot go is refused before
+// the run starts, and one they cannot be written to at the end fails the run.
+TEST_F(Playtest, ReportAndChartPathsAreCheckedBeforeTheRunAndTheirWritesAfterIt) {
+  std::ofstream(dir / "plain") << "x";
+  for (const char* option : {"--report", "--chart"}) {
+    const fs::path blocked = dir / "plain" / "out";  // under a plain file: no one can write there
+    const ProcessResult run = runDeephaul(
+        {"--data-dir", data(), "sim", "--playtest", "--no-save", "--seconds", "600", option, blocked.string()});
+    EXPECT_EQ(run.status, 2) << option << ": " << run.err;
+    EXPECT_EQ(run.out, "") << option << ": the run started";
+    EXPECT_NE(run.err.find(std::string("deephaul: ") + option + " " + blocked.string()), std::string::npos)
+        << run.err;
+
+    if (fs::exists("/dev/full")) {
+      const ProcessResult full =
+          runDeephaul({"sim", "--playtest", "--no-save", "--seconds", "1", option, "/dev/full"});
+      EXPECT_NE(full.status, 0) << option << ": a write to a full disk counted as done";
+      EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    }
+  }
+  // Both make the folders they need, alike.
+  const fs::path report = dir / "reports" / "today" / "r.json";
+  const fs::path chart = dir / "charts" / "today" / "c.png";
+  const ProcessResult made = runDeephaul({"sim", "--playtest", "--no-save", "--seconds", "1", "--report",
+                                          report.string(), "--chart", chart.string()});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(readJson(report).contains("seconds"));
+  EXPECT_GT(dh::render::readPng(chart).width, 0);
+}
+
 TEST_F(Playtest, SameSeedSameRunOnAnyNumberOfWorkers) {
   std::vector<json> reports;
   for (const char* workers : {"1", "4"}) {

@@ -199,7 +199,7 @@ void BoatLevelSystem::onUpdate(float) {
   BoatExpBarComponent& bar = world().get<BoatExpBarComponent>(barEntity);
   BoatComponent& boat = world().get<BoatComponent>(boatEntity);
   if (bar.expSlider != nullptr && !(bar.expSlider->maxValue() > boatCurrentExp->value())) {
-    log::message("LVLUP In Level system");
+    log::debug("LVLUP In Level system");
     levelUpWhenFull(bar, boat, *boatCurrentLevel, *boatCurrentExp);
     // The new level's analytics event is sent once the analytics exist.
   }

@@ -32,7 +32,7 @@ std::string fmtNumber(float v) {
 }  // namespace
 
 void BoatInitializer::SyncCurrency() {
-  log::message("Currency = " + Currency::currencies().logText());
+  log::debug("Currency = " + Currency::currencies().logText());
 }
 
 void BoatInitializer::onAwake() {

@@ -46,7 +46,7 @@ float WeaknessesChannel::percent(std::size_t row) const {
 }
 
 void WeaknessesChannel::InitFish(ecs::Entity fish) {
-  log::warning("fishEntity = {}", toEntityRef(fish).id);
+  log::debug("fishEntity = {}", toEntityRef(fish).id);
   fishEntity = fish;
   ecs::World* world = object().graph().world();
   if (world == nullptr) return;

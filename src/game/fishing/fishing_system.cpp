@@ -202,7 +202,7 @@ void FishingSystem::onUpdate(float deltaTime) {
             w.remove<ActiveMarker>(rod);
             w.get<FishingRodComponent>(rod)._bStickManState = true;
           }
-          log::message("out of distance");
+          log::debug("out of distance");
         }
         continue;
       }
