@@ -255,6 +255,18 @@ Image panelPicture(bool button) {
   return img;
 }
 
+// A fingertip on the screen, for the hints that show a gesture: a white pad in a faint ring.
+Image handPicture() {
+  constexpr int s = 96;
+  Image img(s, s);
+  const glm::vec2 c{s * 0.5f, s * 0.5f};
+  paintSolid(
+      img, [&](glm::vec2 p) { return std::abs(glm::length(p - c) - 40.0f) - 4.0f; }, Rgba{255, 255, 255, 110});
+  paintSolid(img, circle(c + glm::vec2(0, 3), 25.0f), Rgba{0, 0, 0, 70});
+  paintSolid(img, circle(c, 24.0f), Rgba{255, 255, 255, 255});
+  return img;
+}
+
 Image particlePicture() {
   Image img(32, 32);
   for (int y = 0; y < 32; ++y)
@@ -291,6 +303,7 @@ std::vector<GeneratedSprite> generateSprites() {
   out.push_back({"button", panelPicture(true)});
   out.push_back({"panel", panelPicture(false)});
   out.push_back({"particle", particlePicture()});
+  out.push_back({"hand", handPicture()});
   if (font != nullptr) TTF_CloseFont(font);
   if (ttf) TTF_Quit();
   return out;

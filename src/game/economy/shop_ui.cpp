@@ -38,7 +38,7 @@ void drawPrice(const Price& price, std::span<ui::Text* const> texts, std::span<u
   price.currencies.forEach([&](Currency::Type type, float amount) {
     if (i >= texts.size()) return;
     if (texts[i] != nullptr) {
-      texts[i]->text = FloatExtension::Format(amount);
+      texts[i]->text = FloatExtension::FormatWhole(amount);
       setShown(texts[i]->owner, true);
     }
     if (i < images.size() && images[i] != nullptr) {
@@ -87,6 +87,7 @@ UIShopItem::~UIShopItem() {
 
 void UIShopItem::unbind() {
   walletSubscription_.dispose();
+  language_.dispose();
   if (evolution_ != nullptr && Attributes::instance != nullptr)
     evolution_->removeOnUpgrade(evolutionCallback_);
   evolution_ = nullptr;
@@ -103,10 +104,18 @@ void UIShopItem::Init(Attribute& attribute) {
     evolution_ = &Attributes::instance->boatEvolutionLvl();
     evolutionCallback_ = evolution_->addOnUpgrade([this] { LevelRefresh(); });
   }
-  if (NameText != nullptr) NameText->text = attribute.name;
+  language_.reset([this] {
+    drawName();
+    PriceRefresh();
+  });
+  drawName();
   if (icon != nullptr && !attribute.icon.empty()) icon->sprite = attribute.icon;
   makeFillBar(imageFill);
   FullRefresh();
+}
+
+void UIShopItem::drawName() {
+  if (NameText != nullptr && stat != nullptr) NameText->text = Translator::Translate(stat->shownName());
 }
 
 void UIShopItem::PressUpgrade() {
@@ -178,6 +187,7 @@ UIBoatUpgrade::~UIBoatUpgrade() {
 
 void UIBoatUpgrade::unbind() {
   walletSubscription_.dispose();
+  language_.dispose();
   onBoatSubscription_.dispose();
   if (Attributes::instance != nullptr)
     for (auto& [attribute, id] : callbacks_) attribute->removeOnUpgrade(id);
@@ -200,7 +210,14 @@ void UIBoatUpgrade::Init(Attribute& attribute, Attributes& owner) {
   }
   callbacks_.emplace_back(stat, stat->addOnUpgrade([this] { BoatRefresh(); }));
   callbacks_.emplace_back(stat, stat->addOnUpgrade([this] { LevelRefresh(); }));
-  if (NameText != nullptr) NameText->text = attribute.name;
+  auto drawName = [this] {
+    if (NameText != nullptr && stat != nullptr) NameText->text = Translator::Translate(stat->shownName());
+  };
+  language_.reset([this, drawName] {
+    drawName();
+    TotalRefresh();
+  });
+  drawName();
   makeFillBar(imageFill);
   FullRefresh();
 }
@@ -230,7 +247,7 @@ void UIBoatUpgrade::TotalRefresh() {
   const int total = owner_->GetCurrentTotalLvl();
   const int cap = owner_->GetTotalMaxLvl();
   if (UpgradeCountText != nullptr)
-    UpgradeCountText->text = fmt::format("{} / {}{}", total, cap, Translator::Translate("upgrades"));
+    UpgradeCountText->text = fmt::format("{} / {} {}", total, cap, Translator::Translate("upgrades"));
   if (imageFill != nullptr && cap > 0)
     imageFill->setFillAmount(static_cast<float>(total) / static_cast<float>(cap));
 }

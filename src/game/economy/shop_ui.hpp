@@ -7,6 +7,7 @@
 #include "ecs/global.hpp"
 #include "engine/scene/behaviour.hpp"
 #include "engine/ui/widget.hpp"
+#include "game/framework/translator.hpp"
 #include "game/state/currency.hpp"
 
 namespace dh {
@@ -62,7 +63,9 @@ class UIShopItem : public BehaviourOf<UIShopItem> {
 
  private:
   void unbind();
+  void drawName();
   ecs::Subscription walletSubscription_;
+  LanguageSubscription language_;
   Attribute* evolution_ = nullptr;
   int evolutionCallback_ = 0;
 };
@@ -98,6 +101,7 @@ class UIBoatUpgrade : public BehaviourOf<UIBoatUpgrade> {
  private:
   void unbind();
   Attributes* owner_ = nullptr;
+  LanguageSubscription language_;
   ecs::Subscription walletSubscription_;
   ecs::Subscription onBoatSubscription_;
   std::vector<std::pair<Attribute*, int>> callbacks_;

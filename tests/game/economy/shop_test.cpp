@@ -113,6 +113,23 @@ TEST(Shop, TheBadgeNeedsStrictlyMoreThanThePrice) {
   EXPECT_TRUE(s.badge->activeSelf);
 }
 
+TEST(Shop, TheBadgeGoesOutOnceNothingCanBeBoughtAnyMore) {
+  MemoryStore store;
+  Shop s(store);
+  s.entry(S::speed, true);
+  s.entry(S::cargo, true);
+  s.w.give(T::Money, 50.0f);
+  s.start();
+  s.w.frames(1);
+  ASSERT_TRUE(s.badge->activeSelf);
+  s.w.give(T::Money, 1.0f);  // spent elsewhere (the markets, the medals)
+  s.w.frames(2);
+  EXPECT_FALSE(s.badge->activeSelf) << "a lit badge with nothing affordable sends the player to a dead end";
+  s.w.give(T::Money, 500.0f);
+  s.w.frames(2);
+  EXPECT_TRUE(s.badge->activeSelf) << "and lights again";
+}
+
 TEST(Shop, TheDescriptionShowsTheValueNowAndNext) {
   MemoryStore store;
   EconomyWorld w(store);
