@@ -244,7 +244,8 @@ void UiRenderer::drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui
     bold.outline = fitted.outline;
     for (Piece& p : pieces_) p.width *= k;
   }
-  if (recordTextFaults) {
+  // A text drawn a few pixels high is on its way in or out (a pop, a fade): it is not read then.
+  if (recordTextFaults && style.size >= 8.0f) {
     std::string all;
     for (const ui::TextRun& r : runs) all += r.text;
     const auto note = [this](std::string fault) {
