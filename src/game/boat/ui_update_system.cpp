@@ -178,6 +178,9 @@ void InfoWindowSystem::onUpdate(float deltaTime) {
     }
     if (info.transform != nullptr) {
       SceneObject& block = info.transform->object();
+      // A join's bump may still be playing on the block's widget.
+      if (auto* part = block.part<WidgetPart>(); part != nullptr && part->widget() != nullptr)
+        tween::tweens().kill(part->widget());
       if (!block.destroyPending()) block.graph().destroy(block);
     }
     w.remove<InitializedMarker>(e);

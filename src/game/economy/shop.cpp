@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ecs/world.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
@@ -167,7 +169,7 @@ void ShopSystem::findGlobals() {
   if (languageChanged_ == nullptr) languageChanged_ = globalByName<ecs::GlobalSignal>(w, "languageChanged");
 }
 
-void ShopSystem::onUpdate(float) {
+void ShopSystem::onUpdate(float deltaTime) {
   // The main scene's globals may arrive after the shop's.
   if (fishSmallBoost3_ == nullptr || currentCargo_ == nullptr) findGlobals();
   ecs::World& w = world();
@@ -187,8 +189,30 @@ void ShopSystem::onUpdate(float) {
       (wallet != nullptr && wallet->isPublished()) ||
       (languageChanged_ != nullptr && languageChanged_->isPublished()))
     RefreshShop();
+  animatePops(deltaTime);
   if (buyStat_ != nullptr && buyStat_->isPublished()) BuyStat(buyStat_->last());
   if (buyItem_ != nullptr && buyItem_->isPublished()) BuyItem(buyItem_->last());
+}
+
+void ShopSystem::pop(ui::Widget* row) {
+  if (row == nullptr) return;
+  for (Pop& p : pops_)
+    if (p.row == row) {
+      p.time = 0.0f;
+      return;
+    }
+  pops_.push_back({row, 0.0f});
+}
+
+void ShopSystem::animatePops(float deltaTime) {
+  // The entry jumps 15 % bigger and settles back over a third of a second: the purchase is felt.
+  constexpr float kTime = 0.35f;
+  for (Pop& p : pops_) {
+    p.time += deltaTime;
+    const float t = std::min(p.time / kTime, 1.0f);
+    p.row->rect.localScale = glm::vec3(1.0f + 0.15f * (1.0f - t) * (1.0f - t));
+  }
+  std::erase_if(pops_, [](const Pop& p) { return p.time >= kTime; });
 }
 
 void ShopSystem::play(SoundSource* ShopWindowComponent::*sound, Audio::SoundsType shared) {
@@ -218,6 +242,8 @@ void ShopSystem::BuyStat(StatType type) {
     wallet->subtract(price);
     (*level)->setValue(L + 1);
     play(&ShopWindowComponent::buySound, Audio::SoundsType::Buy);
+    if (const ShopStatComponent& entry = w.get<ShopStatComponent>(e); entry.buttonUpgrade != nullptr)
+      pop(entry.buttonUpgrade->owner->parent());
     // The boat's stats follow the level from the next frame on (the steering recomputes them).
     if (currentCargo_ != nullptr) currentCargo_->setValue(currentCargo_->value());
     RefreshShop();

@@ -135,6 +135,14 @@ class ShopSystem : public ecs::System {
   void BuyItem(buy_types::ItemType type);
   void play(SoundSource* ShopWindowComponent::*sound, Audio::SoundsType shared);
   void findGlobals();
+  // A bought entry's pop, played by the system itself: the entries live as long as it does.
+  void pop(ui::Widget* row);
+  void animatePops(float deltaTime);
+  struct Pop {
+    ui::Widget* row = nullptr;
+    float time = 0.0f;
+  };
+  std::vector<Pop> pops_;
 
   ecs::Filter windows_;
   ecs::Filter pages_;

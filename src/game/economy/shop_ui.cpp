@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/widget_part.hpp"
+#include "engine/tween/tween_manager.hpp"
 #include "game/economy/attribute.hpp"
 #include "game/economy/attributes.hpp"
 #include "game/framework/float_extension.hpp"
@@ -25,6 +26,13 @@ void setShown(ui::Widget* widget, bool shown) {
 
 void closeWhenTransparent(ui::CanvasGroup* group) {
   if (group != nullptr && group->alpha <= 0.0f) ui::CanvasGroupExtension::SetActive(*group, false);
+}
+
+void popWidget(ui::Widget* widget) {
+  if (widget == nullptr) return;
+  tween::tweens().kill(&widget->rect.localScale);
+  widget->rect.localScale = glm::vec3(1.15f);
+  tween::tweens().scale(&widget->rect.localScale, 1.0f, 0.35f).setTarget(&widget->rect.localScale).setEase(tween::Ease::OutBack);
 }
 
 void makeFillBar(ui::Image* image) {
@@ -88,6 +96,8 @@ UIShopItem::~UIShopItem() {
 void UIShopItem::unbind() {
   walletSubscription_.dispose();
   language_.dispose();
+  if (popped_ != nullptr) tween::tweens().kill(popped_);
+  popped_ = nullptr;
   if (evolution_ != nullptr && Attributes::instance != nullptr)
     evolution_->removeOnUpgrade(evolutionCallback_);
   evolution_ = nullptr;
@@ -120,7 +130,13 @@ void UIShopItem::drawName() {
 
 void UIShopItem::PressUpgrade() {
   if (stat == nullptr) return;
+  const int before = stat->CurrentLevel();
   stat->Upgrade();
+  if (stat->CurrentLevel() > before)
+    if (WidgetPart* row = object().part<WidgetPart>(); row != nullptr && row->widget() != nullptr) {
+      popped_ = &row->widget()->rect.localScale;
+      popWidget(row->widget());
+    }
   FullRefresh();
 }
 
@@ -188,6 +204,10 @@ UIBoatUpgrade::~UIBoatUpgrade() {
 void UIBoatUpgrade::unbind() {
   walletSubscription_.dispose();
   language_.dispose();
+  for (const void*& target : popped_) {
+    if (target != nullptr) tween::tweens().kill(target);
+    target = nullptr;
+  }
   onBoatSubscription_.dispose();
   if (Attributes::instance != nullptr)
     for (auto& [attribute, id] : callbacks_) attribute->removeOnUpgrade(id);
@@ -224,7 +244,14 @@ void UIBoatUpgrade::Init(Attribute& attribute, Attributes& owner) {
 
 void UIBoatUpgrade::PressUpgrade() {
   if (stat == nullptr) return;
+  const int before = stat->CurrentLevel();
   stat->Upgrade();
+  if (stat->CurrentLevel() > before)
+    for (std::size_t k = 0; k < 2; ++k)
+      if (ui::Image* icon = k == 0 ? iconBoatBefore : iconBoatAfter; icon != nullptr) {
+        popped_[k] = &icon->owner->rect.localScale;
+        popWidget(icon->owner);
+      }
   FullRefresh();
 }
 
