@@ -210,6 +210,14 @@ void registerBoatTypes(SceneTypes& types) {
       .field("panel", &LevelUpBanner::panel)
       .field("levelText", &LevelUpBanner::levelText)
       .field("showTime", &LevelUpBanner::showTime);
+  types.behaviour<SaleFeedback>("SaleFeedback")
+      .field("panel", &SaleFeedback::panel)
+      .field("amountText", &SaleFeedback::amountText)
+      .field("counterPath", &SaleFeedback::counterPath)
+      .field("targetPath", &SaleFeedback::targetPath)
+      .field("coinSprite", &SaleFeedback::coinSprite)
+      .field("coins", &SaleFeedback::coins)
+      .field("flightTime", &SaleFeedback::flightTime);
   types.behaviour<SteerHint>("SteerHint")
       .field("panel", &SteerHint::panel)
       .field("hand", &SteerHint::hand)

@@ -225,4 +225,78 @@ void SteerHint::update() {
   show(panel, false);
 }
 
+// --- SaleFeedback
+
+ui::Widget* SaleFeedback::findScreenWidget(const std::string& path) {
+  SceneObject* o = path.empty() ? nullptr : graph().find(path);
+  return o != nullptr ? ownWidget(*o) : nullptr;
+}
+
+void SaleFeedback::start() {
+  if (panel == nullptr) panel = ownWidget(object());
+  sell_ = globalNamed<ecs::GlobalSignal>(graph().world(), "sell");
+  if (panel != nullptr)
+    for (int i = 0; i < coins; ++i) {
+      ui::Widget& coin = panel->addChild("Coin" + std::to_string(i));
+      coin.rect.sizeDelta = glm::vec2(56.0f);
+      coin.addImage().sprite = coinSprite;
+      coin.setActive(false);
+      coins_.push_back(&coin);
+    }
+  if (amountText != nullptr && amountText->owner != nullptr) amountText->owner->setActive(false);
+}
+
+void SaleFeedback::update() {
+  // The main and boat scenes may come after this one: look once they are there.
+  if (counter_ == nullptr) counter_ = findScreenWidget(counterPath);
+  if (target_ == nullptr) target_ = findScreenWidget(targetPath);
+  const float onBoard = Variables::instance != nullptr && Variables::instance->onBoatCurrency != nullptr
+                            ? Currency::onBoatCurrencies().Get(Currency::Type::Money)
+                            : 0.0f;
+  if (sell_ != nullptr && sell_->isPublished() && lastOnBoard_ > 0.0f) {
+    time_ = 0.0f;
+    if (amountText != nullptr) {
+      amountText->text = "+" + FloatExtension::FormatWhole(lastOnBoard_);
+      if (amountText->owner != nullptr) amountText->owner->setActive(true);
+    }
+  }
+  lastOnBoard_ = onBoard;
+  if (time_ < 0.0f) return;
+  time_ += time().deltaTime;
+  const float dt = flightTime / static_cast<float>(std::max(coins, 1)) * 0.5f;  // the stagger
+  const glm::vec2 from = panel != nullptr && panel->canvas() != nullptr ? panel->canvas()->screenSize() * 0.5f
+                                                                          : glm::vec2(0.0f);
+  const glm::vec2 to = target_ != nullptr ? target_->screenPosition() : from;
+  bool flying = false;
+  for (std::size_t i = 0; i < coins_.size(); ++i) {
+    const float t = (time_ - dt * static_cast<float>(i)) / flightTime;
+    const bool up = t >= 0.0f && t < 1.0f;
+    flying = flying || t < 1.0f;
+    if (coins_[i]->activeSelf != up) coins_[i]->setActive(up);
+    if (!up) continue;
+    // An arc: out and up first, then into the wallet.
+    const float e = t * t * (3.0f - 2.0f * t);
+    glm::vec2 p = from + (to - from) * e;
+    p.y += 120.0f * std::sin(std::numbers::pi_v<float> * t) * (panel->canvas() != nullptr ? 1.0f : 0.0f);
+    coins_[i]->setScreenPosition(p);
+  }
+  // The wallet bumps while the coins land, and the amount rises from it and fades.
+  const float landing = time_ - flightTime;
+  if (counter_ != nullptr)
+    counter_->rect.localScale =
+        glm::vec3(landing > 0.0f && landing < 0.5f ? 1.0f + 0.12f * std::sin(std::numbers::pi_v<float> * landing / 0.5f)
+                                                   : 1.0f);
+  if (amountText != nullptr && amountText->owner != nullptr) {
+    ui::Widget& label = *amountText->owner;
+    const float k = std::clamp(time_ / (flightTime + 1.0f), 0.0f, 1.0f);
+    if (target_ != nullptr) label.setScreenPosition(to + glm::vec2(-40.0f, -70.0f + 90.0f * k));
+    amountText->color.a = k < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (k - 0.6f) / 0.4f);
+    if (k >= 1.0f) label.setActive(false);
+  }
+  if (!flying && landing >= 1.0f) {
+    time_ = -1.0f;
+    if (counter_ != nullptr) counter_->rect.localScale = glm::vec3(1.0f);
+  }
+}
+
 }  // namespace dh::game

@@ -2,6 +2,7 @@
 // The heads-up screen's panels: the wallet display, and the hints that tell a player what to do
 // next (steer by dragging, a full hold goes back to the base, fuel for the way home, a level-up).
 #include <string>
+#include <vector>
 
 #include "ecs/filter.hpp"
 #include "ecs/global.hpp"
@@ -133,6 +134,45 @@ class SteerHint : public BehaviourOf<SteerHint> {
   float startX_ = 0.0f;
   float startZ_ = 0.0f;
   float phase_ = 0.0f;
+};
+
+// A sale felt: coins fly from the middle of the screen (where the camera keeps the boat) to the
+// wallet, which bumps as they land, and "+N" rises from it and fades. `coins` pictures are made
+// once under `panel`.
+class SaleFeedback : public BehaviourOf<SaleFeedback> {
+ public:
+  ui::Widget* panel = nullptr;  // its own widget when empty; the coins are made under it
+  ui::Text* amountText = nullptr;
+  std::string counterPath = "Screen/Money";  // the wallet panel that bumps
+  std::string targetPath = "Screen/Money/Main";  // where the coins land
+  std::string coinSprite = "currency_0";
+  int coins = 6;
+  float flightTime = 0.6f;
+
+  SaleFeedback() = default;
+  SaleFeedback(const SaleFeedback& o)
+      : BehaviourOf<SaleFeedback>(o),
+        panel(o.panel),
+        amountText(o.amountText),
+        counterPath(o.counterPath),
+        targetPath(o.targetPath),
+        coinSprite(o.coinSprite),
+        coins(o.coins),
+        flightTime(o.flightTime) {}
+  void start() override;
+  void update() override;
+
+  // Seconds since the last sale began to show; negative while none shows.
+  [[nodiscard]] float showing() const { return time_; }
+
+ private:
+  ui::Widget* findScreenWidget(const std::string& path);
+  ecs::GlobalSignal* sell_ = nullptr;
+  ui::Widget* counter_ = nullptr;
+  ui::Widget* target_ = nullptr;
+  std::vector<ui::Widget*> coins_;
+  float lastOnBoard_ = 0.0f;
+  float time_ = -1.0f;
 };
 
 }  // namespace dh::game

@@ -9,6 +9,7 @@
 #include "game/boat/hud_panels.hpp"
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/framework/lose_window.hpp"
+#include "game/state/currency_variable.hpp"
 
 namespace dh::game {
 namespace {
@@ -119,6 +120,42 @@ TEST_F(Hints, TheLoseWindowNamesAnEmptyTankAsTheCause) {
   frames(2);
   EXPECT_EQ(panel("Ui/Lose/Panel/Cause").text()->text, "You ran out of fuel");
   EXPECT_NE(panel("Ui/Lose/Panel/Tip").text()->text.find("fuel"), std::string::npos);
+}
+
+TEST_F(Hints, ASaleFliesCoinsToTheWalletBumpsItAndShowsTheWholeAmount) {
+  SceneObject* sale = runtime->graph().find("Hints/Sale");
+  ASSERT_NE(sale, nullptr);
+  const SaleFeedback* feedback = sale->behaviour<SaleFeedback>();
+  ASSERT_NE(feedback, nullptr);
+  ui::Widget& counter = panel("Screen/Money");
+  ui::Widget& amount = panel("Hints/Sale/Amount");
+  Currency::onBoatCurrencies().Set({Currency::Type::Money, 12.7f});
+  frames(2);
+  EXPECT_LT(feedback->showing(), 0.0f) << "nothing before a sale";
+  global<ecs::GlobalSignal>("sell").publish();
+  frames(6);
+  ASSERT_GE(feedback->showing(), 0.0f);
+  EXPECT_TRUE(amount.activeInHierarchy());
+  EXPECT_EQ(amount.text()->text, "+12") << "the on-board money that was sold, as a whole amount";
+  int flying = 0;
+  for (std::size_t i = 0; i < panel("Hints/Sale").childCount(); ++i)
+    flying += panel("Hints/Sale").child(i).name.rfind("Coin", 0) == 0 && panel("Hints/Sale").child(i).activeSelf;
+  EXPECT_GT(flying, 0) << "coins on their way";
+  frames(40);  // the first coins land
+  EXPECT_GT(counter.rect.localScale.x, 1.0f) << "the wallet bumps";
+  frames(3 * 60);
+  EXPECT_LT(feedback->showing(), 0.0f) << "over";
+  EXPECT_EQ(counter.rect.localScale.x, 1.0f);
+  EXPECT_FALSE(amount.activeInHierarchy());
+}
+
+TEST_F(Hints, ASaleWithAnEmptyBoatShowsNothing) {
+  const SaleFeedback* feedback = runtime->graph().find("Hints/Sale")->behaviour<SaleFeedback>();
+  Currency::onBoatCurrencies().Set({Currency::Type::Money, 0.0f});
+  frames(2);
+  global<ecs::GlobalSignal>("sell").publish();
+  frames(6);
+  EXPECT_LT(feedback->showing(), 0.0f);
 }
 
 }  // namespace
