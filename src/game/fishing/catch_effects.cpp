@@ -38,13 +38,14 @@ void setScale(ExpEffectComponent& label, float s) {
   if (ui::Widget* w = movingPart(label)) w->rect.localScale = glm::vec3(s);
 }
 
-// The label's look at a point t (0..1) of its second: a pop to a little over full size, a rise
-// away from the boat, and a fade over the last 40 %.
+// The label's look at a point t (0..1) of its second: a pop to full size settling to 80 % (it stays
+// readable without hiding the fish around it), a rise away from the boat, and a fade over the last
+// 40 %.
 constexpr float kRise = 9.0f;  // world units travelled from the fish over the second
 float popScale(float t) {
-  if (t < 0.15f) return 1.2f * t / 0.15f;
-  if (t < 0.25f) return 1.2f - 0.2f * (t - 0.15f) / 0.1f;
-  return 1.0f;
+  if (t < 0.15f) return t / 0.15f;
+  if (t < 0.25f) return 1.0f - 0.2f * (t - 0.15f) / 0.1f;
+  return 0.8f;
 }
 float fadeAlpha(float t) {
   return t < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (t - 0.6f) / 0.4f);
@@ -127,6 +128,25 @@ void FishExpEffectPosSetSysytem::activate(ecs::Entity e, const FishComponent& fi
     label.expCount->text = "+" + FloatExtension::Format(gainedExp(fish)) + " " + Translator::Translate("exp");
     label.expCount->color.a = 1.0f;
   }
+  if (label.coinCount == nullptr)
+    if (ui::Widget* part = movingPart(label)) {
+      // Once per label: a gold line over the experience line, the label's height and width.
+      ui::Widget& coins = part->addChild("Coins");
+      coins.rect.anchorMin = glm::vec2(0.0f, 1.0f);
+      coins.rect.anchorMax = glm::vec2(1.0f, 1.0f);
+      coins.rect.pivot = glm::vec2(0.5f, 0.0f);
+      coins.rect.sizeDelta = glm::vec2(0.0f, part->rect.sizeDelta.y > 0.0f ? part->rect.sizeDelta.y : 24.0f);
+      label.coinCount = &coins.addText();
+      label.coinCount->fontSize = label.expCount != nullptr ? label.expCount->fontSize : 14.0f;
+      label.coinCount->color = glm::vec4(1.0f, 0.84f, 0.25f, 1.0f);
+    }
+  if (label.coinCount != nullptr) {
+    float money = 0.0f;
+    for (const Cost& c : fish.cost)
+      if (c.type == Currency::Type::Money) money += c.value;
+    label.coinCount->text = money > 0.0f ? "+" + FloatExtension::FormatWhole(money) : std::string();
+    label.coinCount->color.a = 1.0f;
+  }
   const float imageAlpha = label.image != nullptr ? label.image->color.a : 1.0f;
 
   auto& tw = tween::tweens();
@@ -143,6 +163,7 @@ void FishExpEffectPosSetSysytem::activate(ecs::Entity e, const FishComponent& fi
              setScale(*c, popScale(t));
              c->drift = c->away * (kRise * t);
              if (c->expCount != nullptr) c->expCount->color.a = fadeAlpha(t);
+             if (c->coinCount != nullptr) c->coinCount->color.a = fadeAlpha(t);
              if (c->image != nullptr) c->image->color.a = imageAlpha * fadeAlpha(t);
            })
       .setTarget(label.transform)

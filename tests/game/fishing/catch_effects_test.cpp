@@ -56,6 +56,8 @@ TEST_F(MainScene, ABookedFishGetsOneLabelInItsOwnFrame) {
   for (ecs::Entity e : world().filter().with<ExpEffectComponent, ActiveMarker>().build()) {
     const ExpEffectComponent& label = world().get<ExpEffectComponent>(e);
     EXPECT_EQ(label.expCount->text, "+2 exp");
+    ASSERT_NE(label.coinCount, nullptr);
+    EXPECT_EQ(label.coinCount->text, "+2") << "the sprat's money over its experience";
     ++shown;
   }
   EXPECT_EQ(shown, 1);
