@@ -17,6 +17,7 @@
 #include "game/economy/shop_ui.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/framework/settings.hpp"
+#include "game/framework/shown.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
@@ -148,6 +149,7 @@ void ShopSystem::onAwake() {
   pages_ = w.filter().with<ShopPageComponent>().build();
   stats_ = w.filter().with<ShopStatComponent>().build();
   items_ = w.filter().with<ShopItemComponent>().build();
+  shopButtons_ = w.filter().with<BtnComponent, ShopBtnMarker>().build();
   findGlobals();
   for (ecs::Entity e : windows_) closeWhenTransparent(w.get<ShopWindowComponent>(e).panel);
   for (ecs::Entity e : pages_) closeWhenTransparent(w.get<ShopPageComponent>(e).canvasGroup);
@@ -175,6 +177,7 @@ void ShopSystem::onUpdate(float deltaTime) {
   ecs::World& w = world();
   if (openShopPage_ != nullptr && openShopPage_->isPublished()) {
     play(&ShopWindowComponent::buttonSound, Audio::SoundsType::Button);
+    hideFinger();
     const std::string& name = openShopPage_->last();
     for (ecs::Entity e : pages_) {
       ShopPageComponent& p = w.get<ShopPageComponent>(e);
@@ -277,8 +280,16 @@ void ShopSystem::RefreshShop() {
     drawItem(item);
     if (wallet != nullptr && !wallet->AtLeastOneIsMore(itemPrice(item))) affordable = true;
   }
-  if (!affordable)
+  if (!affordable) {
     if (const ecs::Entity e = windows_.first()) setShown(w.get<ShopWindowComponent>(e).alarmMark, false);
+    hideFinger();
+  }
+}
+
+void ShopSystem::hideFinger() {
+  ecs::World& w = world();
+  for (ecs::Entity e : shopButtons_)
+    if (SceneObject* finger = w.get<BtnComponent>(e).finger; finger != nullptr) game::setShown(finger, false);
 }
 
 bool ShopSystem::drawStat(ecs::World& world, const ecs::Filter& windows, ShopStatComponent& entry, bool full,

@@ -138,6 +138,10 @@ class ShopSystem : public ecs::System {
   // A bought entry's pop, played by the system itself: the entries live as long as it does.
   void pop(ui::Widget* row);
   void animatePops(float deltaTime);
+  // The shop button's pointing hand has done its work once the shop is opened, and has nothing to
+  // point at while nothing can be bought.
+  void hideFinger();
+  ecs::Filter shopButtons_;
   struct Pop {
     ui::Widget* row = nullptr;
     float time = 0.0f;

@@ -195,6 +195,8 @@ TEST_F(MainScene, TheFirstSaleOpensTheLockedShopButtonAndWritesTheShopKey) {
   EXPECT_TRUE(isShown(&btn.transform->child(0)->object()));
   EXPECT_TRUE(isShown(btn.finger));
   EXPECT_TRUE(click("ShopScreen/ShopButton"));
+  frames(2);
+  EXPECT_FALSE(isShown(btn.finger)) << "the shop is found: the hand has done its work";
 }
 
 // The real shop scene's start, not a lock set by hand: a new game's shop button is locked, the first
