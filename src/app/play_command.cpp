@@ -25,6 +25,8 @@
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/sprite_library.hpp"
 #include "engine/scene/runtime.hpp"
+#include "ecs/global_event.hpp"
+#include "ecs/world.hpp"
 #include "engine/store/device_store.hpp"
 
 namespace dh::app {
@@ -39,6 +41,7 @@ struct PlayOptions {
   std::string inputScript;
   std::string renderer;
   bool mute = false;
+  bool checkTexts = false;  // fail the run on a text too big for its box or a glyph no font has
 };
 
 // A day and a half of frames at 60 Hz: a scripted run longer than that is a typing mistake.
@@ -139,6 +142,7 @@ int runPlay(const PlayOptions& o) {
   render::Renderer renderer(window, ro);
   render::SpriteLibrary sprites(renderer, content / "sprites");
   render::SceneRenderer scene(renderer, sprites);
+  scene.ui().recordTextFaults = o.checkTexts;
 
   audio::Mixer mixer;
   audio::AudioDevice device(mixer, fixedStep);
@@ -223,6 +227,16 @@ int runPlay(const PlayOptions& o) {
           case K::Screenshot:
             shotThisFrame = a.text;
             break;
+          case K::Publish: {
+            ecs::GlobalBase* g = runtime.world().globals().findByName(a.text);
+            if (auto* signal = dynamic_cast<ecs::GlobalSignal*>(g))
+              signal->publish();
+            else if (auto* event = dynamic_cast<ecs::GlobalEvent<std::string>*>(g))
+              event->publish(a.payload);
+            else
+              throw UsageError(o.inputScript + ":" + std::to_string(a.line) + ": no event '" + a.text + "'");
+            break;
+          }
           case K::Quit:
             quit = true;
             break;
@@ -299,6 +313,13 @@ int runPlay(const PlayOptions& o) {
     std::fprintf(stderr, "deephaul: cannot save the screenshot: %s\n", shotError.c_str());
     return 1;
   }
+  if (o.checkTexts && !scene.ui().textFaults.empty()) {
+    std::vector<std::string> faults = scene.ui().textFaults;
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    for (const std::string& f : faults) std::fprintf(stderr, "deephaul: %s\n", f.c_str());
+    return 3;
+  }
   return 0;
 }
 
@@ -348,6 +369,8 @@ void addPlayCommand(CLI::App& app) {
                        " (default: $DEEPHAUL_RENDER_DRIVER, else SDL's choice)")
       ->type_name("NAME");
   play->add_flag("--mute", options->mute, "start with the sound off");
+  play->add_flag("--check-texts", options->checkTexts,
+                 "exit with status 3 listing every text too big for its box or with a glyph no font has");
   play->callback([options, frames] {
     if (frames->count() > 0 && options->frames < 1)
       throw UsageError("--frames must be 1 or more (leave it out to play until the window is closed)");

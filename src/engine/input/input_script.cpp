@@ -228,6 +228,13 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       a.kind = ScriptAction::Kind::Screenshot;
       a.text = text(false);
       if (a.text.empty()) fail("`screenshot` needs a file name");
+    } else if (command == "publish") {
+      a.kind = ScriptAction::Kind::Publish;
+      if (!(words >> a.text)) fail("`publish` needs an event name");
+      std::string rest;
+      std::getline(words, rest);
+      const std::size_t from = rest.find_first_not_of(' ');
+      a.payload = from == std::string::npos ? std::string() : rest.substr(from);
     } else if (command == "quit") {
       a.kind = ScriptAction::Kind::Quit;
       end();

@@ -212,7 +212,7 @@ void BoatLevelSystem::onUpdate(float) {
   const float shown = bar.expSlider != nullptr ? bar.expSlider->value() : boatCurrentExp->value();
   if (bar.textOut != nullptr)
     bar.textOut->text =
-        fmt::format("{} {} ({}/{})", Translator::Translate("level"), boat.level, shown, needed);
+        fmt::format("{} {} ({}/{})", Translator::Translate("Level"), boat.level, shown, needed);
   if (bar.textLvl != nullptr) bar.textLvl->text = fmt::format("{}", boat.level);
 }
 

@@ -126,6 +126,7 @@ std::string Translator::Translate(std::string_view text, int langIdx) {
         return withLineBreaks(row[static_cast<std::size_t>(langIdx)]);
     }
   }
+  if (onMissing) onMissing(text);
   return std::string(text);
 }
 

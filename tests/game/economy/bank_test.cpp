@@ -108,7 +108,7 @@ TEST_F(BankTest, TheBankFillsEverySecondWhilePlaying) {
   b.w.frames(60 * 3 + 1);
   EXPECT_NEAR(b.content->value(), 3 * 53.0f / 60.0f, 1e-4f);
   EXPECT_TRUE(b.button->interactable);
-  EXPECT_EQ(b.text->text, "2.65 / 179");
+  EXPECT_EQ(b.text->text, "2 / 179") << "whole money: 2.65 held reads 2";
 }
 
 TEST_F(BankTest, TheContentNeverExceedsTheCapacity) {

@@ -143,7 +143,7 @@ TEST_F(Progression, ASaleOpensTheShopWhereClicksBuyAStatAndABoatPart) {
   const std::string& stats = widget("ShopWindow/Pages/BoatStats/Text").text()->text;
   EXPECT_NE(stats.find("Speed = " + FloatExtension::Format(BoatStats::GetSpeed()) + "\n"), std::string::npos)
       << stats;
-  EXPECT_NE(stats.find("Loot = " + FloatExtension::Format(BoatStats::GetCargo())), std::string::npos)
+  EXPECT_NE(stats.find("Cargo = " + FloatExtension::Format(BoatStats::GetCargo())), std::string::npos)
       << stats;
   EXPECT_NE(stats.find("Exp multiplier = x1"), std::string::npos) << stats;
 }
@@ -170,7 +170,7 @@ TEST_F(Progression, ANewBoatSwapsTheModelAndRaisesThePowerByAFifth) {
   // the strong thread and the storage, which start from the new boat's base.
   const float threadGain = attributeValue(AttributeId::strongThread) - 50.0f;
   EXPECT_NEAR(BoatStats::GetPower(), (power + threadGain) * 1.2f, 1e-3f * power);
-  EXPECT_EQ(widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "0 / 140upgrades");
+  EXPECT_EQ(widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "0 / 140 upgrades");
 }
 
 TEST_F(Progression, MedalsBoughtWithMetalsReachTheBoat) {

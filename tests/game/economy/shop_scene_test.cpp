@@ -138,7 +138,7 @@ TEST(ShopScene, AMarketRowBuysItsAttributeAndTheEvolutionPanelCounts) {
   EXPECT_FLOAT_EQ(attributeValue(AttributeId::turboEngine), 0.4f);
   EXPECT_FLOAT_EQ(s.wallet().Get(T::Caviar), 2.0f);
   EXPECT_EQ(turbo.findChild("Level")->text()->text, "Lvl 1/10");
-  EXPECT_EQ(s.widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "1 / 50upgrades");
+  EXPECT_EQ(s.widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "1 / 50 upgrades");
   EXPECT_EQ(store.getInt("turboEngineLevel"), 1);
 }
 

@@ -222,6 +222,30 @@ TEST_F(Spawning, ASpawnerThatIsFullAgainHidesItsPopUp) {
   EXPECT_FALSE(spawnerComponent().timerOutCurrent);
 }
 
+TEST_F(Spawning, TheCountdownHidesWhileTheBoatIsOverTheSpawnerSoItNeverCoversTheHull) {
+  const std::string popUp =
+      R"({"name": "PopUp", "scale": 0, "components": [{"type": "SpawnerTimerOutProvider"}]})";
+  const std::string objects = test::spawnerObject("Spawner", 100, 200, 2, 10, 4, 65, "Perch",
+                                                  R"(, "timerPrefab": "PopUp", "timerClearRadius": 12)");
+  std::string text = test::seaScene(objects, kPerch + "," + popUp, R"("FishSpawnSystem")");
+  const std::string marker = R"({"type": "SpawnTimeProvider", "time": 65})";
+  text.replace(text.find(marker), marker.size(), marker + R"(, {"type": "PopUpTimerProvider"})");
+  sea.load(text);
+  sea.addBoat({100, 0, 220});  // 20 away: near, and clear of the pop-up
+  sea.step();
+  catchFish(spawnerComponent().fishes[0]);
+  sea.step();
+  sea.step();
+  ASSERT_TRUE(spawnerComponent().timerOutCurrent);
+  sea.moveBoat({100, 0, 205});  // 5 away: the pop-up would sit on the hull
+  sea.step();
+  EXPECT_FALSE(spawnerComponent().timerOutCurrent);
+  sea.moveBoat({100, 0, 212});  // exactly the clear radius: shown again
+  sea.step();
+  sea.step();
+  EXPECT_TRUE(spawnerComponent().timerOutCurrent);
+}
+
 TEST_F(Spawning, AfterARespawnTheCountdownTextCountsTheNextPeriodDown) {
   const std::string popUp = R"({"name": "PopUp", "scale": 0,
       "components": [{"type": "Canvas"}, {"type": "SpawnerTimerOutProvider", "timeOut": "./Text"}],
