@@ -2,6 +2,7 @@
 // 60 s of wall time (60 times faster than real time). Reports the time per frame and the peak
 // memory of the process.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +18,14 @@ void playtestHour(benchmark::State& state) {
   const std::filesystem::path report = std::filesystem::temp_directory_path() /
                                        ("deephaul_bench_playtest_" + std::to_string(::getpid()) + ".json");
   nlohmann::json r;
+  // The process's CPU time over the run, every thread (the fish workers too).
+  auto cpuSeconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  const double cpuBefore = cpuSeconds();
   for (auto _ : state) {
     dh::app::PlaytestOptions options;
     options.enabled = true;
@@ -30,7 +39,9 @@ void playtestHour(benchmark::State& state) {
     std::ifstream in(report);
     r = nlohmann::json::parse(in);
   }
+  const double cpu = cpuSeconds() - cpuBefore;
   std::filesystem::remove(report);
+  state.counters["cpu_s"] = cpu;
   state.counters["us_per_frame"] = r.value("microsecondsPerFrame", 0.0);
   state.counters["peak_MB"] = r.value("peakMemoryMB", 0.0);
   state.counters["wall_s"] = r.value("wallSeconds", 0.0);
