@@ -420,7 +420,7 @@ void forEachGate(Runtime& runtime, F&& f) {
 }
 
 constexpr float passageSide = 12.0f;  // how far before and behind a gate the bot lines up
-constexpr float hullRadius = 2.0f;    // the boat's width for the casts
+constexpr float hullRadius = 1.2f;    // half the boat's width, for the casts
 }  // namespace
 
 bool Bot::clear(glm::vec2 a, glm::vec2 b) const {
@@ -735,10 +735,24 @@ void Bot::decide(const Seen& seen) {
         waypoint_ = glm::distance(way->second, glm::vec2(p.x, p.z)) > 1e-3f;
       }
     });
+    // Tucked behind a rock no straight way leaves from: head for the nearest base as the crow flies
+    // and let the detours find the way round, as before the gates.
+    if (!target_) {
+      for (const glm::vec2 b : bases_)
+        if (!target_ || glm::distance(b, seen.boat) < glm::distance(*target_, seen.boat)) target_ = b;
+      waypoint_ = false;
+    }
     return;
   }
   target_ = firstStep;
   waypoint_ = nearest && firstStep && glm::distance(*nearest, *firstStep) > 1e-3f;
+  // Nothing in reach from here (a rock hides every way): back towards a base, which finds its way.
+  if (!target_ && !bases.empty()) {
+    target_ = bases.front();
+    for (const glm::vec2 b : bases)
+      if (glm::distance(b, seen.boat) < glm::distance(*target_, seen.boat)) target_ = b;
+    waypoint_ = true;  // not a place to stop: the next look finds the fish again
+  }
 }
 
 void Bot::steer(const Seen& seen) {

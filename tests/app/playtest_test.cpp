@@ -119,6 +119,27 @@ TEST_F(Playtest, TheBotTakesTheFishWorthMostForItsTimeNotTheNearest) {
   EXPECT_GT(best, 2.5) << r.dump();
 }
 
+TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "150",
+                                         "--seed", "3", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  std::map<std::string, double> opened;
+  for (const json& g : r["gatesOpened"]) opened[g["name"].get<std::string>()] = g["seconds"].get<double>();
+  ASSERT_TRUE(opened.contains("StartWall")) << r["gatesOpened"].dump();
+  ASSERT_TRUE(opened.contains("Reef gate")) << r["gatesOpened"].dump();
+  // The wall opens with the first full hold, the gate with level 2 (the boat's level-up before it).
+  EXPECT_LT(opened["StartWall"], opened["Reef gate"]);
+  double levelTwo = -1.0;
+  for (const json& e : r["timeline"])
+    if (e["event"] == "levelUp" && e["detail"] == "boat level 2") levelTwo = e["t"].get<double>();
+  ASSERT_GT(levelTwo, 0.0);
+  EXPECT_NEAR(opened["Reef gate"], levelTwo + 1.0, 0.2) << "the camera reaches the gate 1 s after the level-up";
+  EXPECT_GE(r["zonesReached"].get<int>(), 2) << "through the Reef gate into the Reef Flats";
+  EXPECT_EQ(r["levelAt"]["3"].get<int>(), r["boatLevel"].get<int>());
+}
+
 TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
   struct Case {
     std::vector<std::string> args;
