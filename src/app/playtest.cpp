@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +114,8 @@ class Bot {
   [[nodiscard]] json report(double seconds, double wallSeconds) const;
   void drawChart(const std::filesystem::path& file) const;
   [[nodiscard]] const std::vector<Event>& timeline() const { return timeline_; }
+  // The main thread's CPU time spent in frame(), the bot's own share of the run.
+  [[nodiscard]] double cpuSeconds() const { return cpuSeconds_; }
 
  private:
   void look(Seen& seen);
@@ -125,8 +128,13 @@ class Bot {
   bool shop(const Seen& seen);
   // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.
   bool bank(const Seen& seen);
+  // The screen canvases that show, topmost first, laid out and handed to the pointer.
   void layOutCanvases();
-  [[nodiscard]] game::UILoseWindow* loseWindow() const;
+  // What the bot reads or clicks, looked up in the live scene once and again only after objects
+  // came, went or moved (a scene loaded, a popup made or destroyed); a window opened or closed only
+  // turns objects on or off, which the per-frame check of the canvases sees.
+  void lookUp();
+  [[nodiscard]] game::UILoseWindow* loseWindow() const { return loseWindow_; }
   // The ways through the sea: the open gates (and the start wall once open), each as the points
   // on its two sides; distances from the boat to them over clear water.
   void plan(const Seen& seen);
@@ -155,6 +163,7 @@ class Bot {
   input::InputSystem& input_;
   std::mt19937_64 random_;
   double now_ = 0.0;
+  double cpuSeconds_ = 0.0;
 
   // Decisions.
   enum class Goal { fish, sell };
@@ -192,6 +201,18 @@ class Bot {
   ecs::Entity gateToBuy_;
   std::optional<glm::vec2> gateSide_;
 
+  // Looked up once (see lookUp()).
+  std::optional<std::uint64_t> lookedUpAt_;  // the scene's structure version of the lookup
+  std::vector<CanvasPart*> screenCanvases_;  // every screen canvas of the live scene, in scene order
+  game::UILoseWindow* loseWindow_ = nullptr;
+  game::FillCargoToContin* startWall_ = nullptr;
+  game::OfflineReward* bankPanel_ = nullptr;
+  ecs::GlobalVariable<float>* cargoVariable_ = nullptr;
+  ecs::GlobalVariable<float>* fuelVariable_ = nullptr;
+  ecs::GlobalVariable<int>* levelVariable_ = nullptr;
+  ecs::GlobalVariable<float>* bankVariable_ = nullptr;
+  std::optional<ecs::Filter> boats_;
+
   // What happened.
   Seen last_;
   bool started_ = false;
@@ -209,28 +230,54 @@ class Bot {
   std::vector<std::pair<int, int>> levelAt_;  // game minute, boat level
 };
 
-void Bot::layOutCanvases() {
-  canvases_.clear();
+void Bot::lookUp() {
+  SceneGraph& graph = runtime_.graph();
+  lookedUpAt_ = graph.structureVersion();
+  screenCanvases_.clear();
+  loseWindow_ = nullptr;
+  startWall_ = nullptr;
   struct Walk {
-    std::vector<std::pair<int, ui::Canvas*>>& out;
+    Bot& bot;
     void operator()(Transform& t) {
       SceneObject& o = t.object();
-      if (!o.activeSelf() || !o.isLive()) return;
-      if (auto* c = o.part<CanvasPart>();
-          c != nullptr && c->enabled && o.part<render::WorldCanvasPart>() == nullptr) {
-        c->canvas().setScreenSize(screenSize);
-        out.emplace_back(c->sortOrder, &c->canvas());
-      }
+      if (!o.isLive()) return;
+      if (auto* c = o.part<CanvasPart>(); c != nullptr && o.part<render::WorldCanvasPart>() == nullptr)
+        bot.screenCanvases_.push_back(c);
+      if (bot.loseWindow_ == nullptr) bot.loseWindow_ = o.behaviour<game::UILoseWindow>();
+      if (bot.startWall_ == nullptr) bot.startWall_ = o.behaviour<game::FillCargoToContin>();
       for (Transform* child : t.children()) (*this)(*child);
     }
   };
-  for (Transform* root : runtime_.graph().roots()) Walk{canvases_}(*root);
+  for (Transform* root : graph.roots()) Walk{*this}(*root);
+  SceneObject* panel = graph.find("ShopScreen/BankPanel");
+  bankPanel_ = panel != nullptr ? panel->behaviour<game::OfflineReward>() : nullptr;
+  // The globals come with the scenes that declare them, which changed the structure too.
+  ecs::Globals& globals = runtime_.world().globals();
+  cargoVariable_ = dynamic_cast<ecs::GlobalVariable<float>*>(globals.findByName("boatCurrentCargo"));
+  fuelVariable_ = dynamic_cast<ecs::GlobalVariable<float>*>(globals.findByName("boatCurrentFuel"));
+  levelVariable_ = dynamic_cast<ecs::GlobalVariable<int>*>(globals.findByName("boatCurrentLevel"));
+  bankVariable_ = dynamic_cast<ecs::GlobalVariable<float>*>(globals.findByName("bank.reward"));
+}
+
+void Bot::layOutCanvases() {
+  if (lookedUpAt_ != runtime_.graph().structureVersion()) lookUp();
+  canvases_.clear();
+  for (CanvasPart* c : screenCanvases_) {
+    // Shown: enabled, on an object that is on with every object above it.
+    if (!c->enabled || !c->object().activeInHierarchy()) continue;
+    c->canvas().setScreenSize(screenSize);
+    canvases_.emplace_back(c->sortOrder, &c->canvas());
+  }
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
-  topmostFirst_.clear();
-  for (const auto& [order, canvas] : canvases_) topmostFirst_.push_back(canvas);
-  for (ui::Canvas* c : topmostFirst_) input::UiPointer::layoutScrollViews(*c);
-  input_.ui().setCanvases(topmostFirst_);
+  const bool same = std::equal(canvases_.begin(), canvases_.end(), topmostFirst_.begin(), topmostFirst_.end(),
+                               [](const auto& a, const ui::Canvas* b) { return a.second == b; });
+  if (!same) {
+    topmostFirst_.clear();
+    for (const auto& [order, canvas] : canvases_) topmostFirst_.push_back(canvas);
+    input_.ui().setCanvases(topmostFirst_);
+  }
+  input_.ui().layoutScrollViews();
 }
 
 // The widget at `path` (names below its canvas, "ShopWindow/Close") on any screen canvas, clicked at its
@@ -372,21 +419,6 @@ bool Bot::bank(const Seen& seen) {
   return true;
 }
 
-game::UILoseWindow* Bot::loseWindow() const {
-  for (Transform* root : runtime_.graph().roots()) {
-    struct Find {
-      game::UILoseWindow* operator()(Transform& t) const {
-        if (auto* p = t.object().behaviour<game::UILoseWindow>()) return p;
-        for (Transform* c : t.children())
-          if (auto* p = (*this)(*c)) return p;
-        return nullptr;
-      }
-    };
-    if (auto* p = Find{}(*root)) return p;
-  }
-  return nullptr;
-}
-
 namespace {
 // The gates of the sea as the bot sees them: the object, its centre, the way through (its forward
 // axis) and whether its barrier lets the boat by.
@@ -398,7 +430,7 @@ struct GateView {
 };
 
 template <class F>
-void forEachGate(Runtime& runtime, F&& f) {
+void forEachGate(Runtime& runtime, const game::FillCargoToContin* wall, F&& f) {
   ecs::World& w = runtime.world();
   w.each<game::GateComponent>(w.filter().with<game::GateComponent>().build(),
                               [&](ecs::Entity, game::GateComponent& g) {
@@ -409,14 +441,11 @@ void forEachGate(Runtime& runtime, F&& f) {
                                            g.barrierCollider != nullptr && !g.barrierCollider->enabled});
                               });
   // The start wall is a gate of its own kind: open once its wall stops colliding.
-  for (Transform* root : runtime.graph().roots()) {
-    auto* wall = root->object().behaviour<game::FillCargoToContin>();
-    if (wall == nullptr || wall->gate == nullptr) continue;
-    const Collider* c = wall->gate->object().part<Collider>();
-    const glm::vec3 p = wall->gate->position();
-    const glm::vec3 fw = wall->gate->forward();
-    f(GateView{&root->object(), {p.x, p.z}, glm::normalize(glm::vec2(fw.x, fw.z)), c != nullptr && !c->enabled});
-  }
+  if (wall == nullptr || wall->gate == nullptr) return;
+  const Collider* c = wall->gate->object().part<Collider>();
+  const glm::vec3 p = wall->gate->position();
+  const glm::vec3 fw = wall->gate->forward();
+  f(GateView{&wall->object(), {p.x, p.z}, glm::normalize(glm::vec2(fw.x, fw.z)), c != nullptr && !c->enabled});
 }
 
 constexpr float passageSide = 12.0f;  // how far before and behind a gate the bot lines up
@@ -435,7 +464,7 @@ bool Bot::clear(glm::vec2 a, glm::vec2 b) const {
 
 void Bot::plan(const Seen& seen) {
   nodes_.assign(1, seen.boat);
-  forEachGate(runtime_, [&](const GateView& g) {
+  forEachGate(runtime_, startWall_, [&](const GateView& g) {
     if (!g.open) return;
     nodes_.push_back(g.centre - g.forward * passageSide);
     nodes_.push_back(g.centre + g.forward * passageSide);
@@ -545,7 +574,7 @@ bool Bot::buyGate(const Seen& seen) {
 
 void Bot::noteGatesAndZones(const Seen& seen) {
   std::size_t i = 0;
-  forEachGate(runtime_, [&](const GateView& g) {
+  forEachGate(runtime_, startWall_, [&](const GateView& g) {
     const std::string& name = g.object->name();
     const bool known = std::find(gatesSeenOpen_.begin(), gatesSeenOpen_.end(), name) != gatesSeenOpen_.end();
     if (g.open && !known) {
@@ -573,9 +602,9 @@ void Bot::look(Seen& seen) {
   seen = Seen{};
   game::Variables* vars = game::Variables::instance;
   if (vars == nullptr || vars->currency == nullptr) return;
-  ecs::Filter boats = w.filter().with<game::BoatComponent, game::InitializedMarker>().build();
+  if (!boats_) boats_ = w.filter().with<game::BoatComponent, game::InitializedMarker>().build();
   bool found = false;
-  w.each<game::BoatComponent>(boats, [&](ecs::Entity e, game::BoatComponent& boat) {
+  w.each<game::BoatComponent>(*boats_, [&](ecs::Entity e, game::BoatComponent& boat) {
     if (found || boat.transform == nullptr) return;
     found = true;
     const glm::vec3 p = boat.transform->position();
@@ -589,10 +618,8 @@ void Bot::look(Seen& seen) {
     seen.fuelPerSecond = static_cast<float>(boat.fuelPerSec) * 60.0f;  // per fixed 1/60 s step
   });
   if (!found) return;
-  if (auto* cargo = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("boatCurrentCargo")))
-    seen.cargo = cargo->value();
-  if (auto* fuel = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("boatCurrentFuel")))
-    seen.fuel = fuel->value();
+  if (cargoVariable_ != nullptr) seen.cargo = cargoVariable_->value();
+  if (fuelVariable_ != nullptr) seen.fuel = fuelVariable_->value();
   const game::CurrencyDictionary& wallet = vars->currency->value();
   if (const game::CurrencyData* money = wallet.find(game::Currency::Type::Money)) seen.money = money->value;
   seen.statLevels.assign(game::buy_types::statTypeCount, -1);
@@ -600,12 +627,9 @@ void Bot::look(Seen& seen) {
     const auto i = static_cast<std::size_t>(type);
     if (v != nullptr && i < seen.statLevels.size()) seen.statLevels[i] = v->value();
   });
-  if (auto* level = dynamic_cast<ecs::GlobalVariable<int>*>(w.globals().findByName("boatCurrentLevel")))
-    seen.boatLevel = level->value();
-  if (auto* content = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("bank.reward")))
-    seen.bank = content->value();
-  if (SceneObject* panel = runtime_.graph().find("ShopScreen/BankPanel"))
-    if (auto* reward = panel->behaviour<game::OfflineReward>()) seen.bankCapacity = reward->capacity();
+  if (levelVariable_ != nullptr) seen.boatLevel = levelVariable_->value();
+  if (bankVariable_ != nullptr) seen.bank = bankVariable_->value();
+  if (bankPanel_ != nullptr) seen.bankCapacity = bankPanel_->capacity();
   seen.ready = true;
 }
 
@@ -784,7 +808,26 @@ void Bot::steer(const Seen& seen) {
   input_.setScriptedAxes(glm::normalize(dir), true);
 }
 
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double processCpuSeconds() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void Bot::frame() {
+  const double cpuAtStart = threadCpuSeconds();
+  struct Spent {
+    double& total;
+    double start;
+    ~Spent() { total += threadCpuSeconds() - start; }
+  } spent{cpuSeconds_, cpuAtStart};
   now_ = time().time;
   layOutCanvases();
   input_.beginFrame();
@@ -960,6 +1003,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   runtime.onInput = [&] { bot.frame(); };
 
   const auto started = std::chrono::steady_clock::now();
+  const double cpuAtStart = processCpuSeconds();
   try {
     runtime.scenes().loadScene("boot");
   } catch (const SceneLoadError& e) {
@@ -967,13 +1011,14 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   }
   const long frames = std::lround(run.seconds / runtimeOptions.fixedStep);
   const SceneLoadOperation* failed = nullptr;
+  FailedLoadWatch loads;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
     if (run.startTime) Clock::device().advance(time().unscaledDeltaTime);
-    if ((i & 63) == 0) failed = failedSceneLoad(runtime.graph());
+    failed = loads.check(runtime.scenes());
   }
-  if (failed == nullptr) failed = failedSceneLoad(runtime.graph());
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double cpu = processCpuSeconds() - cpuAtStart;
   const double played = time().time;
   json report = bot.report(played, wall);
   runtime.quit();
@@ -987,6 +1032,9 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   report["framesPerSecondOfWall"] = wall > 0 ? std::round(frames / wall) : 0.0;
   report["microsecondsPerFrame"] = frames > 0 ? std::round(wall / frames * 1e7) / 10.0 : 0.0;
   report["peakMemoryMB"] = std::round(peakMemoryMegabytes() * 10.0) / 10.0;
+  // Every thread's (the fish workers' too), and the bot's own on the main thread.
+  report["cpuSeconds"] = std::round(cpu * 1000.0) / 1000.0;
+  report["botCpuSeconds"] = std::round(bot.cpuSeconds() * 1000.0) / 1000.0;
   if (!options.report.empty()) {
     std::ofstream out(options.report);
     out << report.dump(1) << "\n";
@@ -1015,6 +1063,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   std::printf("longest gap     %.1f s\n", report["longestGap"].get<double>());
   std::printf("wall time       %.3f s (%.1f us a frame, peak memory %.1f MB)\n", wall,
               report["microsecondsPerFrame"].get<double>(), report["peakMemoryMB"].get<double>());
+  std::printf("cpu time        %.3f s (the bot %.3f s)\n", cpu, bot.cpuSeconds());
 }
 
 }  // namespace dh::app
