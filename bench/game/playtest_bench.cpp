@@ -3,7 +3,6 @@
 // under 10 %. Reports wall and CPU seconds, the bot's share, the time per frame and the peak memory
 // of the process.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,14 +18,6 @@ void playtestHour(benchmark::State& state) {
   const std::filesystem::path report = std::filesystem::temp_directory_path() /
                                        ("deephaul_bench_playtest_" + std::to_string(::getpid()) + ".json");
   nlohmann::json r;
-  // The process's CPU time over the run, every thread (the fish workers too).
-  auto cpuSeconds = [] {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-  };
-  const double cpuBefore = cpuSeconds();
   for (auto _ : state) {
     dh::app::PlaytestOptions options;
     options.enabled = true;
@@ -42,9 +33,7 @@ void playtestHour(benchmark::State& state) {
     std::ifstream in(report);
     r = nlohmann::json::parse(in);
   }
-  const double cpu = cpuSeconds() - cpuBefore;
   std::filesystem::remove(report);
-  state.counters["cpu_s"] = cpu;
   state.counters["us_per_frame"] = r.value("microsecondsPerFrame", 0.0);
   state.counters["peak_MB"] = r.value("peakMemoryMB", 0.0);
   state.counters["wall_s"] = r.value("wallSeconds", 0.0);
@@ -53,6 +42,7 @@ void playtestHour(benchmark::State& state) {
   state.counters["bot_cpu_pct"] = cpu > 0.0 ? 100.0 * r.value("botCpuSeconds", 0.0) / cpu : 0.0;
   state.counters["catches"] = r.value("catches", 0);
   state.counters["boat_level"] = r.value("boatLevel", 0);
+  state.counters["zones"] = r.value("zonesReached", 0);
 }
 BENCHMARK(playtestHour)->Name("game/playtest_hour")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
