@@ -35,12 +35,15 @@
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_compose.hpp"
 #include "engine/scene/scene_error.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/visual.hpp"
 #include "engine/store/device_store.hpp"
 #include "engine/store/store_snapshot.hpp"
 #include "game/state/currency.hpp"
 #include "game/state/variables.hpp"
+#include "game/zones/zone_components.hpp"
 
 namespace dh::app {
 
@@ -264,6 +267,24 @@ std::vector<std::string> checkGameStart(const fs::path& content, log::Capture& c
   return problems;
 }
 
+void listBuyGates(Runtime& runtime, const LoadedScene& scene, std::vector<std::string>& out) {
+  ecs::World& w = runtime.world();
+  struct Walk {
+    ecs::World& w;
+    std::vector<std::string>& out;
+    void operator()(const SceneObject& o) const {
+      if (o.entity() && w.has<game::BuyTypeMarker>(o.entity()))
+        if (const auto* g = w.tryGet<game::GateComponent>(o.entity()))
+          out.push_back(fmt::format("buy gate {}: saveId {} (\"gateLastOnline {}\"), level {}, {} {}{}", o.path(),
+                                    g->saveId, g->saveId, g->requiredLevel, g->cost.value,
+                                    game::currencyTypeName(g->cost.type),
+                                    g->openTime > 0 ? fmt::format(", open {} s", g->openTime) : ""));
+      for (const Transform* c : o.transform().children()) (*this)(c->object());
+    }
+  };
+  for (const SceneObject* root : scene.roots) Walk{w, out}(*root);
+}
+
 void runContentCheck(const std::string& dirArg) {
   const fs::path content = contentArg(dirArg);
   std::vector<ContentFile> files = findContentFiles(content, Keep::order);
@@ -276,6 +297,7 @@ void runContentCheck(const std::string& dirArg) {
   std::vector<bool> ok(files.size(), false);
   std::vector<std::string> errors;
   std::vector<std::string> reported;  // the logged errors already listed under a file
+  std::vector<std::string> buyGates;
   std::size_t objects = 0, templates = 0;
   log::Capture quiet;  // load-time log lines are not the check's output
   for (std::size_t k = 0; k < order.order.size(); ++k) {
@@ -304,6 +326,7 @@ void runContentCheck(const std::string& dirArg) {
         errors.push_back(files[i].path.string() + ": " + e);
         reported.push_back(std::move(e));
       }
+      listBuyGates(*sandbox.runtime, scene, buyGates);
       for (const SceneObject* root : scene.roots) objects += countObjects(*root);
       templates += scene.templates.size();
     } catch (const SceneLoadError& e) {
@@ -338,6 +361,9 @@ void runContentCheck(const std::string& dirArg) {
     exitCode() = 1;
     return;
   }
+  // A buy gate's purchase is saved under its number, its place under its parent: an edit that moves
+  // a gate moves a saved purchase to another one, and shows here.
+  for (const std::string& g : buyGates) std::printf("%s\n", g.c_str());
   std::printf("content check: %zu files, %zu objects, %zu templates, no errors\n", files.size(), objects,
               templates);
 }
@@ -459,11 +485,21 @@ std::string mapLabel(const MapKind& kind, const SceneObject& o, const json& raw,
       if (auto l = p->find("FishLvl"); l != p->end()) return "L" + numberText(*l);
     return {};
   }
-  if (k == "gate" || k == "zone")
+  if (k == "gate" || k == "zone") {
+    // A buy gate shows its price (and its hours open), a level gate its level.
+    if (const auto* gate = o.entity() ? o.graph().world()->tryGet<game::GateComponent>(o.entity()) : nullptr) {
+      const bool buy = o.graph().world()->has<game::BuyTypeMarker>(o.entity());
+      if (buy)
+        return fmt::format("{} ({} {}{}, level {})", o.name(), numberText(json(gate->cost.value)),
+                           game::currencyTypeName(gate->cost.type),
+                           gate->openTime > 0 ? fmt::format(" for {} s", gate->openTime) : "", gate->requiredLevel);
+      return fmt::format("{} (level {})", o.name(), gate->requiredLevel);
+    }
     for (const char* component : {"GateProvider", "ZoneProvider"})
       if (const json* g = componentOf(raw, component))
         if (auto l = g->find("requiredLevel"); l != g->end())
           return o.name() + " (level " + numberText(*l) + ")";
+  }
   if (k == "mine")
     if (const json* m = componentOf(raw, "MineProvider"))
       if (auto n = m->find("mineName"); n != m->end() && n->is_string()) return n->get<std::string>();
@@ -716,7 +752,41 @@ constexpr Rgba seaColour = Rgba::hex(0x0e4a70);
 // The legend's column right of the map, in pixels.
 constexpr int mapLegendWidth = 260;
 
-void drawMap(const MapContent& map, int width, int height, const fs::path& out) {
+// Where a label goes: the first of a few places around its marker that covers no label placed
+// before it (nor the legend); the last place when all are taken.
+struct LabelBox {
+  glm::vec2 lo, hi;
+  [[nodiscard]] bool overlaps(const LabelBox& o) const {
+    return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
+  }
+};
+
+glm::vec2 placeLabel(std::vector<LabelBox>& placed, glm::vec2 marker, float radius, glm::vec2 size, float right) {
+  const glm::vec2 tries[] = {{radius + 3.0f, -size.y * 0.5f},
+                             {-radius - 3.0f - size.x, -size.y * 0.5f},
+                             {-size.x * 0.5f, -radius - 3.0f - size.y},
+                             {-size.x * 0.5f, radius + 3.0f},
+                             {radius + 3.0f, -size.y * 1.5f - 2.0f},
+                             {radius + 3.0f, size.y * 0.5f + 2.0f},
+                             {-radius - 3.0f - size.x, -size.y * 1.5f - 2.0f},
+                             {-radius - 3.0f - size.x, size.y * 0.5f + 2.0f},
+                             {-size.x * 0.5f, -radius - 6.0f - 2.0f * size.y},
+                             {-size.x * 0.5f, radius + 6.0f + size.y}};
+  glm::vec2 at = marker + tries[0];
+  for (const glm::vec2 t : tries) {
+    const LabelBox box{marker + t, marker + t + size};
+    if (box.hi.x > right) continue;
+    if (std::none_of(placed.begin(), placed.end(), [&](const LabelBox& b) { return b.overlaps(box); })) {
+      at = marker + t;
+      break;
+    }
+  }
+  placed.push_back({at, at + size});
+  return at;
+}
+
+void drawMap(const MapContent& map, int width, int height, const fs::path& out,
+             std::optional<std::pair<glm::vec2, glm::vec2>> view = std::nullopt) {
   Image image(width, height, seaColour);
   Canvas canvas(image);
   const int legendWidth = mapLegendWidth;
@@ -741,6 +811,10 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out) 
       extend(s.centre, s.radius);
   }
   for (const Marker& m : map.markers) extend(m.at, 1.0f);
+  if (view) {
+    lo = view->first;
+    hi = view->second;
+  }
   const glm::vec2 span = glm::max(hi - lo, glm::vec2(1.0f));
   const float margin = 24.0f;
   const float scale = std::min((mapWidth - 2 * margin) / span.x, (height - 2 * margin) / span.y);
@@ -777,13 +851,24 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out) 
     canvas.fillCircle(q, m.kind->markerRadius + 1.5f, {0, 0, 0, 220});
     canvas.fillCircle(q, m.kind->markerRadius, m.kind->colour);
   }
-  for (const Marker& m : map.markers) {
-    if (m.label.empty()) continue;
-    const glm::vec2 q = toPixel(m.at);
-    const bool small = std::string_view(m.kind->kind) == "fish";
-    canvas.text(m.label, static_cast<int>(q.x + m.kind->markerRadius + 3), static_cast<int>(q.y - 8),
-                small ? 10 : 13, small ? Rgba::hex(0xe8ffd0) : Rgba::hex(0xffffff));
-  }
+  // Labels of the big things first (gates, bases, structures), fish last: the important ones get
+  // the best places; none covers another.
+  std::vector<LabelBox> placed;
+  for (const bool fishPass : {false, true})
+    for (const Marker& m : map.markers) {
+      if (m.label.empty()) continue;
+      const bool small = std::string_view(m.kind->kind) == "fish";
+      if (small != fishPass) continue;
+      const glm::vec2 q = toPixel(m.at);
+      if (q.x < 0.0f || q.y < 0.0f || q.x > static_cast<float>(mapWidth) || q.y > static_cast<float>(height))
+        continue;
+      const int size = small ? 10 : 13;
+      const glm::vec2 box(static_cast<float>(m.label.size()) * static_cast<float>(size) * 0.58f + 2.0f,
+                          static_cast<float>(size) + 4.0f);
+      const glm::vec2 at = placeLabel(placed, q, m.kind->markerRadius, box, static_cast<float>(mapWidth));
+      canvas.text(m.label, static_cast<int>(at.x), static_cast<int>(at.y), size,
+                  small ? Rgba::hex(0xe8ffd0) : Rgba::hex(0xffffff));
+    }
 
   // The legend: the kinds present, the scale bar, the files left out.
   canvas.fillRect(mapWidth, 0, legendWidth, height, {10, 20, 30, 255});
@@ -823,6 +908,15 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out) 
   render::writePng(out, image);
 }
 
+// The start area (the lagoon and the Reef gate), drawn again at a scale where it can be read.
+const std::pair<glm::vec2, glm::vec2> startArea{{-110.0f, -60.0f}, {110.0f, 190.0f}};
+
+fs::path insetPath(const fs::path& out) {
+  fs::path p = out;
+  p.replace_filename(out.stem().string() + "-start" + out.extension().string());
+  return p;
+}
+
 void runMap(const std::string& outArg, const std::string& dirArg, int size) {
   if (size < 200 || size > 8192) throw UsageError("--size must be 200 to 8192 pixels");
   const fs::path content = contentArg(dirArg);
@@ -837,10 +931,12 @@ void runMap(const std::string& outArg, const std::string& dirArg, int size) {
   for (const std::string& s : map.skipped) std::fprintf(stderr, "deephaul: not drawn: %s\n", s.c_str());
   try {
     drawMap(map, size + mapLegendWidth, size, outArg);
+    drawMap(map, size + mapLegendWidth, size, insetPath(outArg), startArea);
   } catch (const std::exception& e) {
     throw UsageError(e.what());
   }
   std::printf("%s: %zu shapes, %zu marked objects\n", outArg.c_str(), map.shapes.size(), map.markers.size());
+  std::printf("%s: the start area\n", insetPath(outArg).string().c_str());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -175,6 +175,38 @@ TEST_F(ToolsWorld, MapDrawsTheSeaScaledToFit) {
   EXPECT_GT(marked, 4);
 }
 
+TEST_F(ToolsWorld, ContentCheckListsEveryBuyGateOfTheSeaWithTheNumberItsPurchaseIsSavedUnder) {
+  const ProcessResult run = runDeephaul({"tools", "content", "check"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // Saved purchases follow these numbers: a gate moved under its parent would take another's.
+  for (const char* line : {"buy gate BuyGates/Kelp gate: saveId 0 (\"gateLastOnline 0\"), level 3, 1500 Money",
+                           "buy gate BuyGates/Maw gate: saveId 1 (\"gateLastOnline 1\"), level 9, 20 SnowFlake, open 600 s"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+TEST_F(ToolsWorld, MapDrawsTheStartAreaBesideTheWholeSea) {
+  const fs::path out = dir_ / "sea.png";
+  const ProcessResult run = runDeephaul({"tools", "map", out.string(), "--size", "400"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const fs::path inset = dir_ / "sea-start.png";
+  ASSERT_TRUE(fs::exists(inset)) << run.out;
+  const dh::render::Image whole = dh::render::readPng(out);
+  const dh::render::Image start = dh::render::readPng(inset);
+  EXPECT_EQ(start.height, whole.height);
+  // The lagoon's islands (their sand colour, #c2b280) fill a good part of the start picture; in the whole sea they are a
+  // few pixels.
+  auto sand = [](const dh::render::Image& im) {
+    int n = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.height; ++x) {
+        const dh::render::Rgba c = im.at(x, y);
+        if (std::abs(c.r - 0xc2) < 10 && std::abs(c.g - 0xb2) < 10 && std::abs(c.b - 0x80) < 10) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(sand(start), 10 * std::max(sand(whole), 1)) << sand(start) << " against " << sand(whole);
+}
+
 TEST_F(ToolsWorld, MapRefusesAnUnwritablePath) {
   // Missing folders are made, so the path goes through a plain file, which no user can write under.
   std::ofstream(dir_ / "plain") << "x";

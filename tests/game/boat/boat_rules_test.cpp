@@ -95,7 +95,7 @@ TEST_F(Rules, ReviveGoesToTheNearestBaseWithinAThousandElseToTheOrigin) {
     glm::vec3 wreck;
     glm::vec3 revivedAt;
   };
-  for (const Case c : {Case{{300.0f, 0.0f, 200.0f}, {0.0f, 0.0f, -10.0f}},
+  for (const Case c : {Case{{300.0f, 0.0f, 50.0f}, {0.0f, 0.0f, -10.0f}},
                        Case{{2000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}}) {
     SCOPED_TRACE(c.wreck.x);
     teleport(c.wreck);
