@@ -1,11 +1,13 @@
 // The real main scene with a sea that grows: extra spawners of ten fish each, 40 units apart on a
 // square grid around the start, while the boat sails a slow circle through them.
 // game/frame_fish_scale/N: one whole runtime step (physics, behaviours, the world's systems,
-// particles) with N living fish; ns_per_fish is the frame's CPU time divided by the fish in play,
+// particles) with N living fish; ns_per_fish is the frame's wall time divided by the fish in play,
 // so a frame that costs in proportion to the sea keeps it flat from 500 to 8000 fish.
 // The fish movement runs on one worker, as the goal asks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -109,11 +111,14 @@ void fishScale(benchmark::State& state) {
   for (int i = 0; i < 240; ++i) frame();
   const std::size_t fish = countFish(world);
 
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) frame();
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   state.counters["fish"] = static_cast<double>(fish);
-  state.counters["ns_per_fish"] = benchmark::Counter(static_cast<double>(fish) * 1e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  // Wall time of the timed frames per frame and fish (the frame waits for its fish worker).
+  state.counters["ns_per_fish"] =
+      ns / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
+      static_cast<double>(std::max<std::size_t>(fish, 1));
   runtime->quit();
   tween::tweens().killAll();
   runtime.reset();

@@ -171,8 +171,8 @@ int runPlay(const PlayOptions& o) {
     size = renderer.size();
     input.setScreenSize(glm::vec2(size));
     scene.prepare(runtime.graph());
-    for (ui::Canvas* c : scene.screenCanvases()) input::UiPointer::layoutScrollViews(*c);
     input.ui().setCanvases(scene.screenCanvases());
+    input.ui().layoutScrollViews();
     input.beginFrame();
     shotThisFrame.clear();
     if (script) {

@@ -109,9 +109,9 @@ class SceneGraph {
   // How many times the frame's behaviour list was rebuilt (it is rebuilt only in frames that
   // follow a change of the hierarchy or of an object's activity).
   [[nodiscard]] std::uint64_t behaviourListBuilds() const { return behaviourListBuilds_; }
-  // Changes with every object made, destroyed, renamed, reparented, reordered or (de)activated: a
-  // reference found by name or position in the hierarchy that was checked at one version is still
-  // right while the version stays.
+  // Moves whenever objects come to life, are destroyed, renamed, reparented, reordered or
+  // (de)activated: what was looked up in the live scene by name or place (the playtest bot's
+  // canvases, a fish's control object) stays good while it stands still.
   [[nodiscard]] std::uint64_t structureVersion() const { return structureVersion_; }
 
   // The observer hears poseChanged for this object whenever its world pose may have changed (its
