@@ -122,6 +122,40 @@ void addFixtures(b2Body* body, const Shape& shape, bool isTrigger, std::uint32_t
   }
 }
 
+// A circle, box or polygon of one fixture that stays the same kind of shape takes its new size in
+// place: a scale tween then costs no fixtures and no contacts. False when the fixtures must be made
+// anew (another kind, a chain); bad input throws before anything changes.
+bool reshapeInPlace(b2Body* body, const Shape& shape) {
+  b2Fixture* f = body->GetFixtureList();
+  if (f == nullptr || f->GetNext() != nullptr) return false;
+  b2Shape* current = f->GetShape();
+  if (const auto* circle = std::get_if<CircleShape>(&shape)) {
+    if (current->GetType() != b2Shape::e_circle) return false;
+    if (!(circle->radius > 0.0f)) throw std::invalid_argument("physics: a circle needs a positive radius");
+    auto* c = static_cast<b2CircleShape*>(current);
+    c->m_radius = circle->radius;
+    c->m_p = toB2(circle->center);
+  } else if (const auto* box = std::get_if<BoxShape>(&shape)) {
+    if (current->GetType() != b2Shape::e_polygon) return false;
+    if (!(box->halfExtents.x > 0.0f && box->halfExtents.y > 0.0f))
+      throw std::invalid_argument("physics: a box needs positive half extents");
+    static_cast<b2PolygonShape*>(current)->SetAsBox(box->halfExtents.x, box->halfExtents.y, toB2(box->center),
+                                                    box->angle);
+  } else if (const auto* poly = std::get_if<PolygonShape>(&shape)) {
+    if (current->GetType() != b2Shape::e_polygon) return false;
+    checkConvex(poly->vertices);
+    std::array<b2Vec2, b2_maxPolygonVertices> points;
+    for (std::size_t i = 0; i < poly->vertices.size(); ++i) points[i] = toB2(poly->vertices[i]);
+    static_cast<b2PolygonShape*>(current)->Set(points.data(), static_cast<int32>(poly->vertices.size()));
+  } else {
+    return false;
+  }
+  // Setting the pose it has refreshes the fixture's box in the broad phase; mass follows the size.
+  body->SetTransform(body->GetPosition(), body->GetAngle());
+  if (body->GetType() == b2_dynamicBody) body->ResetMassData();
+  return true;
+}
+
 // Keeps the world's "batch running" count up for as long as a batch may read the world.
 class BatchGuard {
  public:
@@ -176,7 +210,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
   std::deque<std::string> tags{std::string()};  // interned; a deque keeps views into it valid
   std::vector<Pair> pairs;                      // overlapping (trigger, other), sorted
   std::vector<Pair> scratchPairs;
-  std::vector<std::uint32_t> scratchOthers;
+  std::vector<std::uint32_t> movers;  // slots of kinematic and velocity-driven bodies
   std::vector<TriggerEvent> events;
   double accumulator = 0.0;
   mutable std::atomic<int> batchesRunning{0};
@@ -285,40 +319,45 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     return layersCollide(a.layer, b.layer);
   }
 
-  void findOverlaps(std::uint32_t triggerIndex) {
+  // Every pair the moving collider makes now, from either side: (it, other) when it is a trigger,
+  // (trigger, it) for each trigger it overlaps.
+  void findOverlaps(std::uint32_t index) {
     struct Query : b2QueryCallback {
       Impl* impl;
       std::uint32_t self;
       const b2Fixture* fixture;
       bool ReportFixture(b2Fixture* other) override {
-        std::uint32_t index = slotOf(other);
-        if (index == self || !impl->mayTouch(impl->slots[self], impl->slots[index])) return true;
+        std::uint32_t found = slotOf(other);
+        const Slot& a = impl->slots[self];
+        const Slot& b = impl->slots[found];
+        if (found == self || !(a.trigger || b.trigger) || !impl->mayTouch(a, b)) return true;
         if (b2TestOverlap(fixture->GetShape(), 0, other->GetShape(), 0, fixture->GetBody()->GetTransform(),
                           other->GetBody()->GetTransform())) {
-          impl->scratchOthers.push_back(index);
+          if (a.trigger) impl->scratchPairs.push_back({self, found});
+          if (b.trigger) impl->scratchPairs.push_back({found, self});
         }
         return true;
       }
     };
-    scratchOthers.clear();
-    b2Body* body = slots[triggerIndex].body;
+    b2Body* body = slots[index].body;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
       Query query;
       query.impl = this;
-      query.self = triggerIndex;
+      query.self = index;
       query.fixture = f;
       world.QueryAABB(&query, f->GetAABB(0));
     }
-    std::sort(scratchOthers.begin(), scratchOthers.end());
-    scratchOthers.erase(std::unique(scratchOthers.begin(), scratchOthers.end()), scratchOthers.end());
-    for (std::uint32_t other : scratchOthers) scratchPairs.push_back({triggerIndex, other});
   }
 
   void updateTriggers() {
+    // Two static bodies never touch, so every pair has a kinematic or velocity-driven member: looking
+    // up the pairs of those few, from both sides, finds every pair there is, however many static
+    // colliders (fish, zones, walls) the sea holds or were teleported since the last step.
     scratchPairs.clear();
-    for (std::uint32_t i = 0; i < slots.size(); ++i) {
-      if (slots[i].alive && slots[i].enabled && slots[i].trigger) findOverlaps(i);
-    }
+    for (std::uint32_t index : movers)
+      if (slots[index].enabled) findOverlaps(index);
+    std::sort(scratchPairs.begin(), scratchPairs.end());
+    scratchPairs.erase(std::unique(scratchPairs.begin(), scratchPairs.end()), scratchPairs.end());
     // Both lists are sorted: a merge tells the new, the kept and the ended pairs apart in order.
     std::size_t a = 0, b = 0;
     while (a < pairs.size() || b < scratchPairs.size()) {
@@ -336,10 +375,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
   void fixedStep() {
     float fastest = 0.0f;
-    for (const Slot& s : slots) {
-      if (s.alive && s.enabled && s.kind != BodyKind::staticBody) {
-        fastest = std::max(fastest, s.body->GetLinearVelocity().Length());
-      }
+    for (std::uint32_t index : movers) {
+      const Slot& s = slots[index];
+      if (s.enabled) fastest = std::max(fastest, s.body->GetLinearVelocity().Length());
     }
     int splits =
         std::clamp(static_cast<int>(std::ceil(fastest * kFixedStep / kSafeTranslation)), 1, kMaxSolverSplits);
@@ -464,6 +502,7 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc) {
   if (reused) impl_->freeSlots.pop_back();
   impl_->markDirty();
   ++impl_->liveCount;
+  if (desc.kind != BodyKind::staticBody) impl_->movers.push_back(index);
   return impl_->idOf(index);
 }
 
@@ -472,6 +511,7 @@ void PhysicsWorld::destroy(ColliderId id) {
   impl_->checkUnchanging();
   impl_->leaveAll(id.index);
   Impl::Slot& s = impl_->slots[id.index];
+  if (s.kind != BodyKind::staticBody) std::erase(impl_->movers, id.index);
   impl_->world.DestroyBody(s.body);
   s = Impl::Slot{};
   s.generation = id.generation + 1;
@@ -530,6 +570,10 @@ glm::vec2 PhysicsWorld::velocity(ColliderId id) const {
 void PhysicsWorld::setShape(ColliderId id, const Shape& shape) {
   Impl::Slot& s = impl_->slot(id);
   impl_->checkUnchanging();
+  if (reshapeInPlace(s.body, shape)) {
+    impl_->markDirty();
+    return;
+  }
   // Build the new fixtures on a scratch body first, so that bad input leaves the collider as it was.
   b2BodyDef probeDef;
   b2Body* probe = impl_->world.CreateBody(&probeDef);

@@ -27,7 +27,10 @@ class Part {
  private:
   friend class SceneObject;
   friend class SceneGraph;
+  // Which of the graph's per-kind lists holds the part (set while its object is live).
+  enum class Listed : unsigned char { none, emitter, animator };
   SceneObject* object_ = nullptr;
+  Listed listed_ = Listed::none;
 };
 
 // Gives a part type its copy.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ecs/world.hpp"
+#include "engine/scene/animator.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_types.hpp"
@@ -64,6 +65,7 @@ void SceneGraph::release(SceneObject& object) {
   ObjectId id = object.id_;
   Slot& slot = slots_[id.index];
   if (object.state_ == SceneObject::State::live) --liveCount_;
+  ++structureVersion_;
   slot.object.reset();
   ++slot.generation;
   free_.push_back(id.index);
@@ -78,7 +80,6 @@ SceneObject* SceneGraph::get(ObjectId id) const {
 SceneObject& SceneGraph::create(std::string name, Transform* parent) {
   SceneObject& o = allocate(std::move(name));
   ++liveCount_;
-  ++structureVersion_;
   if (parent != nullptr) {
     o.sceneName_ = parent->object().sceneName_;
     o.transform_.parent_ = parent;
@@ -87,6 +88,7 @@ SceneObject& SceneGraph::create(std::string name, Transform* parent) {
     roots_.push_back(&o.transform_);
   }
   o.transform_.markStale();
+  hierarchyChanged();
   return o;
 }
 
@@ -105,7 +107,7 @@ SceneObject& SceneGraph::createStaged(std::string name, Transform* parent, bool 
 
 void SceneGraph::reparented(SceneObject& object, bool wasRoot) {
   if (object.state_ != SceneObject::State::live) return;
-  ++structureVersion_;
+  activityChanged();
   bool isRoot = object.transform_.parent_ == nullptr;
   if (wasRoot && !isRoot) std::erase(roots_, &object.transform_);
   if (!wasRoot && isRoot) roots_.push_back(&object.transform_);
@@ -155,12 +157,13 @@ void SceneGraph::validate(SceneObject& object) {
 }
 
 void SceneGraph::comeToLife(std::span<SceneObject* const> objects) {
-  ++structureVersion_;
+  hierarchyChanged();
   for (SceneObject* o : objects) {
     if (o->state_ != SceneObject::State::live) {
       o->state_ = SceneObject::State::live;
       ++liveCount_;
     }
+    registerParts(*o);
   }
   // Every entity first, so that an awake step can find the others' components.
   if (world_ != nullptr) {
@@ -299,8 +302,11 @@ void SceneGraph::destroySubtreeNow(SceneObject& object) {
   while (!object.transform_.children_.empty())
     destroySubtreeNow(object.transform_.children_.back()->object());
   bool live = object.state_ == SceneObject::State::live;
-  if (live) ++structureVersion_;
   if (live && observer_ != nullptr) observer_->objectDestroying(object);
+  if (live) {
+    unregisterParts(object);
+    hierarchyChanged();
+  }
   if (live)
     for (auto& b : object.behaviours_) {
       b->stopAllRoutines();
@@ -325,7 +331,7 @@ void SceneGraph::flushDestroyed() {
   }
 }
 
-void SceneGraph::updateBehaviours(float deltaTime) {
+void SceneGraph::rebuildBehaviourList() {
   frameBehaviours_.clear();
   // Depth first in hierarchy order, skipping inactive subtrees.
   auto collect = [this](auto& self, Transform& t) -> void {
@@ -335,26 +341,77 @@ void SceneGraph::updateBehaviours(float deltaTime) {
     for (Transform* c : t.children_) self(self, *c);
   };
   for (std::size_t i = 0; i < roots_.size(); ++i) collect(collect, *roots_[i]);
+  behaviourListStale_ = false;
+  listActivityVersion_ = activityVersion_;
+  ++behaviourListBuilds_;
+}
 
+void SceneGraph::activeChanged(SceneObject& object) {
+  activityChanged();
+  if (observer_ != nullptr) observer_->activeChanged(object);
+}
+
+void SceneGraph::watchPose(SceneObject& object, bool watch) {
+  object.transform_.watched_ = watch;
+}
+
+void SceneGraph::poseWatched(SceneObject& object) {
+  if (observer_ != nullptr) observer_->poseChanged(object);
+}
+
+void SceneGraph::registerPart(Part& part) {
+  // Once per part when its object comes to life, so that no frame has to ask a part its kind.
+  if (part.listed_ != Part::Listed::none) return;
+  if (auto* emitter = dynamic_cast<ParticleEmitter*>(&part)) {
+    emitters_.push_back(emitter);
+    part.listed_ = Part::Listed::emitter;
+  } else if (auto* animator = dynamic_cast<Animator*>(&part)) {
+    animators_.push_back(animator);
+    part.listed_ = Part::Listed::animator;
+  }
+}
+
+void SceneGraph::registerParts(SceneObject& object) {
+  for (auto& part : object.parts_) registerPart(*part);
+}
+
+void SceneGraph::unregisterParts(SceneObject& object) {
+  for (auto& part : object.parts_) {
+    switch (part->listed_) {
+      case Part::Listed::emitter:
+        std::erase(emitters_, static_cast<ParticleEmitter*>(part.get()));
+        break;
+      case Part::Listed::animator:
+        std::erase(animators_, static_cast<Animator*>(part.get()));
+        break;
+      case Part::Listed::none:
+        break;
+    }
+    part->listed_ = Part::Listed::none;
+  }
+}
+
+void SceneGraph::updateBehaviours(float deltaTime) {
+  if (behaviourListStale_) rebuildBehaviourList();
   for (Behaviour* b : frameBehaviours_)
     if (b->enabled && !b->started_) {
       b->started_ = true;
       b->start();
     }
+  // Every listed object was active when the list was made; only after a change of activity (or of
+  // a parent) in this frame must each one be asked again.
+  auto active = [this](const Behaviour* b) {
+    return activityVersion_ == listActivityVersion_ || b->object_->activeInHierarchy();
+  };
   for (Behaviour* b : frameBehaviours_)
-    if (b->enabled && b->object_->activeInHierarchy()) b->update();
+    if (b->enabled && active(b)) b->update();
   for (Behaviour* b : frameBehaviours_)
-    if (!b->routines_.empty() && b->object_->activeInHierarchy()) b->stepRoutines(deltaTime);
+    if (!b->routines_.empty() && active(b)) b->stepRoutines(deltaTime);
 }
 
 void SceneGraph::simulateParts(float deltaTime) {
-  for (Slot& slot : slots_) {
-    SceneObject* o = slot.object.get();
-    if (o == nullptr || o->state_ != SceneObject::State::live) continue;
-    for (auto& part : o->parts_) {
-      if (auto* emitter = dynamic_cast<ParticleEmitter*>(part.get())) emitter->simulate(deltaTime);
-    }
-  }
+  // By index: a particle step never adds emitters, but the list must not be held across a change.
+  for (std::size_t i = 0; i < emitters_.size(); ++i) emitters_[i]->simulate(deltaTime);
 }
 
 }  // namespace dh

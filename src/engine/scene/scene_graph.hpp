@@ -28,6 +28,8 @@ class Widget;
 class SceneTypes;
 class SceneManager;
 class ScenePhysics;
+class ParticleEmitter;
+class Animator;
 
 // An engine layer that mirrors objects (physics, navigation) hears of them here.
 class SceneObserver {
@@ -39,6 +41,10 @@ class SceneObserver {
   virtual void partAdded(SceneObject& object, Part& part) = 0;
   // A live object about to go, before its destroy steps; it is still whole.
   virtual void objectDestroying(SceneObject& object) = 0;
+  // The pose of a watched object changed (its own or an ancestor's); see SceneGraph::watchPose.
+  virtual void poseChanged(SceneObject& /*object*/) {}
+  // A live object's own active flag changed: its subtree's activeInHierarchy may have changed.
+  virtual void activeChanged(SceneObject& /*object*/) {}
 };
 
 class SceneGraph {
@@ -71,9 +77,6 @@ class SceneGraph {
   // A template of a loaded file by name (the last file loaded wins).
   [[nodiscard]] SceneObject* findTemplate(std::string_view name) const;
   [[nodiscard]] std::size_t objectCount() const { return liveCount_; }
-  // Moves whenever objects come to life, are destroyed or change parent: what was looked up in
-  // the live scene (the playtest bot's canvases) stays good while it stands still.
-  [[nodiscard]] std::uint64_t structureVersion() const { return structureVersion_; }
 
   // Copies `original` (a template or a live object) with its subtree, parts and behaviours; the copy
   // is placed at the world position and rotation under `parent` (nullptr: a root) and comes to life
@@ -94,9 +97,27 @@ class SceneGraph {
   [[nodiscard]] std::size_t pendingDestroyCount() const { return pendingDestroy_.size(); }
 
   // One frame of the objects: behaviours start (once) and update, routines resume, particles move.
-  // Objects made during the frame join in the next one.
+  // Objects made during the frame join in the next one. Both walk lists kept as objects come to
+  // life, change activity or place in the hierarchy, and go, never the whole scene.
   void updateBehaviours(float deltaTime);
   void simulateParts(float deltaTime);
+
+  // Parts by kind, on live objects (in the order they came to life), for the layers that consume
+  // them every frame (particles, the renderer's animators).
+  [[nodiscard]] std::span<ParticleEmitter* const> particleEmitters() const { return emitters_; }
+  [[nodiscard]] std::span<Animator* const> animators() const { return animators_; }
+  // How many times the frame's behaviour list was rebuilt (it is rebuilt only in frames that
+  // follow a change of the hierarchy or of an object's activity).
+  [[nodiscard]] std::uint64_t behaviourListBuilds() const { return behaviourListBuilds_; }
+  // Moves whenever objects come to life, are destroyed, renamed, reparented, reordered or
+  // (de)activated: what was looked up in the live scene by name or place (the playtest bot's
+  // canvases, a fish's control object) stays good while it stands still.
+  [[nodiscard]] std::uint64_t structureVersion() const { return structureVersion_; }
+
+  // The observer hears poseChanged for this object whenever its world pose may have changed (its
+  // own transform or an ancestor's was set) since its pose was last read. Unwatched objects cost
+  // nothing when they move.
+  void watchPose(SceneObject& object, bool watch);
 
   // Screen objects: a widget's scene object, and the canvas that holds widgets of templates and of
   // objects with no canvas above (never drawn).
@@ -129,6 +150,23 @@ class SceneGraph {
   void collectSubtree(SceneObject& object, std::vector<SceneObject*>& out);
   void destroySubtreeNow(SceneObject& object);
   void reparented(SceneObject& object, bool wasRoot);
+  // The frame's behaviour list follows the hierarchy: any change to it (an object made, gone,
+  // moved in the hierarchy, activated or deactivated) has it rebuilt before the next update.
+  void hierarchyChanged() {
+    behaviourListStale_ = true;
+    ++structureVersion_;
+  }
+  // A change that may switch a listed object off within the frame (activity, a new parent).
+  void activityChanged() {
+    hierarchyChanged();
+    ++activityVersion_;
+  }
+  void activeChanged(SceneObject& object);
+  void poseWatched(SceneObject& object);
+  void rebuildBehaviourList();
+  void registerParts(SceneObject& object);
+  void registerPart(Part& part);
+  void unregisterParts(SceneObject& object);
 
   ecs::World* world_;
   const SceneTypes* types_;
@@ -141,11 +179,17 @@ class SceneGraph {
   std::vector<SceneObject*> templates_;
   std::vector<ObjectId> pendingDestroy_;
   std::size_t liveCount_ = 0;
-  std::uint64_t structureVersion_ = 0;
   std::unordered_map<const ui::Widget*, SceneObject*> widgetOwners_;
   std::unique_ptr<ui::Canvas> offscreen_;
   // Reused per frame and per copy so that neither allocates once warm.
-  std::vector<Behaviour*> frameBehaviours_;
+  std::vector<Behaviour*> frameBehaviours_;  // of the active live objects, in hierarchy order
+  bool behaviourListStale_ = true;
+  std::uint64_t structureVersion_ = 1;
+  std::uint64_t activityVersion_ = 0;
+  std::uint64_t listActivityVersion_ = 0;  // activityVersion_ when the list was built
+  std::uint64_t behaviourListBuilds_ = 0;
+  std::vector<ParticleEmitter*> emitters_;
+  std::vector<Animator*> animators_;
   std::vector<SceneObject*> scratchObjects_;
   RefMap scratchMap_;
 

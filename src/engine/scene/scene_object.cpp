@@ -39,11 +39,24 @@ bool SceneObject::activeInHierarchy() const {
   return true;
 }
 
+void SceneObject::setName(std::string name) {
+  name_ = std::move(name);
+  ++graph_->structureVersion_;
+}
+
+void SceneObject::setActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  if (state_ == State::live) graph_->activeChanged(*this);
+}
+
 void SceneObject::attach(std::unique_ptr<Part> part) {
   part->object_ = this;
   Part& ref = *part;
   parts_.push_back(std::move(part));
-  if (state_ == State::live && graph_->observer_ != nullptr) graph_->observer_->partAdded(*this, ref);
+  if (state_ != State::live) return;
+  graph_->registerPart(ref);
+  if (graph_->observer_ != nullptr) graph_->observer_->partAdded(*this, ref);
 }
 
 Behaviour& SceneObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
@@ -51,6 +64,7 @@ Behaviour& SceneObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
   Behaviour& ref = *behaviour;
   behaviours_.push_back(std::move(behaviour));
   if (state_ == State::live) {
+    graph_->hierarchyChanged();
     if (auto* provider = dynamic_cast<ProviderBase*>(&ref);
         provider != nullptr && graph_->world() != nullptr) {
       ecs::World& world = *graph_->world();

@@ -32,7 +32,7 @@ class SceneObject {
   ~SceneObject();
 
   [[nodiscard]] const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
   std::string tag;  // physics and look-ups ("Player", "Base")
   int layer = 0;    // 0..31
 
@@ -50,7 +50,7 @@ class SceneObject {
   [[nodiscard]] bool activeSelf() const { return active_; }
   // Active and every ancestor active; a template or an object still loading is never active.
   [[nodiscard]] bool activeInHierarchy() const;
-  void setActive(bool active) { active_ = active; }
+  void setActive(bool active);
 
   // Part of a template: data to copy, never live (no entities, no updates, not drawn).
   [[nodiscard]] bool isTemplate() const { return state_ == State::templateData; }

@@ -243,16 +243,56 @@ void ScenePhysics::bindCollider(SceneObject& object, Collider& part) {
   }
   if (part.body == BodyKind::dynamicBody) world_.setVelocity(b.id, planeOf(part.velocity));
   part.physicsHandle = partHandleOf(b.id);
-  colliders_.emplace(part.physicsHandle, std::move(b));
+  BoundCollider& bound = colliders_.emplace(part.physicsHandle, std::move(b)).first->second;
+  bound.owner = &object;
+  notePushed(bound);
+  bound.order = order_.size();
+  order_.push_back(&bound);
+  if (part.body == BodyKind::dynamicBody) dynamic_.push_back(&bound);
+  std::uint32_t slot = object.id().index;
+  if (byObject_.size() <= slot) byObject_.resize(slot + 1, nullptr);
+  bound.nextOnObject = byObject_[slot];
+  byObject_[slot] = &bound;
+  graph_->watchPose(object, true);
 }
 
 void ScenePhysics::unbindCollider(std::uint64_t handle) {
   auto it = colliders_.find(handle);
   if (it == colliders_.end()) return;
-  goneTriggers_[handle] = it->second.trigger;
-  world_.destroy(it->second.id);  // reports its exits now
-  it->second.part->physicsHandle = 0;
+  BoundCollider& b = it->second;
+  goneTriggers_[handle] = b.trigger;
+  world_.destroy(b.id);  // reports its exits now
+  b.part->physicsHandle = 0;
+  // Out of the flat list (the last one takes its place), the dynamic list and the object's chain.
+  order_.back()->order = b.order;
+  order_[b.order] = order_.back();
+  order_.pop_back();
+  if (b.body == static_cast<int>(BodyKind::dynamicBody)) std::erase(dynamic_, &b);
+  BoundCollider** link = &byObject_[b.object.index];
+  while (*link != nullptr && *link != &b) link = &(*link)->nextOnObject;
+  if (*link == &b) *link = b.nextOnObject;
+  if (byObject_[b.object.index] == nullptr && b.owner != nullptr) graph_->watchPose(*b.owner, false);
   colliders_.erase(it);
+}
+
+ScenePhysics::BoundCollider* ScenePhysics::collidersOf(const SceneObject& object) const {
+  std::uint32_t slot = object.id().index;
+  if (slot >= byObject_.size()) return nullptr;
+  BoundCollider* first = byObject_[slot];
+  return first != nullptr && first->object == object.id() ? first : nullptr;
+}
+
+void ScenePhysics::poseChanged(SceneObject& object) {
+  for (BoundCollider* b = collidersOf(object); b != nullptr; b = b->nextOnObject) b->touched = true;
+}
+
+void ScenePhysics::activeChanged(SceneObject& object) {
+  touchSubtree(object);
+}
+
+void ScenePhysics::touchSubtree(SceneObject& object) {
+  for (BoundCollider* b = collidersOf(object); b != nullptr; b = b->nextOnObject) b->touched = true;
+  for (Transform* c : object.transform().children()) touchSubtree(c->object());
 }
 
 void ScenePhysics::objectDestroying(SceneObject& object) {
@@ -279,16 +319,38 @@ void ScenePhysics::objectDestroying(SceneObject& object) {
 
 // --- the frame
 
+bool ScenePhysics::partChanged(const BoundCollider& b) const {
+  const Collider& c = *b.part;
+  return c.enabled != b.partEnabled || c.shape != b.partShape || c.size != b.partSize || c.radius != b.partRadius ||
+         c.offset != b.partOffset || c.points != b.partPoints || (c.layerName.empty() && c.layer != b.layer) ||
+         effectiveTag(c, *b.owner) != b.tag;
+}
+
+void ScenePhysics::notePushed(BoundCollider& b) {
+  const Collider& c = *b.part;
+  b.partEnabled = c.enabled;
+  b.partShape = c.shape;
+  b.partSize = c.size;
+  b.partRadius = c.radius;
+  b.partOffset = c.offset;
+  if (c.points != b.partPoints) b.partPoints = c.points;
+  b.touched = false;
+}
+
 void ScenePhysics::pushCollider(BoundCollider& b) {
-  SceneObject* o = graph_->get(b.object);
+  ++collidersPushed_;
+  SceneObject* o = b.owner;
   Collider& c = *b.part;
+  const Transform& t = o->transform();
+  // Reading the pose makes it fresh again, so that its next change is heard (see watchPose).
+  static_cast<void>(t.localToWorldMatrix());
   bool enabled = activeCollider(c, *o);
   if (!enabled) {
     if (b.enabled) world_.setEnabled(b.id, false);
     b.enabled = false;
+    notePushed(b);
     return;  // the rest catches up when it comes back
   }
-  const Transform& t = o->transform();
   if (glm::vec2 scale = planeOf(t.lossyScale()); !shapeMatches(c, scale, b.shape)) {
     physics::Shape shape = shapeOf(c, scale);
     try {
@@ -321,28 +383,34 @@ void ScenePhysics::pushCollider(BoundCollider& b) {
   if (c.body == BodyKind::dynamicBody) world_.setVelocity(b.id, planeOf(c.velocity));
   if (!b.enabled) world_.setEnabled(b.id, true);
   b.enabled = true;
+  notePushed(b);
 }
 
 void ScenePhysics::pushColliders() {
-  // Kind changes need a new collider; collect first, the map changes under them.
-  std::vector<std::pair<ObjectId, Collider*>> remade;
-  for (auto& [handle, b] : colliders_) {
+  // Only what changed reaches the world: colliders whose object moved or changed its activity
+  // (heard as it happens), whose part's fields differ from the last push, and the dynamic bodies,
+  // which take their velocity every frame. Kind changes need a new collider; collect first, the
+  // lists change under them.
+  remade_.clear();
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    BoundCollider& b = *order_[i];
     if (b.part->isTrigger != b.trigger || static_cast<int>(b.part->body) != b.body) {
-      remade.emplace_back(b.object, b.part);
+      remade_.emplace_back(b.object, b.part);
       continue;
     }
-    pushCollider(b);
+    if (b.touched || b.body == static_cast<int>(BodyKind::dynamicBody) || partChanged(b)) pushCollider(b);
   }
-  for (auto [id, part] : remade) {
+  for (auto [id, part] : remade_) {
     unbindCollider(part->physicsHandle);
     if (SceneObject* o = graph_->get(id)) bindCollider(*o, *part);
   }
 }
 
 void ScenePhysics::readBack() {
-  for (auto& [handle, b] : colliders_) {
-    if (b.part->body != BodyKind::dynamicBody || !b.enabled) continue;
-    SceneObject* o = graph_->get(b.object);
+  for (BoundCollider* bound : dynamic_) {
+    BoundCollider& b = *bound;
+    if (!b.enabled) continue;
+    SceneObject* o = b.owner;
     glm::vec2 p = world_.position(b.id);
     glm::vec3 world = o->transform().position();
     if (moved(p, planeOf(world))) o->transform().setPosition({p.x, world.y, p.y});

@@ -21,6 +21,7 @@
 #include "engine/nav/nav_crowd.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/scene/collider.hpp"
 #include "engine/scene/scene_graph.hpp"
 
 namespace dh {
@@ -99,10 +100,17 @@ class ScenePhysics final : public SceneObserver {
   void objectsLive(std::span<SceneObject* const> objects) override;
   void partAdded(SceneObject& object, Part& part) override;
   void objectDestroying(SceneObject& object) override;
+  void poseChanged(SceneObject& object) override;
+  void activeChanged(SceneObject& object) override;
+
+  // Colliders given to the world in the last frames' pushes (moved, reshaped, enabled or
+  // disabled, re-tagged); an unchanged collider costs a glance at its part, no world call.
+  [[nodiscard]] std::uint64_t collidersPushed() const { return collidersPushed_; }
 
  private:
   struct BoundCollider {
     Collider* part = nullptr;
+    SceneObject* owner = nullptr;  // stays valid: the binding lets go before the object goes
     ObjectId object;
     physics::ColliderId id;
     // What the collider was last given, so that only changes reach the world.
@@ -114,6 +122,17 @@ class ScenePhysics final : public SceneObserver {
     physics::Shape shape;
     glm::vec2 position{0.0f};
     float angle = 0.0f;
+    // The part's own fields at the last push: plain data that the game writes, compared each frame.
+    bool partEnabled = true;
+    ColliderShape partShape = ColliderShape::circle;
+    glm::vec2 partSize{0.0f};
+    float partRadius = 0.0f;
+    glm::vec2 partOffset{0.0f};
+    std::vector<glm::vec2> partPoints;
+    // The object (or an ancestor) moved or changed its activity since the last push.
+    bool touched = true;
+    std::size_t order = 0;                  // place in order_
+    BoundCollider* nextOnObject = nullptr;  // the object's other colliders
   };
   struct BoundAgent {
     NavAgent* part = nullptr;
@@ -129,6 +148,10 @@ class ScenePhysics final : public SceneObserver {
   void unbindCollider(std::uint64_t handle);
   void pushCollider(BoundCollider& b);
   void pushColliders();
+  [[nodiscard]] bool partChanged(const BoundCollider& b) const;
+  void notePushed(BoundCollider& b);
+  BoundCollider* collidersOf(const SceneObject& object) const;
+  void touchSubtree(SceneObject& object);
   void readBack();
   void deliverTriggers();
   void updateAgents(float dt);
@@ -140,6 +163,13 @@ class ScenePhysics final : public SceneObserver {
   nav::NavCrowd crowd_;
   // By the part's physicsHandle.
   std::unordered_map<std::uint64_t, BoundCollider> colliders_;
+  // The same colliders in a flat list for the frame's pass, and by the object's slot in the graph
+  // (the first of the object's colliders) for pose and activity notices.
+  std::vector<BoundCollider*> order_;
+  std::vector<BoundCollider*> byObject_;
+  std::vector<BoundCollider*> dynamic_;  // velocity-driven bodies: pushed and read back every frame
+  std::vector<std::pair<ObjectId, Collider*>> remade_;  // reused each frame
+  std::uint64_t collidersPushed_ = 0;
   // Whether colliders unbound since the last delivery were triggers: their exits are still to come.
   std::unordered_map<std::uint64_t, bool> goneTriggers_;
   // By the part's navigationHandle.

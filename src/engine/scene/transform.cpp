@@ -13,6 +13,7 @@ namespace dh {
 
 void Transform::markStale() {
   hasChanged_ = true;
+  if (watched_) object_->graph().poseWatched(*object_);
   if (stale_) return;  // a stale node's subtree is already stale
   stale_ = true;
   for (Transform* child : children_) child->markStale();
@@ -163,6 +164,7 @@ void Transform::setSiblingIndex(std::size_t index) {
   siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(siblingIndex()));
   index = std::min(index, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), this);
+  object().graph().hierarchyChanged();
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {

@@ -108,6 +108,7 @@ class Transform {
   mutable glm::mat4 world_{1.0f};
   mutable bool stale_ = false;
   bool hasChanged_ = true;
+  bool watched_ = false;  // the graph's observer hears of pose changes (SceneGraph::watchPose)
 };
 
 }  // namespace dh

@@ -5,6 +5,7 @@
 
 #include "engine/scene/animator.hpp"
 #include "engine/scene/material.hpp"
+#include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/fish/stick_man_color_changer.hpp"
 
@@ -53,6 +54,20 @@ void FishComponent::FishCtrlInit() {
   _goCtrlFish = ctrl != nullptr ? &ctrl->object() : nullptr;
   Transform* model = ctrl != nullptr ? ctrl->find(modelName) : nullptr;
   _goModel = model != nullptr ? &model->object() : nullptr;
+  _ctrlAnimator = _goCtrlFish != nullptr ? _goCtrlFish->part<Animator>() : nullptr;
+  _ctrlFishId = _goCtrlFish != nullptr ? _goCtrlFish->id() : ObjectId{};
+  _modelId = _goModel != nullptr ? _goModel->id() : ObjectId{};
+}
+
+bool FishComponent::ctrlStillFound() const {
+  if (_goCtrlFish == nullptr || transform == nullptr) return false;
+  // A record copied from another fish carries that fish's objects: they must sit below this one.
+  const SceneGraph& graph = transform->object().graph();
+  if (graph.get(_ctrlFishId) != _goCtrlFish || _goCtrlFish->name() != ctrlName ||
+      _goCtrlFish->transform().parent() == nullptr || !_goCtrlFish->transform().parent()->isChildOf(*transform))
+    return false;
+  return _goModel == nullptr ||
+         (graph.get(_modelId) == _goModel && _goModel->name() == modelName && _goModel->parent() == _goCtrlFish);
 }
 
 void FishComponent::ChangeModelColor(const Color& color) {
@@ -78,8 +93,15 @@ void FishComponent::GetColorFromSpawner() {
 }
 
 void FishComponent::AnimControll() {
-  FishCtrlInit();
-  Animator* animator = _goCtrlFish != nullptr ? _goCtrlFish->part<Animator>() : nullptr;
+  // Nothing was made, destroyed, renamed or moved in the hierarchy since the last check: what was
+  // found then still stands.
+  const std::uint64_t version = transform != nullptr ? transform->object().graph().structureVersion() : 0;
+  if (_goCtrlFish == nullptr || version != _ctrlCheckedAt || _ctrlCheckedFor != transform) {
+    if (!ctrlStillFound()) FishCtrlInit();
+    _ctrlCheckedAt = version;
+    _ctrlCheckedFor = transform;
+  }
+  Animator* animator = _ctrlAnimator;
   if (animator == nullptr) return;
   animator->setBool("isMoving", fFishSpeed > 0.0f);
   const bool active = activeStateTimer.isActive();

@@ -13,6 +13,7 @@
 #include "game/state/currency.hpp"
 
 namespace dh {
+class Animator;
 class ParticleEmitter;
 class SceneObject;
 class Transform;
@@ -111,6 +112,13 @@ struct FishComponent {
   bool doubleExp = false;
   SceneObject* _goModel = nullptr;     // "StickMan" under the control object; not saved
   SceneObject* _goCtrlFish = nullptr;  // "Stickman_heads_sphere_1", holds the animator; not saved
+  // Found with the control object, so that the frame's animation looks nothing up while the
+  // objects found are still there (the ids tell a living object from a destroyed one). Not saved.
+  Animator* _ctrlAnimator = nullptr;
+  ObjectId _ctrlFishId;
+  ObjectId _modelId;
+  std::uint64_t _ctrlCheckedAt = 0;      // the graph's structure version when they were last checked
+  const Transform* _ctrlCheckedFor = nullptr;  // ... and for which fish (a copied record is not)
 
   // Looks up the control object and the model below the fish's transform (none when absent).
   void FishCtrlInit();
@@ -121,8 +129,12 @@ struct FishComponent {
   // Takes the colour, class, behaviour and stats from a StickManColorChanger parent (when there is
   // one), then paints the model with the colour.
   void GetColorFromSpawner();
-  // Drives the control object's animator from the current speed: "isMoving" and "Speed".
+  // Drives the control object's animator from the current speed: "isMoving" and "Speed". The
+  // control object is looked up again only when the one found before is gone, renamed or moved
+  // away from the fish (or none was found).
   void AnimControll();
+  // Whether the control object and model found last are still the fish's.
+  [[nodiscard]] bool ctrlStillFound() const;
 };
 
 [[nodiscard]] std::string_view fishMomementClassName(FishMomementClasses value);

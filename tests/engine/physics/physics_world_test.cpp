@@ -523,3 +523,132 @@ TEST_F(BatchScene, RayHitsAreTheNearestAndMissesCrossNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Trigger contacts are worked out only for colliders that changed since the last step. Against a
+// brute-force overlap of every circle pair, step after step of random teleports, velocities,
+// resizes, layer changes and switching on and off, the pairs the events leave open must be exactly
+// the overlapping ones, and every step must report them in (trigger, other) order.
+TEST(IncrementalTriggers, ThePairsTheEventsKeepOpenAreTheOverlapsOfEveryStep) {
+  struct Body {
+    ColliderId id;
+    vec2 at{0.0f};
+    float radius = 1.0f;
+    BodyKind kind = BodyKind::staticBody;
+    bool trigger = false;
+    bool enabled = true;
+    int layer = 0;
+    vec2 velocity{0.0f};
+  };
+  std::mt19937 random(7);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  PhysicsWorld world;
+  world.setLayersCollide(3, 4, false);
+  std::vector<Body> bodies;
+  const BodyKind kinds[] = {BodyKind::staticBody, BodyKind::kinematic, BodyKind::velocityDriven};
+  for (int i = 0; i < 40; ++i) {
+    Body b;
+    b.at = {uniform(-12, 12), uniform(-12, 12)};
+    b.radius = uniform(0.5f, 2.0f);
+    b.kind = kinds[i % 3];
+    b.trigger = i % 2 == 0;
+    b.layer = i % 5 == 0 ? 3 : (i % 7 == 0 ? 4 : 0);
+    ColliderDesc d = circle(b.at, b.radius, b.layer);
+    d.kind = b.kind;
+    d.isTrigger = b.trigger;
+    b.id = world.create(d);
+    bodies.push_back(b);
+  }
+  bool apart = true;  // layers 3 and 4 until step 120
+  auto layersMeet = [&apart](int a, int b) { return !apart || !((a == 3 && b == 4) || (a == 4 && b == 3)); };
+  using Key = std::pair<std::uint32_t, std::uint32_t>;
+  std::vector<Key> open;  // from the events
+  int checked = 0;
+  for (int step = 0; step < 240; ++step) {
+    world.clearTriggerEvents();
+    for (Body& b : bodies) {
+      if (!world.contains(b.id)) continue;
+      b.at = world.position(b.id);  // what the solver made of the moving ones
+      const float roll = uniform(0, 1);
+      if (roll < 0.05f) {
+        b.at = {uniform(-12, 12), uniform(-12, 12)};
+        world.setTransform(b.id, b.at, 0.0f);
+      } else if (roll < 0.08f) {
+        b.radius = uniform(0.5f, 2.0f);
+        world.setShape(b.id, CircleShape{b.radius});
+      } else if (roll < 0.10f) {
+        b.enabled = !b.enabled;
+        world.setEnabled(b.id, b.enabled);
+      } else if (roll < 0.11f) {
+        b.layer = b.layer == 3 ? 4 : 3;
+        world.setLayer(b.id, b.layer);
+      } else if (roll < 0.20f && b.kind != BodyKind::staticBody) {
+        b.velocity = {uniform(-20, 20), uniform(-20, 20)};
+        world.setVelocity(b.id, b.velocity);
+      }
+    }
+    if (step == 120) {
+      world.setLayersCollide(3, 4, true);
+      apart = false;
+    }
+    if (step == 150) {
+      world.destroy(bodies[4].id);
+      world.destroy(bodies[5].id);
+    }
+    world.step(PhysicsWorld::kFixedStep);
+    // Replay the events onto the open pairs; exits from destroy() came before the step.
+    Key last{0, 0};
+    bool first = true;
+    bool sawStepEvent = false;
+    for (const TriggerEvent& e : world.triggerEvents()) {
+      Key k{e.trigger.index, e.other.index};
+      auto it = std::find(open.begin(), open.end(), k);
+      switch (e.phase) {
+        case TriggerPhase::enter:
+          EXPECT_EQ(it, open.end()) << "step " << step << ": entered twice";
+          open.push_back(k);
+          break;
+        case TriggerPhase::stay:
+          EXPECT_NE(it, open.end()) << "step " << step << ": stay without enter";
+          break;
+        case TriggerPhase::exit:
+          ASSERT_NE(it, open.end()) << "step " << step << ": exit without enter";
+          open.erase(it);
+          break;
+      }
+      if (e.phase != TriggerPhase::exit || sawStepEvent) {
+        if (!first) {
+          EXPECT_LT(last, k) << "step " << step << ": events out of pair order";
+        }
+        last = k;
+        first = false;
+      }
+      sawStepEvent = sawStepEvent || e.phase != TriggerPhase::exit;
+    }
+    for (Body& b : bodies)
+      if (world.contains(b.id)) b.at = world.position(b.id);
+    std::vector<Key> expected;
+    bool borderline = false;
+    for (const Body& t : bodies) {
+      if (!t.trigger || !t.enabled || !world.contains(t.id)) continue;
+      for (const Body& o : bodies) {
+        if (&o == &t || !o.enabled || !world.contains(o.id)) continue;
+        if (t.kind == BodyKind::staticBody && o.kind == BodyKind::staticBody) continue;
+        if (!layersMeet(t.layer, o.layer)) continue;
+        const float gap = glm::length(t.at - o.at) - (t.radius + o.radius);
+        if (std::abs(gap) < 1e-3f) borderline = true;
+        if (gap < 0.0f) expected.emplace_back(t.id.index, o.id.index);
+      }
+    }
+    if (borderline) continue;  // a touch within float noise may go either way
+    std::vector<Key> got = open;
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(got, expected) << "step " << step;
+    ++checked;
+  }
+  EXPECT_GT(checked, 200);
+}
+
+}  // namespace

@@ -377,3 +377,122 @@ TEST_F(ScenePhysicsTest, ChangedPolygonAndChainPointsAndScaleReachTheWorld) {
 
 }  // namespace
 }  // namespace dh::test
+
+namespace dh::test {
+namespace {
+
+// A fish-like trigger (static, moved by code) and what reaches the zone's side. Only changed
+// colliders are pushed, so every way a collider can change must still be heard.
+TEST_F(ScenePhysicsTest, EveryWayACollidersPlaceOrActivityChangesIsHeardAtTheNextStep) {
+  struct Case {
+    const char* change;
+    void (*enter)(ScenePhysicsTest& t);  // brings the buoy into the zone
+    void (*leave)(ScenePhysicsTest& t);  // takes it out again
+  };
+  const Case cases[] = {
+      {"teleported",
+       [](ScenePhysicsTest& t) { t.object("Holder/Buoy").transform().setPosition({0, 0, 0}); },
+       [](ScenePhysicsTest& t) { t.object("Holder/Buoy").transform().setPosition({-6, 0, 0}); }},
+      {"carried by its parent",
+       [](ScenePhysicsTest& t) { t.object("Holder").transform().setPosition({6, 0, 0}); },
+       [](ScenePhysicsTest& t) { t.object("Holder").transform().setPosition({0, 0, 0}); }},
+      {"its parent's pose read, then moved again",
+       [](ScenePhysicsTest& t) {
+         t.object("Holder").transform().setPosition({3, 0, 0});
+         static_cast<void>(t.object("Holder/Buoy").transform().position());
+         t.object("Holder").transform().setPosition({6, 0, 0});
+       },
+       [](ScenePhysicsTest& t) {
+         t.object("Holder").transform().setPosition({3, 0, 0});
+         static_cast<void>(t.object("Holder/Buoy").transform().position());
+         t.object("Holder").transform().setPosition({0, 0, 0});
+       }},
+      {"moved while switched off, then switched on there",
+       [](ScenePhysicsTest& t) {
+         t.object("Holder").setActive(false);
+         t.frames(1);
+         t.object("Holder").transform().setPosition({6, 0, 0});
+         t.frames(1);
+         t.object("Holder").setActive(true);
+       },
+       [](ScenePhysicsTest& t) {
+         t.object("Holder/Buoy").part<Collider>()->enabled = false;
+         t.frames(1);
+         t.object("Holder").transform().setPosition({0, 0, 0});
+         t.frames(1);
+         t.object("Holder/Buoy").part<Collider>()->enabled = true;
+       }},
+      {"grown by its scale",
+       [](ScenePhysicsTest& t) { t.object("Holder/Buoy").transform().setLocalScale({10, 1, 10}); },
+       [](ScenePhysicsTest& t) { t.object("Holder/Buoy").transform().setLocalScale({1, 1, 1}); }},
+      {"grown by its radius",
+       [](ScenePhysicsTest& t) { t.object("Holder/Buoy").part<Collider>()->radius = 4.5f; },
+       [](ScenePhysicsTest& t) { t.object("Holder/Buoy").part<Collider>()->radius = 0.5f; }},
+  };
+  load(R"({"objects": [
+    {"name": "Zone", "components": [
+      {"type": "Collider", "shape": "box", "size": [4, 4], "body": "kinematic"}, {"type": "TriggerRecorder"}]},
+    {"name": "Holder", "children": [
+      {"name": "Buoy", "position": [-6, 0, 0], "components": [
+        {"type": "Collider", "shape": "circle", "radius": 0.5, "isTrigger": true}, {"type": "TriggerRecorder"}]}]}]})");
+  frames(2);
+  using Heard = std::vector<TriggerRecorder::Heard>;
+  for (const Case& c : cases) {
+    TriggerRecorder& zone = heardBy("Zone");
+    zone.heard.clear();
+    c.enter(*this);
+    frames(2);
+    EXPECT_EQ(zone.heard, (Heard{{'E', "Buoy"}, {'S', "Buoy"}})) << c.change;
+    zone.heard.clear();
+    c.leave(*this);
+    frames(2);
+    ASSERT_FALSE(zone.heard.empty()) << c.change;
+    EXPECT_EQ(zone.heard.back(), (TriggerRecorder::Heard{'X', "Buoy"})) << c.change;
+    EXPECT_EQ(zone.count('E'), 0) << c.change;
+    EXPECT_EQ(zone.count('X'), 1) << c.change;
+  }
+}
+
+TEST_F(ScenePhysicsTest, AColliderSwitchedOffTheFrameItArrivesIsNeverHeardAndOneDestroyedIsHeardOnceEachWay) {
+  load(kZoneScene);
+  frames(1);
+  for (bool destroy : {false, true}) {
+    SceneObject& buoy = object("Buoy");
+    heardBy("Zone").heard.clear();
+    buoy.transform().setPosition({0, 0, 0});
+    if (destroy)
+      graph.destroy(buoy);
+    else
+      buoy.setActive(false);
+    frames(2);
+    // Switched off before the step: nothing; destroyed: it is still there for the step (it goes at
+    // the end of the frame), so it enters and leaves.
+    using Heard = std::vector<TriggerRecorder::Heard>;
+    EXPECT_EQ(heardBy("Zone").heard, destroy ? (Heard{{'E', "Buoy"}, {'X', "Buoy"}}) : Heard{}) << destroy;
+    if (!destroy) {
+      buoy.transform().setPosition({-6, 0, 0});
+      buoy.setActive(true);
+      frames(1);
+    }
+  }
+}
+
+TEST_F(ScenePhysicsTest, AQuietFrameGivesTheWorldNothingButTheBoatsVelocity) {
+  load(kZoneScene);
+  SceneObject& boat = graph.create("Boat");
+  auto& body = boat.addPart<Collider>();
+  body.body = BodyKind::dynamicBody;
+  frames(2);
+  const std::uint64_t before = physics.collidersPushed();
+  frames(3);
+  EXPECT_EQ(physics.collidersPushed() - before, 3u) << "only the boat, once a frame";
+  object("Buoy").tag = "Rock";
+  frames(1);
+  EXPECT_EQ(physics.collidersPushed() - before, 5u) << "a changed tag is a change";
+  physics::RayHit hit = physics.world().lineCast({-9, 0}, {-5, 0});
+  ASSERT_TRUE(hit.hit());
+  EXPECT_EQ(physics.world().tag(hit.collider), "Rock");
+}
+
+}  // namespace
+}  // namespace dh::test

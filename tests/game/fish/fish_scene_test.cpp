@@ -227,6 +227,37 @@ TEST_F(FishScene, TheControlObjectIsLookedUpAgainEachFrame) {
   EXPECT_TRUE(ctrl.part<Animator>()->getBool("isMoving"));
 }
 
+TEST_F(FishScene, AControlObjectDestroyedOrMovedAwayIsReplacedByTheOneNowBelowTheFish) {
+  graph.updateBehaviours(1.0f / 60.0f);
+  FishComponent& f = fish("Spawner/Fish");
+  f.fFishSpeed = 3.5f;
+  SceneObject& rig = object("Spawner/Fish/Rig");
+  // The old control object goes; a new one with its own animator takes its place.
+  graph.destroy(object("Spawner/Fish/Rig/Stickman_heads_sphere_1"));
+  graph.flushDestroyed();
+  SceneObject& fresh = graph.create("Stickman_heads_sphere_1", &rig.transform());
+  auto& freshAnimator = fresh.addPart<Animator>();
+  graph.updateBehaviours(1.0f / 60.0f);
+  EXPECT_EQ(f._goCtrlFish, &fresh);
+  EXPECT_EQ(f._goModel, nullptr) << "the new control object has no model";
+  EXPECT_TRUE(freshAnimator.getBool("isMoving"));
+  // Moved out from under the fish, it is no longer the fish's.
+  fresh.transform().setParent(&object("Other").transform());
+  graph.updateBehaviours(1.0f / 60.0f);
+  EXPECT_EQ(f._goCtrlFish, nullptr);
+  // A record copied onto another fish looks for that fish's own control object.
+  FishComponent& loose = fish("Loose Fish");
+  fresh.transform().setParent(&rig.transform());
+  graph.updateBehaviours(1.0f / 60.0f);
+  ASSERT_EQ(f._goCtrlFish, &fresh);
+  Transform* const own = loose.transform;
+  loose = f;
+  loose.transform = own;
+  loose.AnimControll();
+  EXPECT_EQ(loose._goCtrlFish, nullptr);
+  EXPECT_EQ(loose._ctrlAnimator, nullptr);
+}
+
 TEST_F(FishScene, ACopyOfTheTemplateRefersToItsOwnProviderAndKeepsTheInputs) {
   SceneObject& copy =
       graph.instantiate(*graph.findTemplate("FishTemplate"), {1, 0, 2}, glm::quat(1, 0, 0, 0));
