@@ -318,7 +318,7 @@ void GatesSystem::updateWindow(ecs::Entity gateEntity, GateComponent& gate) {
         info->listenerSaveId = saveId;
       }
       if (info->levelMinOut != nullptr)
-        info->levelMinOut->text = Translator::Translate("level") + space + std::to_string(gate.requiredLevel);
+        info->levelMinOut->text = Translator::Translate("Level") + space + std::to_string(gate.requiredLevel);
       if (info->mainWindowOut != nullptr)
         info->mainWindowOut->text = gate.openTime <= 0
                                         ? Translator::Translate("Open")

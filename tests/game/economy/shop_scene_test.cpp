@@ -195,9 +195,9 @@ TEST(ShopScene, TheBankBuildingShowsHowFullTheBankIs) {
   EXPECT_EQ(count(), 5) << "a full bank shows every stack";
 }
 
-// The badge on the shop button lights once something can be bought with money to spare, and nothing
-// puts it out again when the money goes.
-TEST(ShopScene, TheShopBadgeLightsForAnAffordableStatAndStaysLit) {
+// The badge on the shop button lights while something can be bought with money to spare, and goes
+// out when the money goes: a lit badge always means a purchase is waiting.
+TEST(ShopScene, TheShopBadgeLightsForAnAffordableStatAndGoesOutWithTheMoney) {
   MemoryStore store;
   store.setInt("shopTutorial", 1);
   ShopScene s(store);
@@ -208,7 +208,10 @@ TEST(ShopScene, TheShopBadgeLightsForAnAffordableStatAndStaysLit) {
   EXPECT_TRUE(badge.activeSelf);
   s.give(T::Money, 0.0f);
   s.frames(2);
-  EXPECT_TRUE(badge.activeSelf) << "the badge stays lit";
+  EXPECT_FALSE(badge.activeSelf) << "nothing affordable: the badge is out";
+  s.give(T::Money, 100000.0f);
+  s.frames(2);
+  EXPECT_TRUE(badge.activeSelf) << "lit again";
 }
 
 // A stat entry shows its value now, an arrow and the next value, all three hidden where the next
