@@ -1,4 +1,5 @@
 #include "game/boat/boat_controller_system.hpp"
+#include "game/boat/boat_initializer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,10 @@ void BoatControllerSystem::statsUpdate(BoatComponent& boat) {
   boat.crewSize = static_cast<std::int32_t>(std::trunc(Balance::GetValue(S::crewSize, -1)));
   boat.AnimControl();
   if (boat.radiusUi != nullptr) boat.radiusUi->setLocalScale(glm::vec3(boat.radius / 15.0f));
+  if (!savedStatsChecked_ && BoatStats::ExtrasLoaded()) {
+    BoatInitializer::CheckSavedStats(world(), boat.fuel, boat.health, boat.cargo, true);
+    savedStatsChecked_ = true;
+  }
   // Subscribers of the weight (the cargo bar) refresh to the new capacity.
   if (boat.cargo != cargoBefore) currentCargo->setValue(currentCargo->value());
 }

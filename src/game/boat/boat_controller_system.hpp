@@ -42,6 +42,7 @@ class BoatControllerSystem : public ecs::System {
                                  float deltaTime);
 
  private:
+  bool savedStatsChecked_ = false;  // the saved hull and hold judged against the full stats
   void soundUpdate(BoatComponent& boat);
   void statsUpdate(BoatComponent& boat);
   void modelUpdate(BoatComponent& boat);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
@@ -35,6 +36,18 @@ void BoatInitializer::SyncCurrency() {
   log::debug("Currency = " + Currency::currencies().logText());
 }
 
+void BoatInitializer::CheckSavedStats(ecs::World& w, float fuel, float health, float cargo, bool final) {
+  constexpr float any = std::numeric_limits<float>::max();
+  if (!final) health = cargo = any;
+  requiredGlobal<FloatVariable>(w, "boatCurrentFuel")
+      .setCheck([fuel](float& v) { return saved::checkRange(v, 0.0f, std::max(fuel, 0.0f), 0.0f); });
+  requiredGlobal<FloatVariable>(w, "boatCurrentHealth")
+      .setCheck([health](float& v) { return saved::checkRange(v, 0.0f, std::max(health, 0.0f), 0.0f); });
+  requiredGlobal<FloatVariable>(w, "boatCurrentCargo")
+      .setCheck([cargo](float& v) { return saved::checkRange(v, 0.0f, std::max(cargo, 0.0f), 0.0f); });
+  Variables::instance->catchedFish->setCheck([cargo](FishList& fish) { return checkCargo(fish, cargo); });
+}
+
 void BoatInitializer::onAwake() {
   ecs::World& w = world();
   boatCurrentLevel = &requiredGlobal<ecs::GlobalVariable<int>>(w, "boatCurrentLevel");
@@ -64,12 +77,7 @@ void BoatInitializer::onAwake() {
   boat.fuel = Balance::GetValue(S::fuel, -1);
   if (Transform* camera = MainCamera::Get(w)) boat.cameraDefaultRange = camera->localPosition().y;
 
-  const float fuel = boat.fuel, health = boat.health, cargo = boat.cargo;
-  boatCurrentFuel->setCheck([fuel](float& v) { return saved::checkRange(v, 0.0f, std::max(fuel, 0.0f), 0.0f); });
-  boatCurrentHealth->setCheck(
-      [health](float& v) { return saved::checkRange(v, 0.0f, std::max(health, 0.0f), 0.0f); });
-  boatCurrentCargo->setCheck([cargo](float& v) { return saved::checkRange(v, 0.0f, std::max(cargo, 0.0f), 0.0f); });
-  Variables::instance->catchedFish->setCheck([cargo](FishList& fish) { return checkCargo(fish, cargo); });
+  CheckSavedStats(w, boat.fuel, boat.health, boat.cargo, BoatStats::ExtrasLoaded());
 
   if (boatCurrentFuel->value() == 0.0f) boatCurrentFuel->setValue(boat.fuel);
 

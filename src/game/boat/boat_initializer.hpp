@@ -27,6 +27,12 @@ class BoatInitializer : public ecs::System {
 
   // The main wallet in the log.
   static void SyncCurrency();
+
+  // Puts the checks of the saved tank, hull and hold in place for a boat of these stats. The hull and
+  // the hold grow with the markets and the medals, which arrive with a later scene than the boat:
+  // until they are there (`final` false) only what no boat can hold is refused, so a restart never
+  // cuts a real catch down to the bare hold.
+  static void CheckSavedStats(ecs::World& w, float fuel, float health, float cargo, bool final);
 };
 
 }  // namespace dh::game

@@ -25,6 +25,8 @@ float BoatStats::GetHealth() {
 
 float BoatStats::GetSpeed() { return B(S::speed) + attr(A::turboEngine); }
 
+bool BoatStats::ExtrasLoaded() { return attributesLoaded(); }
+
 float BoatStats::GetCargo() { return B(S::cargo) + attr(A::storage) + medal(M::medalCargo); }
 
 float BoatStats::GetPower() {

@@ -9,6 +9,8 @@ struct BoatStats {
   [[nodiscard]] static float GetHealth();
   [[nodiscard]] static float GetSpeed();
   [[nodiscard]] static float GetCargo();
+  // The markets and medals that GetHealth and GetCargo add are in the scene.
+  [[nodiscard]] static bool ExtrasLoaded();
   [[nodiscard]] static float GetPower();
   [[nodiscard]] static float GetRadius();
   [[nodiscard]] static float GetCrewSize();

@@ -18,6 +18,8 @@ int attributeLevel(AttributeId id) {
   return attribute != nullptr ? attribute->CurrentLevel() : 0;
 }
 
+bool attributesLoaded() { return Attributes::instance != nullptr; }
+
 float medalValue(MedalSlot slot) {
   // The gold set has every kind, and its slot sums the kind over all three sets.
   Attributes* a = Attributes::instance;

@@ -55,5 +55,7 @@ enum class MedalSlot : std::int32_t {
 // The medal kind's value as the boat's stats read it (AttributeExt.getValue of the gold set's slot;
 // 0 without attributes).
 [[nodiscard]] float medalValue(MedalSlot slot);
+// The attributes and medals exist (their scene has loaded); before, every value above reads 0.
+[[nodiscard]] bool attributesLoaded();
 
 }  // namespace dh::game

@@ -21,6 +21,7 @@
 #include "game/boat/boat_component.hpp"
 #include "game/boat/boat_globals.hpp"
 #include "game/economy/balance.hpp"
+#include "game/economy/boat_balance.hpp"
 #include "game/economy/offline_reward.hpp"
 #include "game/game_run.hpp"
 #include "game/state/currency_variable.hpp"
@@ -307,6 +308,50 @@ TEST(DamagedSaveByMeaning, TheScenesReadersRefuseWhatTheirMeaningDoesNotAllow) {
     EXPECT_TRUE(c.repaired(*runtime)) << c.key;
     const std::optional<StoreValue> aside = store.value(c.key + ".bad");
     EXPECT_TRUE(aside.has_value() && sameValue(*aside, c.held)) << c.key;
+    test::stopGame(runtime);
+    Variables::instance = nullptr;
+  }
+  Clock::device().useSystemTime();
+}
+
+// The hold grows with the storage market, whose scene arrives after the boat's: a hold filled past
+// the bare stat is the player's real catch and comes back whole, while what even the bigger hold
+// cannot take is still refused.
+TEST(DamagedSaveByMeaning, AHoldEnlargedByTheMarketKeepsItsCatchAcrossARestart) {
+  const std::string fish = R"({"fishName":"Sprat","cost":[{"type":0,"value":2}],"size":1,"exp":1})";
+  auto listOf = [&](int n) {
+    std::string list = R"({"list":[)";
+    for (int i = 0; i < n; ++i) list += (i == 0 ? "" : ",") + fish;
+    return list + "]}";
+  };
+  Clock::device().setZoneOffsetSeconds(0);
+  Clock::device().setUtcNow(noon);
+  struct Case {
+    int weight;
+    bool kept;
+  };
+  for (const Case c : {Case{6, true}, Case{1000, false}}) {
+    MemoryStore store;
+    store.setInt("storageLevel", 1);
+    store.setString(gv("b0a7c1d2e3f4450689a1b2c3d4e5f605"), std::to_string(c.weight));  // boatCurrentCargo
+    store.setString(gv("6a1f0c3e9b2d4e8f8a7c5b1d2e3f4a03"), listOf(c.weight));          // the cargo list
+    auto runtime = test::startGame(store, [](Runtime& g) { return g.graph().find("ShopScreen") != nullptr; });
+    test::stepFrames(*runtime, 3);
+    const BoatComponent& boat = runtime->world().get<BoatComponent>(runtime->graph().find("Boat")->entity());
+    const float bare = boat.cargo - BoatBalance::StorageValue(1, 0);
+    ASSERT_LT(bare, 6.0f) << "the case must lie beyond the bare hold";
+    ASSERT_GE(boat.cargo, 6.0f) << "and within the market's hold";
+    const float weight = requiredGlobal<FloatVariable>(runtime->world(), "boatCurrentCargo").value();
+    const auto listed = Variables::instance->catchedFish->value().size();
+    if (c.kept) {
+      EXPECT_EQ(weight, 6.0f);
+      EXPECT_EQ(listed, 6u);
+      EXPECT_FALSE(store.value(gv("b0a7c1d2e3f4450689a1b2c3d4e5f605") + ".bad").has_value());
+    } else {
+      EXPECT_LE(weight, boat.cargo);
+      EXPECT_LE(static_cast<float>(listed), boat.cargo);
+      EXPECT_TRUE(store.value(gv("b0a7c1d2e3f4450689a1b2c3d4e5f605") + ".bad").has_value());
+    }
     test::stopGame(runtime);
     Variables::instance = nullptr;
   }
