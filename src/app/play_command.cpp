@@ -26,6 +26,7 @@
 #include "engine/render/sprite_library.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/store/device_store.hpp"
+#include "game/fish/fish_moving_system.hpp"
 
 namespace dh::app {
 
@@ -123,6 +124,9 @@ int runPlay(const PlayOptions& o) {
     }
   } resetStore;
   registerContentTypes();
+  // The window's fish move on the main thread and one worker: the sea near the boat holds a few
+  // hundred, and a worker per core spins between frames for longer than it saves (docs/desktop.md).
+  game::setFishWorkerCount(2);
 
   platform::WindowOptions wo;
   if (o.portrait) {
@@ -275,6 +279,7 @@ int runPlay(const PlayOptions& o) {
       runtime.step();
     else
       runtime.frameReal(pacer.lastRealSeconds() > 0 ? pacer.lastRealSeconds() : 1.0 / 60.0);
+    pacer.setTargetRate(time().targetFrameRate);
     (void)pacer.endFrame();
     if (booting) {
       const BootState boot = bootState(runtime.graph());

@@ -6,6 +6,7 @@
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
@@ -33,6 +34,8 @@ void BoatInitializer::SyncCurrency() {
 }
 
 void BoatInitializer::onAwake() {
+  // Fuel, the camera's and the sound's smoothing count frames: the window must not outrun 60.
+  time().targetFrameRate = 60;
   ecs::World& w = world();
   boatCurrentLevel = &requiredGlobal<ecs::GlobalVariable<int>>(w, "boatCurrentLevel");
   boatCurrentCargo = &requiredGlobal<FloatVariable>(w, "boatCurrentCargo");
