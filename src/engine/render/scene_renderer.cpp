@@ -65,7 +65,8 @@ void SceneRenderer::prepare(SceneGraph& graph) {
   screen_.clear();
   worldCanvases_.clear();
   const glm::vec2 size = glm::vec2(renderer_.size());
-  // Only canvases this time; objects hold few parts, so the walk is cheap.
+  // Only canvases this time. Parts are told apart by their exact type, as collect() does: a
+  // dynamic_cast per part of every object, every frame, was a tenth of the idle window's time.
   for (Transform* root : graph.roots()) {
     struct Walk {
       SceneRenderer& self;
@@ -73,10 +74,17 @@ void SceneRenderer::prepare(SceneGraph& graph) {
       void operator()(Transform& t) {
         SceneObject& o = t.object();
         if (!o.activeSelf() || !o.isLive()) return;
-        if (auto* c = o.part<CanvasPart>();
-            c != nullptr && c->enabled && o.part<WorldCanvasPart>() == nullptr) {
-          c->canvas().setScreenSize(size);
-          self.screen_.emplace_back(c->sortOrder, &c->canvas());
+        CanvasPart* canvas = nullptr;
+        bool inWorld = false;
+        for (const auto& p : o.parts()) {
+          const Part& part = *p;
+          const std::type_info& type = typeid(part);
+          if (type == typeid(CanvasPart) && canvas == nullptr) canvas = static_cast<CanvasPart*>(p.get());
+          inWorld = inWorld || type == typeid(WorldCanvasPart);
+        }
+        if (canvas != nullptr && canvas->enabled && !inWorld) {
+          canvas->canvas().setScreenSize(size);
+          self.screen_.emplace_back(canvas->sortOrder, &canvas->canvas());
         }
         for (Transform* child : t.children()) (*this)(*child);
       }
