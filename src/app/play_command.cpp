@@ -174,7 +174,8 @@ int runPlay(const PlayOptions& o) {
   runtime.onInput = [&] {
     size = renderer.size();
     input.setScreenSize(glm::vec2(size));
-    scene.prepare(runtime.graph());
+    // Nothing runs between the last frame's render step and this input step.
+    scene.prepare(runtime.graph(), frameNumber > 0);
     for (ui::Canvas* c : scene.screenCanvases()) input::UiPointer::layoutScrollViews(*c);
     input.ui().setCanvases(scene.screenCanvases());
     input.beginFrame();

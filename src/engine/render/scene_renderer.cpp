@@ -56,15 +56,32 @@ SceneRenderer::SceneRenderer(Renderer& renderer, SpriteLibrary& sprites)
   frame_.lines.reserve(128);
   frame_.particles.reserve(64);
   screen_.reserve(8);
+  drawnScreens_.reserve(8);
   topmostFirst_.reserve(8);
   worldCanvases_.reserve(32);
   particle_ = sprites_.get("particle");
 }
 
-void SceneRenderer::prepare(SceneGraph& graph) {
+void SceneRenderer::prepare(SceneGraph& graph, bool unchangedSinceDraw) {
   screen_.clear();
   worldCanvases_.clear();
   const glm::vec2 size = glm::vec2(renderer_.size());
+  if (unchangedSinceDraw && drawnScreensValid_) {
+    // The screen canvases the last draw found, in the order its walk met them.
+    for (const auto& [order, canvas] : drawnScreens_) {
+      canvas->setScreenSize(size);
+      screen_.emplace_back(order, canvas);
+    }
+  } else {
+    walkForCanvases(graph, size);
+  }
+  std::stable_sort(screen_.begin(), screen_.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  topmostFirst_.clear();
+  for (const auto& [order, canvas] : screen_) topmostFirst_.push_back(canvas);
+}
+
+void SceneRenderer::walkForCanvases(SceneGraph& graph, glm::vec2 size) {
   // Only canvases this time. Parts are told apart by their exact type, as collect() does: a
   // dynamic_cast per part of every object, every frame, was a tenth of the idle window's time.
   for (Transform* root : graph.roots()) {
@@ -91,10 +108,6 @@ void SceneRenderer::prepare(SceneGraph& graph) {
     };
     Walk{*this, size}(*root);
   }
-  std::stable_sort(screen_.begin(), screen_.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  topmostFirst_.clear();
-  for (const auto& [order, canvas] : screen_) topmostFirst_.push_back(canvas);
 }
 
 void SceneRenderer::collect(SceneObject& o) {
@@ -215,6 +228,8 @@ void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float ti
   hasWater_ = false;
   world_.sea = SeaStyle{};
   for (Transform* root : graph.roots()) collect(root->object());
+  drawnScreens_.assign(screen_.begin(), screen_.end());
+  drawnScreensValid_ = true;
   // Polygons of destroyed or hidden visuals go (their address may be reused).
   if (polygons_.size() > 0 && frameNumber_ % 120 == 0)
     std::erase_if(polygons_, [this](const auto& entry) { return entry.second.seen + 1 < frameNumber_; });
