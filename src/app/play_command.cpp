@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -124,6 +127,13 @@ int runPlay(const PlayOptions& o) {
     }
   } resetStore;
   registerContentTypes();
+#if defined(__GLIBC__)
+  // Pictures of the caches (a sea strip is about 1 MB) come and go all game long. glibc raises its
+  // threshold for mapping large blocks each time one is freed, after which they come from the heap
+  // and leave holes that it cannot give back: the window's heap crept up by several percent an
+  // hour. A fixed threshold keeps every picture in its own mapping, returned when it is dropped.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   // The window's fish move on the main thread and one worker: the sea near the boat holds a few
   // hundred, and a worker per core spins between frames for longer than it saves (docs/desktop.md).
   game::setFishWorkerCount(2);
