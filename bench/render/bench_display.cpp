@@ -55,8 +55,9 @@ bool startXvfb(std::string* why) {
       dup2(quiet, STDERR_FILENO);
     }
     const std::string fd = std::to_string(fds[1]);
+    // -noreset: the server stays as it is when a benchmark closes its last window.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -88,10 +89,8 @@ bool startXvfb(std::string* why) {
 bool ensureDisplay(std::string* why) {
   std::string reason;
   if (platform::displayAvailable(&reason)) return true;
-  if (ownDisplay().pid > 0) {
-    *why = reason;
-    return false;
-  }
+  // A display of our own that stopped answering is replaced like a missing one.
+  ownDisplay().stop();
   std::fprintf(stderr, "render benchmarks: no display to draw on (%s); starting a virtual display\n",
                reason.c_str());
   for (int attempt = 0; attempt < 3; ++attempt) {
