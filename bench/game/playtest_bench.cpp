@@ -1,6 +1,7 @@
 // A whole hour of play by the playtest bot on the game's content, the whole sea alive: the budget is
-// 60 s of wall time (60 times faster than real time). Reports the time per frame and the peak
-// memory of the process.
+// 30 s of CPU time (every thread's) per game hour, of which the bot's own looking and clicking
+// under 10 %. Reports wall and CPU seconds, the bot's share, the time per frame and the peak memory
+// of the process.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ void playtestHour(benchmark::State& state) {
     run.seed = 1;
     run.content = std::filesystem::path(DEEPHAUL_SOURCE_DIR) / "content";
     run.noSave = true;  // the progress stays in memory: a new game every time
+    // One fish worker, as the frame's goals are set: more workers add their waiting to the CPU time.
+    run.workers = 1;
     dh::app::runPlaytest(options, run);
     std::ifstream in(report);
     r = nlohmann::json::parse(in);
@@ -34,6 +37,9 @@ void playtestHour(benchmark::State& state) {
   state.counters["us_per_frame"] = r.value("microsecondsPerFrame", 0.0);
   state.counters["peak_MB"] = r.value("peakMemoryMB", 0.0);
   state.counters["wall_s"] = r.value("wallSeconds", 0.0);
+  const double cpu = r.value("cpuSeconds", 0.0);
+  state.counters["cpu_s"] = cpu;
+  state.counters["bot_cpu_pct"] = cpu > 0.0 ? 100.0 * r.value("botCpuSeconds", 0.0) / cpu : 0.0;
   state.counters["catches"] = r.value("catches", 0);
   state.counters["boat_level"] = r.value("boatLevel", 0);
 }

@@ -1,5 +1,5 @@
-// The store's two costs that a frame pays: the end-of-frame commit and a read of a saved value.
-// The file lives under $TMPDIR (default /tmp): point it at the disk the game will use, since the
+// The store's costs that a frame pays: the end-of-frame commit and a read of a saved value. The
+// file lives under $TMPDIR (default /tmp): point it at the disk the game will use, since a synced
 // commit's figure is mostly that disk's sync.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -56,6 +56,24 @@ void commit500DirtyKeys(benchmark::State& state) {
   if (store->dirty()) state.SkipWithError("the commit failed");
 }
 BENCHMARK(commit500DirtyKeys)->Name("store/commit_500_dirty_keys")->Unit(benchmark::kMillisecond);
+
+// A sailing frame's end: ten saved values changed (fuel, position, cargo, a wallet, timers) and the
+// frame loop's endFrame(), with the store's own sync every couple of seconds counted in as it comes.
+void frameCommitSmall(benchmark::State& state) {
+  BenchDir dir;
+  const auto names = keys();
+  auto store = dh::DeviceStore::open(dir.file());
+  for (const auto& k : names) store->setInt(k, 0);
+  store->commit();
+  std::int32_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    for (std::size_t i = 0; i < 10; ++i) store->setInt(names[i * 37], value);
+    store->endFrame();
+  }
+  if (store->dirty()) state.SkipWithError("the commit failed");
+}
+BENCHMARK(frameCommitSmall)->Name("store/frame_commit_small")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void readCached(benchmark::State& state) {
   BenchDir dir;

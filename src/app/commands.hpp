@@ -1,6 +1,7 @@
 #pragma once
 // The subcommands of the one `deephaul` binary. Each file adds its own; main.cpp runs them.
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@ namespace dh {
 class KeyValueStore;
 class SceneGraph;
 class SceneLoadOperation;
+class SceneManager;
 namespace ui {
 class Widget;
 }
@@ -48,6 +50,15 @@ BootState bootState(const SceneGraph& graph);
 // The first scene load a boot loader started that failed, if any, and its one-line report.
 const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph);
 void reportFailedScene(const SceneLoadOperation& failed);
+// The same for a headless run's frame loop: looks at the boot loaders only in a frame in which a
+// load ended, since a load can fail only then.
+class FailedLoadWatch {
+ public:
+  [[nodiscard]] const SceneLoadOperation* check(const SceneManager& scenes);
+
+ private:
+  std::uint64_t seen_ = 0;
+};
 // What a headless run (sim, the playtest) plays on, for as long as it lives: the data folder's
 // progress (or memory only), the fish movement's workers and, when given, a device clock pinned at
 // `startTime` seconds since 1970 (the run advances it with the game's time). All put back at the end.

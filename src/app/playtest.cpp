@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,6 +107,8 @@ class Bot {
   [[nodiscard]] json report(double seconds, double wallSeconds) const;
   void drawChart(const std::filesystem::path& file) const;
   [[nodiscard]] const std::vector<Event>& timeline() const { return timeline_; }
+  // The main thread's CPU time spent in frame(), the bot's own share of the run.
+  [[nodiscard]] double cpuSeconds() const { return cpuSeconds_; }
 
  private:
   void look(Seen& seen);
@@ -118,8 +121,13 @@ class Bot {
   bool shop(const Seen& seen);
   // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.
   bool bank(const Seen& seen);
+  // The screen canvases that show, topmost first, laid out and handed to the pointer.
   void layOutCanvases();
-  [[nodiscard]] game::UILoseWindow* loseWindow() const;
+  // What the bot reads or clicks, looked up in the live scene once and again only after objects
+  // came, went or moved (a scene loaded, a popup made or destroyed); a window opened or closed only
+  // turns objects on or off, which the per-frame check of the canvases sees.
+  void lookUp();
+  [[nodiscard]] game::UILoseWindow* loseWindow() const { return loseWindow_; }
   static bool saveForRod(const Seen& seen) {
     const auto crew = static_cast<std::size_t>(StatType::crewSize);
     return seen.boatLevel >= 3 && crew < seen.statLevels.size() && seen.statLevels[crew] == 2;
@@ -132,6 +140,7 @@ class Bot {
   input::InputSystem& input_;
   std::mt19937_64 random_;
   double now_ = 0.0;
+  double cpuSeconds_ = 0.0;
 
   // Decisions.
   enum class Goal { fish, sell };
@@ -159,6 +168,17 @@ class Bot {
   std::vector<std::pair<int, ui::Canvas*>> canvases_;
   std::vector<ui::Canvas*> topmostFirst_;
 
+  // Looked up once (see lookUp()).
+  std::optional<std::uint64_t> lookedUpAt_;  // the scene's structure version of the lookup
+  std::vector<CanvasPart*> screenCanvases_;  // every screen canvas of the live scene, in scene order
+  game::UILoseWindow* loseWindow_ = nullptr;
+  game::OfflineReward* bankPanel_ = nullptr;
+  ecs::GlobalVariable<float>* cargoVariable_ = nullptr;
+  ecs::GlobalVariable<float>* fuelVariable_ = nullptr;
+  ecs::GlobalVariable<int>* levelVariable_ = nullptr;
+  ecs::GlobalVariable<float>* bankVariable_ = nullptr;
+  std::optional<ecs::Filter> boats_;
+
   // What happened.
   Seen last_;
   bool started_ = false;
@@ -170,28 +190,52 @@ class Bot {
   json wallet_ = json::object();
 };
 
-void Bot::layOutCanvases() {
-  canvases_.clear();
+void Bot::lookUp() {
+  SceneGraph& graph = runtime_.graph();
+  lookedUpAt_ = graph.structureVersion();
+  screenCanvases_.clear();
+  loseWindow_ = nullptr;
   struct Walk {
-    std::vector<std::pair<int, ui::Canvas*>>& out;
+    Bot& bot;
     void operator()(Transform& t) {
       SceneObject& o = t.object();
-      if (!o.activeSelf() || !o.isLive()) return;
-      if (auto* c = o.part<CanvasPart>();
-          c != nullptr && c->enabled && o.part<render::WorldCanvasPart>() == nullptr) {
-        c->canvas().setScreenSize(screenSize);
-        out.emplace_back(c->sortOrder, &c->canvas());
-      }
+      if (!o.isLive()) return;
+      if (auto* c = o.part<CanvasPart>(); c != nullptr && o.part<render::WorldCanvasPart>() == nullptr)
+        bot.screenCanvases_.push_back(c);
+      if (bot.loseWindow_ == nullptr) bot.loseWindow_ = o.behaviour<game::UILoseWindow>();
       for (Transform* child : t.children()) (*this)(*child);
     }
   };
-  for (Transform* root : runtime_.graph().roots()) Walk{canvases_}(*root);
+  for (Transform* root : graph.roots()) Walk{*this}(*root);
+  SceneObject* panel = graph.find("ShopScreen/BankPanel");
+  bankPanel_ = panel != nullptr ? panel->behaviour<game::OfflineReward>() : nullptr;
+  // The globals come with the scenes that declare them, which changed the structure too.
+  ecs::Globals& globals = runtime_.world().globals();
+  cargoVariable_ = dynamic_cast<ecs::GlobalVariable<float>*>(globals.findByName("boatCurrentCargo"));
+  fuelVariable_ = dynamic_cast<ecs::GlobalVariable<float>*>(globals.findByName("boatCurrentFuel"));
+  levelVariable_ = dynamic_cast<ecs::GlobalVariable<int>*>(globals.findByName("boatCurrentLevel"));
+  bankVariable_ = dynamic_cast<ecs::GlobalVariable<float>*>(globals.findByName("bank.reward"));
+}
+
+void Bot::layOutCanvases() {
+  if (lookedUpAt_ != runtime_.graph().structureVersion()) lookUp();
+  canvases_.clear();
+  for (CanvasPart* c : screenCanvases_) {
+    // Shown: enabled, on an object that is on with every object above it.
+    if (!c->enabled || !c->object().activeInHierarchy()) continue;
+    c->canvas().setScreenSize(screenSize);
+    canvases_.emplace_back(c->sortOrder, &c->canvas());
+  }
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
-  topmostFirst_.clear();
-  for (const auto& [order, canvas] : canvases_) topmostFirst_.push_back(canvas);
-  for (ui::Canvas* c : topmostFirst_) input::UiPointer::layoutScrollViews(*c);
-  input_.ui().setCanvases(topmostFirst_);
+  const bool same = std::equal(canvases_.begin(), canvases_.end(), topmostFirst_.begin(), topmostFirst_.end(),
+                               [](const auto& a, const ui::Canvas* b) { return a.second == b; });
+  if (!same) {
+    topmostFirst_.clear();
+    for (const auto& [order, canvas] : canvases_) topmostFirst_.push_back(canvas);
+    input_.ui().setCanvases(topmostFirst_);
+  }
+  input_.ui().layoutScrollViews();
 }
 
 // The widget at `path` (names below its canvas, "ShopWindow/Close") on any screen canvas, clicked at its
@@ -331,29 +375,14 @@ bool Bot::bank(const Seen& seen) {
   return true;
 }
 
-game::UILoseWindow* Bot::loseWindow() const {
-  for (Transform* root : runtime_.graph().roots()) {
-    struct Find {
-      game::UILoseWindow* operator()(Transform& t) const {
-        if (auto* p = t.object().behaviour<game::UILoseWindow>()) return p;
-        for (Transform* c : t.children())
-          if (auto* p = (*this)(*c)) return p;
-        return nullptr;
-      }
-    };
-    if (auto* p = Find{}(*root)) return p;
-  }
-  return nullptr;
-}
-
 void Bot::look(Seen& seen) {
   ecs::World& w = runtime_.world();
   seen = Seen{};
   game::Variables* vars = game::Variables::instance;
   if (vars == nullptr || vars->currency == nullptr) return;
-  ecs::Filter boats = w.filter().with<game::BoatComponent, game::InitializedMarker>().build();
+  if (!boats_) boats_ = w.filter().with<game::BoatComponent, game::InitializedMarker>().build();
   bool found = false;
-  w.each<game::BoatComponent>(boats, [&](ecs::Entity e, game::BoatComponent& boat) {
+  w.each<game::BoatComponent>(*boats_, [&](ecs::Entity e, game::BoatComponent& boat) {
     if (found || boat.transform == nullptr) return;
     found = true;
     const glm::vec3 p = boat.transform->position();
@@ -367,10 +396,8 @@ void Bot::look(Seen& seen) {
     seen.fuelPerSecond = static_cast<float>(boat.fuelPerSec) * 60.0f;  // per fixed 1/60 s step
   });
   if (!found) return;
-  if (auto* cargo = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("boatCurrentCargo")))
-    seen.cargo = cargo->value();
-  if (auto* fuel = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("boatCurrentFuel")))
-    seen.fuel = fuel->value();
+  if (cargoVariable_ != nullptr) seen.cargo = cargoVariable_->value();
+  if (fuelVariable_ != nullptr) seen.fuel = fuelVariable_->value();
   const game::CurrencyDictionary& wallet = vars->currency->value();
   if (const game::CurrencyData* money = wallet.find(game::Currency::Type::Money)) seen.money = money->value;
   seen.statLevels.assign(game::buy_types::statTypeCount, -1);
@@ -378,12 +405,9 @@ void Bot::look(Seen& seen) {
     const auto i = static_cast<std::size_t>(type);
     if (v != nullptr && i < seen.statLevels.size()) seen.statLevels[i] = v->value();
   });
-  if (auto* level = dynamic_cast<ecs::GlobalVariable<int>*>(w.globals().findByName("boatCurrentLevel")))
-    seen.boatLevel = level->value();
-  if (auto* content = dynamic_cast<ecs::GlobalVariable<float>*>(w.globals().findByName("bank.reward")))
-    seen.bank = content->value();
-  if (SceneObject* panel = runtime_.graph().find("ShopScreen/BankPanel"))
-    if (auto* reward = panel->behaviour<game::OfflineReward>()) seen.bankCapacity = reward->capacity();
+  if (levelVariable_ != nullptr) seen.boatLevel = levelVariable_->value();
+  if (bankVariable_ != nullptr) seen.bank = bankVariable_->value();
+  if (bankPanel_ != nullptr) seen.bankCapacity = bankPanel_->capacity();
   seen.ready = true;
 }
 
@@ -538,7 +562,26 @@ void Bot::steer(const Seen& seen) {
   input_.setScriptedAxes(glm::normalize(dir), true);
 }
 
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double processCpuSeconds() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void Bot::frame() {
+  const double cpuAtStart = threadCpuSeconds();
+  struct Spent {
+    double& total;
+    double start;
+    ~Spent() { total += threadCpuSeconds() - start; }
+  } spent{cpuSeconds_, cpuAtStart};
   now_ = time().time;
   layOutCanvases();
   input_.beginFrame();
@@ -697,6 +740,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   runtime.onInput = [&] { bot.frame(); };
 
   const auto started = std::chrono::steady_clock::now();
+  const double cpuAtStart = processCpuSeconds();
   try {
     runtime.scenes().loadScene("boot");
   } catch (const SceneLoadError& e) {
@@ -704,13 +748,14 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   }
   const long frames = std::lround(run.seconds / runtimeOptions.fixedStep);
   const SceneLoadOperation* failed = nullptr;
+  FailedLoadWatch loads;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
     if (run.startTime) Clock::device().advance(time().unscaledDeltaTime);
-    if ((i & 63) == 0) failed = failedSceneLoad(runtime.graph());
+    failed = loads.check(runtime.scenes());
   }
-  if (failed == nullptr) failed = failedSceneLoad(runtime.graph());
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double cpu = processCpuSeconds() - cpuAtStart;
   const double played = time().time;
   json report = bot.report(played, wall);
   runtime.quit();
@@ -724,6 +769,9 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   report["framesPerSecondOfWall"] = wall > 0 ? std::round(frames / wall) : 0.0;
   report["microsecondsPerFrame"] = frames > 0 ? std::round(wall / frames * 1e7) / 10.0 : 0.0;
   report["peakMemoryMB"] = std::round(peakMemoryMegabytes() * 10.0) / 10.0;
+  // Every thread's (the fish workers' too), and the bot's own on the main thread.
+  report["cpuSeconds"] = std::round(cpu * 1000.0) / 1000.0;
+  report["botCpuSeconds"] = std::round(bot.cpuSeconds() * 1000.0) / 1000.0;
   if (!options.report.empty()) {
     std::ofstream out(options.report);
     out << report.dump(1) << "\n";
@@ -752,6 +800,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   std::printf("longest gap     %.1f s\n", report["longestGap"].get<double>());
   std::printf("wall time       %.3f s (%.1f us a frame, peak memory %.1f MB)\n", wall,
               report["microsecondsPerFrame"].get<double>(), report["peakMemoryMB"].get<double>());
+  std::printf("cpu time        %.3f s (the bot %.3f s)\n", cpu, bot.cpuSeconds());
 }
 
 }  // namespace dh::app

@@ -18,6 +18,7 @@
 #include "engine/core/time.hpp"
 #include "engine/platform/quit_hooks.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/store/device_store.hpp"
@@ -155,6 +156,12 @@ const SceneLoadOperation* failedSceneLoad(const SceneGraph& graph) {
   return bootState(graph).failed;
 }
 
+const SceneLoadOperation* FailedLoadWatch::check(const SceneManager& scenes) {
+  if (scenes.finishedLoadCount() == seen_) return nullptr;
+  seen_ = scenes.finishedLoadCount();
+  return failedSceneLoad(scenes.graph());
+}
+
 void reportFailedScene(const SceneLoadOperation& failed) {
   // The loader's message starts with the file's path.
   std::fprintf(stderr, "deephaul: scene \"%s\" did not load: %s\n", failed.scenePath().c_str(),
@@ -211,6 +218,7 @@ void runSim(const SimOptions& o) {
   bool sawLoad = false;
   auto* onLoad = runtime.world().globals().findByName("OnLoadMainScene");
   const SceneLoadOperation* failed = nullptr;
+  FailedLoadWatch loads;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
     if (o.startTime) Clock::device().advance(time().unscaledDeltaTime);
@@ -218,7 +226,7 @@ void runSim(const SimOptions& o) {
       sawLoad = true;
       loadedAt = i + 1;
     }
-    failed = failedSceneLoad(runtime.graph());
+    failed = loads.check(runtime.scenes());
   }
   runtime.quit();
   // The run ends as the window does: what waits for the quit (the bank's quit time) is saved.

@@ -9,6 +9,7 @@
 #include "ecs/world.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saved_value.hpp"
 
 namespace dh::ecs {
 
@@ -157,24 +158,17 @@ void Globals::endFrame() {
 
 namespace detail {
 
-std::optional<std::string> readSavedText(std::string_view key) {
-  KeyValueStore& s = store();
-  if (!s.hasKey(key)) return std::nullopt;
-  return s.getString(key);
+std::optional<StoreValue> readSavedValue(std::string_view key) {
+  return store().value(key);
 }
 
 void writeSavedText(std::string_view key, std::string_view text) {
   store().setString(key, text);
 }
 
-void keepUnreadableText(std::string_view key, std::string_view globalName, std::string_view text,
-                        std::string_view reason) {
-  std::string backup = std::string(key) + std::string(kUnreadableKeySuffix);
-  log::error(
-      "saved global \"{}\" under key {} cannot be read ({}); keeping its initial value, the text is kept "
-      "under {}",
-      globalName, key, reason, backup);
-  store().setString(backup, text);
+void keepUnreadableValue(std::string_view key, std::string_view globalName, const StoreValue& original,
+                         std::string_view reason) {
+  saved::keepAside(key, original, reason, globalName);
 }
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 // A headless run killed with SIGKILL keeps what its last committed frame held: the boat that
 // caught fish by the school at the start has them in its hold, its cargo list and its on-board
-// wallet, all of one frame, and a new run starts from there.
+// wallet, all of one frame, and a new run starts from there. The store does not wait for the disk
+// at each commit; what another program read in the file before the kill is still there after it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,6 +26,7 @@ struct Saved {
   int fish = 0;
   float fishValue = 0.0f;
   float onBoardMoney = -1.0f;
+  float bank = -1.0f;  // the bank's content, which fills as the game runs
 };
 
 // The number written right after `key` in `text` from `from` on, or -1.
@@ -42,6 +44,7 @@ Saved readSave(const std::string& dataDir) {
   EXPECT_EQ(r.status, 0) << r.err;
   Saved s;
   s.cargo = numberAfter(r.out, "\nboatCurrentCargo");
+  s.bank = numberAfter(r.out, "\nbank.reward");
   const std::string cost = "\"cost\":[{\"type\":0,\"value\":";
   for (std::size_t at = r.out.find(cost); at != std::string::npos; at = r.out.find(cost, at + 1)) {
     ++s.fish;
@@ -67,7 +70,10 @@ TEST(KilledRun, RestartsWithTheStateOfItsLastCommittedFrame) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
   // The boat starts by the first school and fills its hold without being steered.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // What the run had committed a moment before the kill, as another program reads it.
+  const Saved before = readSave(data);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -77,6 +83,10 @@ TEST(KilledRun, RestartsWithTheStateOfItsLastCommittedFrame) {
   ASSERT_GT(killed.cargo, 0.0f) << "nothing of the run was committed";
   EXPECT_EQ(static_cast<float>(killed.fish), killed.cargo) << "the cargo list and the hold of one frame";
   EXPECT_EQ(killed.onBoardMoney, killed.fishValue) << "the on-board wallet of the same frame";
+  // Nothing that was committed is lost: the hold and the bank only grow while the boat lies still.
+  EXPECT_GE(killed.cargo, before.cargo);
+  EXPECT_GE(killed.bank, before.bank);
+  EXPECT_GT(killed.bank, 0.0f) << "the bank's content was never saved";
 
   const auto again = runDeephaul({"--data-dir", data, "sim", "--frames", "5", "--content", contentDir});
   EXPECT_EQ(again.status, 0) << again.err;

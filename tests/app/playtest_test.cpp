@@ -152,6 +152,8 @@ TEST_F(Playtest, SameSeedSameRunOnAnyNumberOfWorkers) {
     r.erase("framesPerSecondOfWall");
     r.erase("microsecondsPerFrame");
     r.erase("peakMemoryMB");
+    r.erase("cpuSeconds");
+    r.erase("botCpuSeconds");
     reports.push_back(r);
   }
   EXPECT_EQ(reports[0], reports[1]);

@@ -55,6 +55,18 @@ TEST(Sim, AMainSceneThatFailsToLoadFailsTheRunNamingTheFile) {
       << "a failed run must not report the load";
 }
 
+TEST(Sim, APlaytestWhoseMainSceneFailsStopsNamingTheFile) {
+  const ContentFolder content(R"({"scene": "main", "objects": [
+    {"name": "Fish", "components": [{"type": "NoSuchProvider"}]}]})");
+  const ProcessResult run =
+      runDeephaul({"sim", "--playtest", "--content", content.path(), "--seconds", "30", "--no-save"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string line = lastLine(run.err);
+  EXPECT_EQ(line.rfind("deephaul: scene \"main\" did not load: ", 0), 0u) << run.err;
+  EXPECT_NE(line.find(content.mainFile()), std::string::npos) << line;
+  EXPECT_EQ(run.out.find("game seconds"), std::string::npos) << "a broken game was reported as played";
+}
+
 TEST(Sim, TheErrorOfAFailedMainSceneIsPrintedOnce) {
   const ContentFolder content(R"({"scene": "main", "objects": [
     {"name": "Fish", "components": [{"type": "NoSuchProvider"}]}]})");

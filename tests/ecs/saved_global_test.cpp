@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,77 @@ TEST_F(SavedGlobalTest, AnUnreadableTextKeepsTheInitialValueLogsTheKeyAndIsKeptA
     EXPECT_EQ(store.getString(kKey + ".bad"), text) << type;
     w.update(0);  // nothing changed: the unreadable text stays where it was too
     EXPECT_EQ(store.getString(kKey), text);
+  }
+}
+
+TEST_F(SavedGlobalTest, AValueOfAnotherKindIsKeptAsideWithItsKindAndBytes) {
+  for (const StoreValue& held : {StoreValue(std::int32_t{42}), StoreValue(2.5f)}) {
+    store.deleteAll();
+    store.setValue(kKey, held);
+    log::Capture capture;
+    World w;
+    EXPECT_EQ(w.globals().create<GlobalVariable<std::string>>("v", kId, std::string("x"), true).value(), "x");
+    const std::optional<StoreValue> aside = store.value(kKey + ".bad");
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_EQ(aside->index(), held.index()) << "not turned into an empty text";
+    EXPECT_TRUE(*aside == held);
+    EXPECT_TRUE(capture.contains(log::Level::error, kKey));
+  }
+}
+
+TEST_F(SavedGlobalTest, NumbersThatAreNotFiniteAreRefusedForTheInitialValue) {
+  for (const std::string text : {"nan", "inf", "-inf", "infinity", "-nan"}) {
+    store.deleteAll();
+    store.setString(kKey, text);
+    log::Capture capture;
+    World w;
+    EXPECT_EQ(w.globals().create<GlobalVariable<float>>("v", kId, 0.25f, true).value(), 0.25f) << text;
+    EXPECT_EQ(store.getString(kKey + ".bad"), text);
+    EXPECT_EQ(capture.count(log::Level::error), 1u) << text;
+    store.deleteAll();
+    store.setString(kKey, "[1," + text + ",2]");
+    World w2;
+    EXPECT_EQ(w2.globals().create<GlobalVariable<std::vector<float>>>("l", kId, std::vector<float>{}, true).value(),
+              std::vector<float>{})
+        << text;
+    EXPECT_EQ(store.getString(kKey + ".bad"), "[1," + text + ",2]");
+    store.deleteAll();
+    store.setString(kKey, text);
+    World w3;
+    EXPECT_EQ(w3.globals().create<GlobalVariable<double>>("d", kId, 1.5, true).value(), 1.5) << text;
+  }
+}
+
+TEST_F(SavedGlobalTest, ACheckJudgesTheValueReadBackEvenWhenSetAfterTheRead) {
+  auto atMostTen = [](int& v) -> std::string {
+    if (v <= 10) return {};
+    v = 10;
+    return "above 10";
+  };
+  struct Case {
+    bool checkFirst;  // the check is set before the first read, or after it
+    bool changedBefore;  // the game changed the value before the check came
+    int expected;
+    bool aside;
+  };
+  for (const Case c : {Case{true, false, 10, true}, Case{false, false, 10, true}, Case{false, true, 50, false}}) {
+    store.deleteAll();
+    store.setString(kKey, "99");
+    World w;
+    auto& v = w.globals().create<GlobalVariable<int>>("v", kId, 0, true);
+    if (c.checkFirst) v.setCheck(atMostTen);
+    EXPECT_EQ(v.value(), c.checkFirst ? 10 : 99);
+    if (c.changedBefore) v.setValue(50);
+    if (!c.checkFirst) v.setCheck(atMostTen);
+    EXPECT_EQ(v.value(), c.expected);
+    EXPECT_EQ(store.hasKey(kKey + ".bad"), c.aside);
+    if (c.aside) {
+      EXPECT_EQ(store.getString(kKey + ".bad"), "99");
+    }
+    w.update(0);
+    if (c.changedBefore) {
+      EXPECT_EQ(store.getString(kKey), "50");
+    }
   }
 }
 

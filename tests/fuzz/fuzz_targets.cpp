@@ -9,12 +9,13 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 10> all = {{
+constexpr std::array<Target, 11> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
     {"cargo", fuzzCargo},
     {"saved_values", fuzzSavedValues},
+    {"saved_checks", fuzzSavedChecks},
     {"store", fuzzStore},
     {"input_script", fuzzInputScript},
     {"numbers", fuzzNumbers},

@@ -29,6 +29,7 @@ void fuzzJson(const std::uint8_t* data, std::size_t size);
 void fuzzWallet(const std::uint8_t* data, std::size_t size);
 void fuzzCargo(const std::uint8_t* data, std::size_t size);
 void fuzzSavedValues(const std::uint8_t* data, std::size_t size);
+void fuzzSavedChecks(const std::uint8_t* data, std::size_t size);
 void fuzzStore(const std::uint8_t* data, std::size_t size);
 void fuzzInputScript(const std::uint8_t* data, std::size_t size);
 void fuzzNumbers(const std::uint8_t* data, std::size_t size);

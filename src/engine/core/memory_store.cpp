@@ -1,6 +1,8 @@
 #include "engine/core/memory_store.hpp"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace dh {
 
@@ -20,6 +22,20 @@ void setStore(KeyValueStore* s) {
   current = s;
 }
 
+void KeyValueStore::setValue(std::string_view key, const StoreValue& value) {
+  std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::int32_t>)
+          setInt(key, v);
+        else if constexpr (std::is_same_v<V, float>)
+          setFloat(key, v);
+        else
+          setString(key, v);
+      },
+      value);
+}
+
 bool MemoryStore::hasKey(std::string_view key) const {
   return values_.find(key) != values_.end();
 }
@@ -31,6 +47,12 @@ float MemoryStore::getFloat(std::string_view key, float fallback) const {
 }
 std::string MemoryStore::getString(std::string_view key, std::string_view fallback) const {
   return readStoreValue(values_, key, std::string(fallback));
+}
+
+std::optional<StoreValue> MemoryStore::value(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
 }
 
 template <class T>

@@ -17,6 +17,7 @@ class MemoryStore final : public KeyValueStore {
   [[nodiscard]] std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const override;
   [[nodiscard]] float getFloat(std::string_view key, float fallback = 0.0f) const override;
   [[nodiscard]] std::string getString(std::string_view key, std::string_view fallback = {}) const override;
+  [[nodiscard]] std::optional<StoreValue> value(std::string_view key) const override;
   void setInt(std::string_view key, std::int32_t value) override;
   void setFloat(std::string_view key, float value) override;
   void setString(std::string_view key, std::string_view value) override;

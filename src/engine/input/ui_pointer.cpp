@@ -49,6 +49,7 @@ void UiPointer::canvasDestroyed(const ui::Canvas& canvas) {
   // Its widgets were reported one by one before; only the canvas itself is left to forget.
   std::erase(watched_, &canvas);
   std::erase(canvases_, &canvas);
+  std::erase_if(scrollViews_, [&canvas](const ScrollViews& v) { return v.canvas == &canvas; });
   if (canvas_ == &canvas) {
     endPress();
     canvas_ = nullptr;
@@ -180,22 +181,48 @@ void UiPointer::reset() {
   canvas_ = nullptr;
 }
 
-void UiPointer::layoutScrollViews(ui::Canvas& canvas) {
-  const float scale = canvas.scaleFactor();
-  auto place = [scale](ui::Widget& w) {
-    ui::ScrollRect* s = w.scrollRect();
-    if (s == nullptr || w.childCount() == 0) return;
+void UiPointer::findScrollViews(ui::Canvas& canvas, std::vector<ScrollView>& out) {
+  out.clear();
+  auto find = [&out](ui::Widget& w) {
+    if (w.scrollRect() == nullptr || w.childCount() == 0) return;
     ui::Widget* content = w.findChild("Content");
-    if (content == nullptr) content = &w.child(0);
-    s->viewportSize = w.screenRect().size() / scale;
-    if (s->contentSize == glm::vec2(0.0f)) s->contentSize = content->rect.sizeDelta;
-    content->rect.anchorMin = content->rect.anchorMax = content->rect.pivot = glm::vec2(0.0f);
-    content->rect.sizeDelta = s->contentSize;
-    // The offset is the content's bottom-left relative to the view's: 0 shows the bottom, the most
-    // negative value shows the top.
-    content->rect.anchoredPosition = s->contentOffset();
+    out.push_back({&w, content != nullptr ? content : &w.child(0)});
   };
-  forEachWidget(canvas.root(), place);
+  forEachWidget(canvas.root(), find);
+}
+
+void UiPointer::place(const ScrollView& v, float scale) {
+  ui::ScrollRect* s = v.view->scrollRect();
+  ui::Widget* content = v.content;
+  s->viewportSize = v.view->screenRect().size() / scale;
+  if (s->contentSize == glm::vec2(0.0f)) s->contentSize = content->rect.sizeDelta;
+  content->rect.anchorMin = content->rect.anchorMax = content->rect.pivot = glm::vec2(0.0f);
+  content->rect.sizeDelta = s->contentSize;
+  // The offset is the content's bottom-left relative to the view's: 0 shows the bottom, the most
+  // negative value shows the top.
+  content->rect.anchoredPosition = s->contentOffset();
+}
+
+void UiPointer::layoutScrollViews(ui::Canvas& canvas) {
+  std::vector<ScrollView> views;
+  findScrollViews(canvas, views);
+  for (const ScrollView& v : views) place(v, canvas.scaleFactor());
+}
+
+void UiPointer::layoutScrollViews() {
+  for (ui::Canvas* c : canvases_) {
+    auto it = std::find_if(scrollViews_.begin(), scrollViews_.end(),
+                           [c](const ScrollViews& v) { return v.canvas == c; });
+    if (it == scrollViews_.end()) {
+      scrollViews_.push_back({c, c->structureVersion(), {}});
+      it = scrollViews_.end() - 1;
+      findScrollViews(*c, it->views);
+    } else if (it->version != c->structureVersion()) {
+      it->version = c->structureVersion();
+      findScrollViews(*c, it->views);
+    }
+    for (const ScrollView& v : it->views) place(v, c->scaleFactor());
+  }
 }
 
 }  // namespace dh::input

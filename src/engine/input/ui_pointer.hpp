@@ -4,6 +4,7 @@
 // and the focused input field that receives typed text. A press that the screens do not take goes
 // to the joystick. The widgets it holds may be destroyed at any time (a popup closed by its own
 // button, a scene unloaded): it listens to its canvases and drops them as they go.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <span>
 #include <string_view>
@@ -41,8 +42,11 @@ class UiPointer final : private ui::CanvasListener {
   void reset();
 
   // Places every scroll view's content (its child named "Content", else its first child) at the
-  // view's scroll position, and sets its viewport size. Called once per frame before drawing and
-  // hit testing, so both see the same content position.
+  // view's scroll position, and sets its viewport size, on every canvas set. Called once per frame
+  // before drawing and hit testing, so both see the same content position. The views are looked up
+  // once per canvas, and again only after its widget tree changed.
+  void layoutScrollViews();
+  // The same for one canvas, looking the views up every time.
   static void layoutScrollViews(ui::Canvas& canvas);
 
   static constexpr float dragThreshold = 8.0f;  // pixels before a press becomes a scroll drag
@@ -54,7 +58,21 @@ class UiPointer final : private ui::CanvasListener {
   void widgetDestroyed(const ui::Widget& widget) override;
   void canvasDestroyed(const ui::Canvas& canvas) override;
 
+  struct ScrollView {
+    ui::Widget* view;
+    ui::Widget* content;
+  };
+  // A canvas's scroll views as of the canvas's structure version.
+  struct ScrollViews {
+    ui::Canvas* canvas;
+    std::uint64_t version;
+    std::vector<ScrollView> views;
+  };
+  static void findScrollViews(ui::Canvas& canvas, std::vector<ScrollView>& out);
+  static void place(const ScrollView& v, float scale);
+
   std::vector<ui::Canvas*> canvases_;
+  std::vector<ScrollViews> scrollViews_;
   std::vector<ui::Canvas*> watched_;  // every canvas this listens to (a superset of canvases_)
   // Widgets destroyed while a release is raised, so that a click that closed its own button's
   // popup does not hand back a dangling widget.

@@ -61,15 +61,13 @@ void Runtime::frame(double gameSeconds, double realSeconds) {
   graph_->flushDestroyed();
   world_.commit();
 
-  KeyValueStore& s = store();
-  if (s.dirty()) s.commit();
+  store().endFrame();
   if (onRender) onRender();
   ++frames_;
 }
 
 void Runtime::quit() {
-  KeyValueStore& s = store();
-  if (s.dirty()) s.commit();
+  store().sync();
 }
 
 }  // namespace dh

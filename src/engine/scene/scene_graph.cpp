@@ -78,6 +78,7 @@ SceneObject* SceneGraph::get(ObjectId id) const {
 SceneObject& SceneGraph::create(std::string name, Transform* parent) {
   SceneObject& o = allocate(std::move(name));
   ++liveCount_;
+  ++structureVersion_;
   if (parent != nullptr) {
     o.sceneName_ = parent->object().sceneName_;
     o.transform_.parent_ = parent;
@@ -104,6 +105,7 @@ SceneObject& SceneGraph::createStaged(std::string name, Transform* parent, bool 
 
 void SceneGraph::reparented(SceneObject& object, bool wasRoot) {
   if (object.state_ != SceneObject::State::live) return;
+  ++structureVersion_;
   bool isRoot = object.transform_.parent_ == nullptr;
   if (wasRoot && !isRoot) std::erase(roots_, &object.transform_);
   if (!wasRoot && isRoot) roots_.push_back(&object.transform_);
@@ -153,6 +155,7 @@ void SceneGraph::validate(SceneObject& object) {
 }
 
 void SceneGraph::comeToLife(std::span<SceneObject* const> objects) {
+  ++structureVersion_;
   for (SceneObject* o : objects) {
     if (o->state_ != SceneObject::State::live) {
       o->state_ = SceneObject::State::live;
@@ -296,6 +299,7 @@ void SceneGraph::destroySubtreeNow(SceneObject& object) {
   while (!object.transform_.children_.empty())
     destroySubtreeNow(object.transform_.children_.back()->object());
   bool live = object.state_ == SceneObject::State::live;
+  if (live) ++structureVersion_;
   if (live && observer_ != nullptr) observer_->objectDestroying(object);
   if (live)
     for (auto& b : object.behaviours_) {

@@ -71,6 +71,9 @@ class SceneGraph {
   // A template of a loaded file by name (the last file loaded wins).
   [[nodiscard]] SceneObject* findTemplate(std::string_view name) const;
   [[nodiscard]] std::size_t objectCount() const { return liveCount_; }
+  // Moves whenever objects come to life, are destroyed or change parent: what was looked up in
+  // the live scene (the playtest bot's canvases) stays good while it stands still.
+  [[nodiscard]] std::uint64_t structureVersion() const { return structureVersion_; }
 
   // Copies `original` (a template or a live object) with its subtree, parts and behaviours; the copy
   // is placed at the world position and rotation under `parent` (nullptr: a root) and comes to life
@@ -138,6 +141,7 @@ class SceneGraph {
   std::vector<SceneObject*> templates_;
   std::vector<ObjectId> pendingDestroy_;
   std::size_t liveCount_ = 0;
+  std::uint64_t structureVersion_ = 0;
   std::unordered_map<const ui::Widget*, SceneObject*> widgetOwners_;
   std::unique_ptr<ui::Canvas> offscreen_;
   // Reused per frame and per copy so that neither allocates once warm.

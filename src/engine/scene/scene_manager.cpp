@@ -586,6 +586,7 @@ void SceneManager::update() {
       op->build_.reset();
       op->progress_ = 1.0f;
       op->done_ = true;
+      ++finishedLoads_;
     } catch (const SceneLoadError& e) {
       // Not logged here: whoever asked for the load reports it (the headless run and the window end
       // with it), and a message printed twice reads as two faults.
@@ -593,6 +594,7 @@ void SceneManager::update() {
       op->error_ = e.what();
       op->progress_ = 1.0f;
       op->done_ = true;
+      ++finishedLoads_;
     }
     break;
   }

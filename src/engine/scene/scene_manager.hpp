@@ -6,6 +6,7 @@
 // Asynchronous loads spread the work over frames (update() once per frame): progress runs from 0 to
 // 0.9 while the file is read and built, stays at 0.9 until allowSceneActivation, then the scene comes
 // to life (globals, systems, entities, awake steps) and the operation is done (progress 1).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -81,6 +82,9 @@ class SceneManager {
   std::shared_ptr<SceneLoadOperation> loadSceneAsync(std::string_view scenePath);
   // Advances the asynchronous loads by one frame's budget of work.
   void update();
+  // How many asynchronous loads have ended, loaded or failed: whoever reports failed loads looks
+  // again when it moves instead of every frame.
+  [[nodiscard]] std::uint64_t finishedLoadCount() const { return finishedLoads_; }
   // Objects processed per frame by asynchronous loads.
   void setWorkPerFrame(std::size_t units) { workPerFrame_ = units == 0 ? 1 : units; }
 
@@ -101,6 +105,7 @@ class SceneManager {
   std::vector<std::shared_ptr<SceneLoadOperation>> pending_;
   std::string activeScene_;
   std::size_t workPerFrame_ = 64;
+  std::uint64_t finishedLoads_ = 0;
 };
 
 }  // namespace dh

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -71,6 +72,17 @@ void run(sqlite3* db, sqlite3_stmt* stmt) {
   throw std::runtime_error(text);
 }
 
+void setSynchronous(sqlite3* db, const char* pragma) {
+  if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// Back to commits that do not wait for the disk. Should that fail, later commits stay synced:
+// slower, never less safe.
+void unsyncedCommits(sqlite3* db) {
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return text == nullptr ? std::string()
@@ -123,6 +135,7 @@ struct DeviceStore::Database {
   Statement clear;
   Statement upsert;
   Statement remove;
+  bool wal = false;  // the file has a write-ahead log (else every commit is synced)
 
   [[nodiscard]] sqlite3* db() const { return connection.db; }
 
@@ -182,11 +195,14 @@ struct DeviceStore::Database {
     // spends an evening on progress that will not be kept.
     const bool readOnly = sqlite3_db_readonly(d->db(), "main") == 1;
     if (readOnly) log::warning("store: {} is read-only; progress will not be saved", file);
-    // WAL: a commit appends to the log and is atomic under a kill at any point; FULL: the log is
-    // synced at every commit, so a committed frame also survives a power cut (docs/store.md).
-    if (!readOnly && d->queryText("PRAGMA journal_mode=WAL", file) != "wal")
+    // WAL: a commit appends to the log and is atomic under a kill at any point. NORMAL: a commit
+    // is not synced; the log is synced on demand (a commit under FULL, or a checkpoint), which SQLite
+    // keeps consistent after a power cut (docs/store.md). A rollback journal is not safe from a
+    // power cut under NORMAL, so without a log every commit stays synced.
+    d->wal = !readOnly && d->queryText("PRAGMA journal_mode=WAL", file) == "wal";
+    if (!readOnly && !d->wal)
       log::warning("store: {} cannot use a write-ahead log here; using a rollback journal", file);
-    d->exec("PRAGMA synchronous=FULL", file);
+    d->exec(d->wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", file);
     if (fresh) {
       d->exec(
           "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB) WITHOUT ROWID;"
@@ -342,15 +358,31 @@ std::unique_ptr<DeviceStore> DeviceStore::open(const std::filesystem::path& file
   return std::unique_ptr<DeviceStore>(new DeviceStore(file, std::move(db), std::move(values)));
 }
 
+namespace {
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 DeviceStore::DeviceStore(std::filesystem::path file, std::unique_ptr<Database> db, ValueMap values)
-    : file_(std::move(file)), db_(std::move(db)), values_(std::move(values)) {}
+    : file_(std::move(file)), db_(std::move(db)), values_(std::move(values)), clock_(steadySeconds) {
+  lastSync_ = clock_();
+}
 
 DeviceStore::~DeviceStore() {
   try {
-    commit();
+    sync();
   } catch (const std::exception& e) {
     log::error("store: could not write {} on close: {}", file_, e.what());
   }
+}
+
+void DeviceStore::setSyncInterval(double seconds, std::function<double()> clock) {
+  syncInterval_ = seconds;
+  clock_ = clock ? std::move(clock) : std::function<double()>(steadySeconds);
+  lastSync_ = clock_();
 }
 
 bool DeviceStore::hasKey(std::string_view key) const {
@@ -367,6 +399,12 @@ float DeviceStore::getFloat(std::string_view key, float fallback) const {
 
 std::string DeviceStore::getString(std::string_view key, std::string_view fallback) const {
   return readStoreValue(values_, key, std::string(fallback));
+}
+
+std::optional<StoreValue> DeviceStore::value(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
 }
 
 void DeviceStore::markPending(std::string_view key) {
@@ -419,9 +457,31 @@ void DeviceStore::deleteAll() {
 }
 
 void DeviceStore::commit() {
-  if (!dirty()) return;
+  if (dirty()) writePending(syncDue());
+}
+
+void DeviceStore::endFrame() {
+  if (dirty())
+    writePending(syncDue());
+  else if (unsynced_ && syncDue())
+    syncLog();
+}
+
+void DeviceStore::sync() {
+  if (dirty())
+    writePending(true);
+  else if (unsynced_)
+    syncLog();
+}
+
+void DeviceStore::writePending(bool synced) {
   sqlite3* db = db_->db();
+  // Without a log every commit is synced anyway.
+  synced = synced || !db_->wal;
   try {
+    // A pragma takes effect as it is prepared, so it cannot be kept prepared; this runs once per
+    // sync interval.
+    if (synced && db_->wal) setSynchronous(db, "PRAGMA synchronous=FULL");
     run(db, db_->begin.stmt);
     if (cleared_) run(db, db_->clear.stmt);
     for (const std::string& key : pending_) {
@@ -436,14 +496,44 @@ void DeviceStore::commit() {
       sqlite3_step(db_->rollback.stmt);
       sqlite3_reset(db_->rollback.stmt);
     }
+    if (synced && db_->wal) unsyncedCommits(db);
     if (!failing_) log::error("store: could not write {}: {}; the changes stay pending", file_, e.what());
     failing_ = true;
     return;
   }
+  if (synced && db_->wal) unsyncedCommits(db);
   if (failing_) log::message("store: writing {} works again", file_);
   failing_ = false;
   pending_.clear();
   cleared_ = false;
+  // A synced commit syncs the whole log, so the unsynced commits before it with it.
+  if (synced) {
+    unsynced_ = false;
+    lastSync_ = clock_();
+  } else {
+    unsynced_ = true;
+  }
+}
+
+void DeviceStore::syncLog() {
+  // A checkpoint syncs the log, copies it into the file and syncs the file. It is complete when
+  // the whole log was copied; a reader of another program holding part of it back leaves it
+  // incomplete (and the log unsynced), to be tried again at the next sync.
+  int logFrames = 0;
+  int copiedFrames = 0;
+  const int rc =
+      sqlite3_wal_checkpoint_v2(db_->db(), "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+  lastSync_ = clock_();
+  if (rc == SQLITE_OK && copiedFrames == logFrames) {
+    unsynced_ = false;
+    syncFailing_ = false;
+    return;
+  }
+  if ((rc & 0xff) == SQLITE_BUSY || rc == SQLITE_OK) return;
+  if (!syncFailing_)
+    log::warning("store: could not sync {}: {}; trying again in {} s", file_, sqlite3_errmsg(db_->db()),
+                 syncInterval_);
+  syncFailing_ = true;
 }
 
 }  // namespace dh

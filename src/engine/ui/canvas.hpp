@@ -2,6 +2,7 @@
 // The root of a widget tree, sized to the screen. Layout is in canvas units of a reference
 // resolution; with scale-with-screen-size the canvas is scaled so that its width (match 0), its
 // height (match 1) or a logarithmic blend of both fits the screen.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <vector>
 
@@ -78,6 +79,11 @@ class Canvas {
   // Down and up at one point; returns the widget whose button or toggle took the click, or nullptr.
   Widget* click(glm::vec2 screenPoint);
 
+  // Moves whenever a widget of this canvas is added, destroyed, moved to another parent or place
+  // among its siblings, or becomes a scroll view: what was looked up in the tree (the scroll views
+  // and their content) stays good while it stands still.
+  [[nodiscard]] std::uint64_t structureVersion() const { return structureVersion_; }
+
   // Listeners outlive their registration or remove themselves; adding one twice counts once.
   void addListener(CanvasListener& listener);
   void removeListener(CanvasListener& listener);
@@ -109,6 +115,7 @@ class Canvas {
   // The chains of the events being raised (a listener may raise another).
   std::vector<std::vector<Widget*>*> bubbling_;
   std::vector<CanvasListener*> listeners_;
+  std::uint64_t structureVersion_ = 0;
 };
 
 }  // namespace dh::ui

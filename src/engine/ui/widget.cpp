@@ -23,7 +23,12 @@ Widget* Widget::findChild(std::string_view childName) const {
   return nullptr;
 }
 
+void Widget::structureChanged() {
+  if (canvas_ != nullptr) ++canvas_->structureVersion_;
+}
+
 Widget& Widget::addChild(std::string childName) {
+  structureChanged();
   children_.push_back(std::unique_ptr<Widget>(new Widget(canvas_, this, std::move(childName))));
   return *children_.back();
 }
@@ -33,6 +38,7 @@ void Widget::destroyChild(Widget& child) {
       std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
   if (it == children_.end())
     throw std::invalid_argument("destroyChild: \"" + child.name + "\" is not a child of \"" + name + "\"");
+  structureChanged();
   children_.erase(it);
 }
 
@@ -45,6 +51,7 @@ void Widget::setParent(Widget& newParent) {
   auto& siblings = parent_->children_;
   const auto it =
       std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
+  structureChanged();
   std::unique_ptr<Widget> self = std::move(*it);
   siblings.erase(it);
   parent_ = &newParent;
@@ -64,6 +71,7 @@ void Widget::setSiblingIndex(std::size_t index) {
   auto& siblings = parent_->children_;
   const std::size_t from = siblingIndex();
   index = std::min(index, siblings.size() - 1);
+  structureChanged();
   std::unique_ptr<Widget> self = std::move(siblings[from]);
   siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
@@ -106,6 +114,7 @@ CanvasGroup& Widget::addCanvasGroup() {
   return addPart(canvasGroup_, this);
 }
 ScrollRect& Widget::addScrollRect() {
+  structureChanged();
   return addPart(scrollRect_, this);
 }
 InputField& Widget::addInputField() {

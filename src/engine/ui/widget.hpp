@@ -113,6 +113,7 @@ class Widget {
   };
   [[nodiscard]] Placement placement() const;
   [[nodiscard]] Placement placeIn(const Placement& parent) const;
+  void structureChanged();
 
   Canvas* canvas_ = nullptr;
   Widget* parent_ = nullptr;

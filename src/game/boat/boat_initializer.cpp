@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saved_value.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/slider.hpp"
@@ -17,6 +19,7 @@
 #include "game/economy/balance.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/framework/translator.hpp"
+#include "game/state/fish_list_variable.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
 
@@ -52,6 +55,8 @@ void BoatInitializer::onAwake() {
   if (!boatEntity) return;
   BoatComponent& boat = w.get<BoatComponent>(boatEntity);
 
+  // A damaged save is put right here, where the stats say what a tank, a hull and a hold hold.
+  boatCurrentLevel->setCheck([](int& level) { return saved::checkRange(level, 1, Balance::MaxLevel(S::level)); });
   boat.level = static_cast<float>(boatCurrentLevel->value());
   boat.health = BoatStats::GetHealth();
   boat.speed = BoatStats::GetSpeed();
@@ -61,6 +66,13 @@ void BoatInitializer::onAwake() {
   boat.radius = BoatStats::GetRadius();
   boat.fuel = Balance::GetValue(S::fuel, -1);
   if (Transform* camera = MainCamera::Get(w)) boat.cameraDefaultRange = camera->localPosition().y;
+
+  const float fuel = boat.fuel, health = boat.health, cargo = boat.cargo;
+  boatCurrentFuel->setCheck([fuel](float& v) { return saved::checkRange(v, 0.0f, std::max(fuel, 0.0f), 0.0f); });
+  boatCurrentHealth->setCheck(
+      [health](float& v) { return saved::checkRange(v, 0.0f, std::max(health, 0.0f), 0.0f); });
+  boatCurrentCargo->setCheck([cargo](float& v) { return saved::checkRange(v, 0.0f, std::max(cargo, 0.0f), 0.0f); });
+  Variables::instance->catchedFish->setCheck([cargo](FishList& fish) { return checkCargo(fish, cargo); });
 
   if (boatCurrentFuel->value() == 0.0f) boatCurrentFuel->setValue(boat.fuel);
 

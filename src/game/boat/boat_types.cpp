@@ -92,6 +92,8 @@ void registerBoatProvider(SceneTypes& types) {
       .field("target", &B::target)
       .field("boats", &B::boats)
       .ownField("startPosition", &BoatProvider::startPosition)
+      .ownField("seaMin", &BoatProvider::seaMin)
+      .ownField("seaMax", &BoatProvider::seaMax)
       .validate([](B& b, SceneObject& self) {
         if (b.transform == nullptr) b.transform = &self.transform();
       });

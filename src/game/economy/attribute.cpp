@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/key_value_store.hpp"
+#include "engine/core/saved_value.hpp"
+#include "game/economy/balance.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
@@ -49,7 +51,9 @@ const std::string& Attribute::storedLevelKey() {
 }
 
 int Attribute::CurrentLevel() {
-  if (currentLevel == 0) currentLevel = store().getInt(storedLevelKey(), 0);
+  if (currentLevel == 0)
+    currentLevel = saved::readInt(storedLevelKey(), 0, 0,
+                                  maximumLevelUpgrade > 0 ? maximumLevelUpgrade : Balance::levelWithoutPrice);
   return currentLevel;
 }
 

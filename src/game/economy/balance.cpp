@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -315,6 +316,36 @@ Price Balance::GetPrice(StatType type, int currentLevel, Currency::Type /*curren
     for (T t : {SF1, SF2, SF4, SF5}) price.RemoveType(t);
   }
   return price;
+}
+
+int Balance::MaxLevel(StatType type) {
+  static std::array<int, 20> cache = [] {
+    std::array<int, 20> levels{};
+    for (int t = 0; t < 20; ++t) {
+      const auto stat = static_cast<StatType>(t);
+      auto real = [stat](int level) {
+        if (!std::isfinite(GetValue(stat, level))) return false;
+        for (const CurrencyTuple& c : GetPrice(stat, level).GetCurrencies())
+          if (!std::isfinite(c.second)) return false;
+        return true;
+      };
+      // Values and prices grow with the level: once a number overflows it stays overflowed.
+      int lo = 0, hi = levelWithoutPrice;
+      if (real(hi)) {
+        levels[static_cast<std::size_t>(t)] = hi;
+        continue;
+      }
+      while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (real(mid) ? lo : hi) = mid;
+      }
+      levels[static_cast<std::size_t>(t)] = lo;
+    }
+    return levels;
+  }();
+  const int raw = static_cast<int>(type);
+  if (raw < 0 || raw > 19) outOfRange(raw);
+  return cache[static_cast<std::size_t>(raw)];
 }
 
 std::vector<CurrencyTuple> Balance::GetPrice(ItemType type, std::span<const int> levels,

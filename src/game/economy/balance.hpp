@@ -28,6 +28,11 @@ struct Balance {
   // The price of the step from `currentLevel` to the next level. `currency` does not change it.
   [[nodiscard]] static Price GetPrice(StatType type, int currentLevel,
                                       Currency::Type currency = Currency::Type::Money);
+  // The highest level a saved level of `type` may hold: the last one whose value and price are real
+  // (finite) numbers, at most levelWithoutPrice, which a stat that never runs out of prices gets.
+  [[nodiscard]] static int MaxLevel(StatType type);
+  static constexpr int levelWithoutPrice = 10000;
+
   // Bait items: one (currency, amount) pair per requested currency, in the requested order.
   [[nodiscard]] static std::vector<CurrencyTuple> GetPrice(ItemType type, std::span<const int> levels,
                                                            std::span<const Currency::Type> currencies);

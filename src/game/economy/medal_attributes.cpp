@@ -1,6 +1,10 @@
 #include "game/economy/medal_attributes.hpp"
 
+#include <algorithm>
+
 #include "engine/core/key_value_store.hpp"
+#include "engine/core/saved_value.hpp"
+#include "game/economy/balance.hpp"
 #include "engine/core/random.hpp"
 #include "game/economy/balance_medal.hpp"
 #include "game/economy/mathf.hpp"
@@ -107,7 +111,12 @@ void MedalAttributes::Init(std::string prefix, int tier, FabricAttributes& facto
 }
 
 int MedalAttributes::CurrentLvl() {
-  if (cached_CurrentLvl == -1) cached_CurrentLvl = store().getInt("Medals_" + nameList, 0);
+  if (cached_CurrentLvl == -1) {
+    // A set is bought one level at a time: its count never passes the sum of its caps.
+    int most = 0;
+    for (const Attribute* a : listMedalAttributes) most += std::max(a->maximumLevelUpgrade, 0);
+    cached_CurrentLvl = saved::readInt("Medals_" + nameList, 0, 0, most > 0 ? most : Balance::levelWithoutPrice);
+  }
   return cached_CurrentLvl;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/number_text.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/saved_value.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/quit_hooks.hpp"
 #include "engine/scene/scene_graph.hpp"
@@ -100,6 +101,10 @@ void OfflineReward::start() {
   if (passiveEarnLevel == nullptr) passiveEarnLevel = sharedLevel(StatType::passiveEarn);
   tickTimer_ = 0.0f;
   if (slider != nullptr) slider->interactable = false;  // a gauge, not a control
+  if (rewardMoney != nullptr)
+    rewardMoney->setCheck([C = std::max(capacity(), 0.0f)](float& content) {
+      return saved::checkRange(content, 0.0f, C, 0.0f);
+    });
   AddReward(OfflineIncome());
   if (collect != nullptr && rewardMoney != nullptr) {
     collect->interactable = rewardMoney->value() != 0.0f;
@@ -117,23 +122,27 @@ void OfflineReward::start() {
   });
 }
 
-float OfflineReward::OfflineIncome() {
-  if (lastDate == nullptr) return 0.0f;
+std::optional<DateTime> OfflineReward::savedQuitTime() {
+  if (lastDate == nullptr) return std::nullopt;
   const std::string& text = lastDate->value();
-  if (text.empty()) return 0.0f;  // never quit yet
+  if (text.empty()) return std::nullopt;  // never quit yet
   const std::optional<DateTime> quit = parseGeneralDate(text);
   if (!quit) {
-    // The text is kept aside for a look later; the bank simply starts from what it holds.
-    const std::string aside = lastDate->saveKey() + ".bad";
-    store().setString(aside, text);
-    log::error("bank: the last quit date \"{}\" cannot be read; no offline income, kept under {}", text,
-               aside);
-    return 0.0f;
+    // Kept aside for a look later; the bank simply starts from what it holds.
+    saved::keepHeldAside(lastDate->saveKey(), "not a date; no offline income", lastDate->name());
+    lastDate->setValue(std::string());
+    return std::nullopt;
   }
+  return quit;
+}
+
+float OfflineReward::OfflineIncome() {
+  const std::optional<DateTime> quit = savedQuitTime();
+  if (!quit) return 0.0f;
   const double away = Clock::device().now().totalSeconds() - quit->totalSeconds();
   if (away < 0.0) {
     log::warning("bank: the last quit ({}) is later than now: the clock was set back; no offline income",
-                 text);
+                 lastDate->value());
     return 0.0f;
   }
   const float seconds = std::min(maxOfflineSeconds, static_cast<float>(away));
@@ -141,7 +150,11 @@ float OfflineReward::OfflineIncome() {
 }
 
 void OfflineReward::PayPending() {
-  if (pendingPay_ == 0.0f) return;
+  // Only money the bank really held reaches the wallet.
+  if (!std::isfinite(pendingPay_) || pendingPay_ <= 0.0f) {
+    pendingPay_ = 0.0f;
+    return;
+  }
   CurrencyVariable* wallet = Variables::instance != nullptr ? Variables::instance->currency : nullptr;
   if (wallet == nullptr) return;
   wallet->add(CurrencyTuple{Currency::Type::Money, pendingPay_});
@@ -152,7 +165,11 @@ void OfflineReward::PayPending() {
 
 void OfflineReward::SaveQuitTime() {
   if (lastDate == nullptr) return;
-  const std::string now = formatGeneralDate(Clock::device().now());
+  // The latest moment seen stays: a clock set back and forth again must not pay the time away twice.
+  const DateTime clock = Clock::device().now();
+  const std::optional<DateTime> quit = savedQuitTime();
+  if (quit && quit->totalSeconds() >= clock.totalSeconds()) return;
+  const std::string now = formatGeneralDate(clock);
   lastDate->setValue(now);
   // The frame that would write the variable is over by now: write its key and make it durable.
   if (lastDate->saved()) {

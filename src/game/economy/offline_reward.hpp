@@ -4,11 +4,13 @@
 // building shows how full it is and opens its door for the boat.
 #include <glm/vec3.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ecs/global.hpp"
 #include "ecs/global_variable.hpp"
+#include "engine/core/date_time.hpp"
 #include "engine/scene/behaviour.hpp"
 #include "engine/scene/field_reader.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -54,7 +56,8 @@ class OfflineReward : public BehaviourOf<OfflineReward> {
 
   void AddReward(float amount);
   void Collect();
-  // Stores now (local time) as the last quit and makes it durable.
+  // Stores now (local time) as the last quit and makes it durable, unless the stored quit is later:
+  // the latest moment seen stays, so a clock set back pays nothing when it comes forward again.
   void SaveQuitTime();
   // Pays a collected amount whose coins are still flying (the game quits or the bank goes first):
   // the bank is already empty in the store, so waiting would lose it.
@@ -67,6 +70,8 @@ class OfflineReward : public BehaviourOf<OfflineReward> {
   [[nodiscard]] int flyingCoins() const { return static_cast<int>(coins_.size()); }
 
  private:
+  // The stored quit; nothing when there is none or it is no date (then kept aside and cleared).
+  [[nodiscard]] std::optional<DateTime> savedQuitTime();
   void Tick();
   void flyCoin();
   void drawBar(float target);

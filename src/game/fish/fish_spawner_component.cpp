@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <limits>
+#include <optional>
 
 #include "engine/core/key_value_store.hpp"
+#include "engine/core/saved_value.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/fish/fish_provider.hpp"
@@ -60,14 +63,24 @@ void SpawnTimeComponent::setFishCurrentCount(std::int32_t value) {
 }
 
 void SpawnTimeComponent::loadFishCurrentCount() {
-  _fishCurrentCount = store().getInt(guid + "i", 0);
+  _fishCurrentCount = saved::readInt(guid + "i", 0, 0, std::numeric_limits<std::int32_t>::max());
 }
 
 DateTime SpawnTimeComponent::last() const {
-  const std::string text = store().getString(guid);
-  std::int64_t ticks = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ticks);
-  if (error != std::errc() || end != text.data() + text.size()) return DateTime{};
+  const std::optional<StoreValue> held = store().value(guid);
+  if (!held) return DateTime{};
+  const std::string* text = std::get_if<std::string>(&*held);
+  std::int64_t ticks = -1;
+  if (text != nullptr) {
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), ticks);
+    if (error != std::errc() || end != text->data() + text->size()) ticks = -1;
+  }
+  if (ticks < 0 || ticks > DateTime::maxTicks) {
+    // Set aside and cleared: the spawner starts as one that never spawned, and says so once.
+    saved::keepAside(guid, *held, "not a time in ticks from year 1; the spawner starts afresh");
+    store().deleteKey(guid);
+    return DateTime{};
+  }
   DateTime t;
   t.ticks = ticks;
   return t;
@@ -79,6 +92,8 @@ void SpawnTimeComponent::setLast(const DateTime& utc) {
 
 void SpawnTimeProvider::awake() {
   live().loadFishCurrentCount();
+  // Checked when the spawner wakes: a damaged time goes aside before the first fill replaces it.
+  (void)live().last();
 }
 
 std::string guidFromText(std::string_view seed) {

@@ -1,9 +1,11 @@
 #include "game/state/boat_current_exp.hpp"
 
+#include <limits>
 #include <optional>
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/number_text.hpp"
+#include "engine/core/saved_value.hpp"
 #include "game/state/saveable_variable.hpp"
 #include "game/state/saved_json.hpp"
 
@@ -11,12 +13,26 @@ namespace dh::game {
 
 namespace {
 
-// The legacy integer, or nothing when its text is not one: the text is then kept aside (and left
-// under its key) so that nothing is lost, and the merge goes on without it.
-std::optional<int> readLegacy(const std::string& key, const std::string& text) {
-  if (auto value = parseInt(text, Culture::invariant())) return *value;
-  keepUnreadableStoredText(key, text, "not a whole number");
-  return std::nullopt;
+// The legacy integer, or nothing when its text is not one: the value is then kept aside (and left
+// under its key) so that nothing is lost, and the merge goes on without it. Held as an integer, it
+// is one. A negative count of experience is no experience.
+std::optional<int> readLegacy(const std::string& key) {
+  const std::optional<StoreValue> held = store().value(key);
+  if (!held) return 0;
+  std::optional<int> value;
+  if (const auto* number = std::get_if<std::int32_t>(&*held))
+    value = *number;
+  else if (const auto* text = std::get_if<std::string>(&*held))
+    value = parseInt(*text, Culture::invariant());
+  if (!value) {
+    saved::keepAside(key, *held, "not a whole number");
+    return std::nullopt;
+  }
+  if (*value < 0) {
+    saved::keepAside(key, *held, "a negative experience");
+    return std::nullopt;
+  }
+  return value;
 }
 
 }  // namespace
@@ -26,7 +42,9 @@ std::string BoatCurrentExp::legacyKey() {
 }
 
 BoatCurrentExp::BoatCurrentExp(std::string name, std::string_view identifier, float initialValue, bool saved)
-    : ecs::GlobalVariable<float>(std::move(name), identifier, initialValue, saved) {}
+    : ecs::GlobalVariable<float>(std::move(name), identifier, initialValue, saved) {
+  setCheck([](float& exp) { return saved::checkRange(exp, 0.0f, std::numeric_limits<float>::max(), 0.0f); });
+}
 
 std::string BoatCurrentExp::toText(const float& value) const {
   return formatFloatG7(value, Culture::invariant());
@@ -34,7 +52,7 @@ std::string BoatCurrentExp::toText(const float& value) const {
 
 float BoatCurrentExp::fromText(std::string_view text) const {
   const std::string key = legacyKey();
-  const int legacy = readLegacy(key, store().getString(key, "0")).value_or(0);
+  const int legacy = readLegacy(key).value_or(0);
   const std::optional<float> saved = parseFloat(text, Culture::invariant());
   if (!saved) throw saved_json::FormError("boat experience: not a number");
   if (legacy != 0) {
@@ -51,7 +69,7 @@ void ExpValueFixer::Start() {
   // reading the key before that would count the legacy experience twice.
   const float current = exp->value();
   if (!store().hasKey(key)) return;
-  const std::optional<int> legacy = readLegacy(key, store().getString(key));
+  const std::optional<int> legacy = readLegacy(key);
   if (!legacy) return;
   exp->setValue(current + static_cast<float>(*legacy));
   store().deleteKey(key);

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/number_text.hpp"
 #include "game/state/currency_saved_form.hpp"
@@ -18,7 +20,36 @@ constexpr auto over = [](float a, float b) { return a / b; };
 
 CurrencyVariable::CurrencyVariable(std::string name, std::string_view identifier,
                                    CurrencyDictionary initialValue, bool saved)
-    : ecs::GlobalVariable<CurrencyDictionary>(std::move(name), identifier, std::move(initialValue), saved) {}
+    : ecs::GlobalVariable<CurrencyDictionary>(std::move(name), identifier, std::move(initialValue), saved) {
+  setCheck([this](CurrencyDictionary& wallet) { return checkWallet(wallet, this->initialValue()); });
+}
+
+std::string checkWallet(CurrencyDictionary& wallet, const CurrencyDictionary& catalogue) {
+  std::string reasons;
+  auto note = [&](std::string reason) {
+    if (!reasons.empty()) reasons += "; ";
+    reasons += reason;
+  };
+  std::vector<Currency::Type> strangers;
+  wallet.forEach([&](Currency::Type type, CurrencyData& data) {
+    const int n = static_cast<int>(type);
+    const bool known = catalogue.empty() ? n >= 0 && n < Currency::typeCount : catalogue.contains(type);
+    if (!known) {
+      strangers.push_back(type);
+      note(fmt::format("currency type {} is none of the game's; dropped", n));
+      return;
+    }
+    if (std::isfinite(data.value) && data.value >= 0.0f) return;
+    // A negative amount goes to nothing, a damaged one back to what a new wallet holds.
+    const CurrencyData* fresh = catalogue.find(type);
+    float repaired = data.value < 0.0f || fresh == nullptr ? 0.0f : fresh->value;
+    if (!std::isfinite(repaired) || repaired < 0.0f) repaired = 0.0f;
+    note(fmt::format("{} amount {} is not a finite amount of 0 or more; using {}", data.name, data.value, repaired));
+    data.value = repaired;
+  });
+  for (Currency::Type type : strangers) wallet.remove(type);
+  return reasons;
+}
 
 std::string CurrencyVariable::toText(const CurrencyDictionary& value) const {
   return writeCurrencyDictionary(value);

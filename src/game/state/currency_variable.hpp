@@ -14,6 +14,11 @@
 
 namespace dh::game {
 
+// What a saved wallet may hold: types of `catalogue` (any of the 27 when it is empty) with finite
+// amounts of 0 or more. Strangers are dropped, a negative amount becomes 0 and one that is not
+// finite the catalogue's amount. Empty when nothing was wrong, else what was repaired.
+[[nodiscard]] std::string checkWallet(CurrencyDictionary& wallet, const CurrencyDictionary& catalogue);
+
 class CurrencyVariable : public ecs::GlobalVariable<CurrencyDictionary> {
  public:
   // The record in which the dictionary is written: {"dictionary": {...}}.

@@ -11,6 +11,12 @@ namespace dh::game {
 
 using FishList = std::vector<FishComponent>;
 
+// What a saved cargo may hold in a hold of `capacity` units: at most one fish a unit (no fish is
+// smaller), each of size 1 or more, its costs finite amounts of 0 or more in the game's currencies,
+// its experience finite and 0 or more. Fish beyond the hold are dropped; a damaged amount becomes 0,
+// a size below 1 becomes 1. Empty when nothing was wrong, else what was repaired.
+[[nodiscard]] std::string checkCargo(FishList& fish, float capacity);
+
 class FishListVariable : public ecs::GlobalVariable<FishList> {
  public:
   struct ListFishDataWrapper {

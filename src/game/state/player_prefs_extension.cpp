@@ -1,32 +1,32 @@
 #include "game/state/player_prefs_extension.hpp"
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/number_text.hpp"
+#include "engine/core/saved_value.hpp"
 #include "game/state/saveable_variable.hpp"
 
 namespace dh::game {
 
 void keepUnreadableStoredText(std::string_view key, std::string_view text, std::string_view reason) {
-  const std::string backup = std::string(key) + ".bad";
-  log::error("stored value under key {} cannot be read ({}); using its default, the text is kept under {}",
-             key, reason, backup);
-  store().setString(backup, text);
+  saved::keepAside(key, StoreValue(std::string(text)), reason);
 }
 
 void PlayerPrefsExtension::SetBool(std::string_view name, bool booleanValue) {
   store().setInt(name, booleanValue ? 1 : 0);
 }
 
+// A flag is 1 or 0; anything else is a damaged flag, clamped into them.
 bool PlayerPrefsExtension::GetBool(std::string_view name) {
-  return store().getInt(name, 0) == 1;
+  return saved::readInt(name, 0, 0, 1) == 1;
 }
 
 bool PlayerPrefsExtension::GetBool(std::string_view name, bool defaultValue) {
-  if (!store().hasKey(name)) return defaultValue;
-  return store().getInt(name) == 1;
+  return saved::readInt(name, defaultValue ? 1 : 0, 0, 1) == 1;
 }
 
 void PlayerPrefsExtensions::SetDouble(std::string_view key, double value) {
@@ -34,10 +34,23 @@ void PlayerPrefsExtensions::SetDouble(std::string_view key, double value) {
 }
 
 double PlayerPrefsExtensions::GetDouble(std::string_view key) {
-  const std::string text = store().getString(key, "0");
-  if (auto value = parseDouble(text, Culture::current())) return *value;
-  keepUnreadableStoredText(key, text, "not a number in the current culture");
-  return 0.0;
+  const std::optional<StoreValue> held = store().value(key);
+  if (!held) return 0.0;
+  const std::string* text = std::get_if<std::string>(&*held);
+  if (text == nullptr) {
+    saved::keepAside(key, *held, "a number where its text belongs; using 0");
+    return 0.0;
+  }
+  const std::optional<double> value = parseDouble(*text, Culture::current());
+  if (!value) {
+    saved::keepAside(key, *held, "not a number in the current culture; using 0");
+    return 0.0;
+  }
+  if (!std::isfinite(*value)) {
+    saved::keepAside(key, *held, "not a finite number; using 0");
+    return 0.0;
+  }
+  return *value;
 }
 
 }  // namespace dh::game

@@ -1,11 +1,14 @@
 #pragma once
 // A small typed value under a fixed store key, written at once as {"value": ...}.
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saved_value.hpp"
 #include "game/state/saved_json.hpp"
 
 namespace dh::game {
@@ -47,6 +50,10 @@ class SaveableVariable {
   std::string name;
   T defaultValue;
   std::function<void(const T&)> onValueChanged = [](const T&) {};
+  // What the value's meaning allows, judged on the value read back (see saved::checkRange): empty
+  // for a value it accepts, else the reason, with the value repaired. A double must be finite
+  // whatever the check says.
+  std::function<std::string(T&)> check;
 
   // The first read loads the stored value (or the default); later reads use memory.
   [[nodiscard]] const T& value() {
@@ -76,15 +83,30 @@ class SaveableVariable {
 
  private:
   T load() const {
-    KeyValueStore& s = store();
-    if (!s.hasKey(name)) return defaultValue;
-    const std::string text = s.getString(name);
+    const std::optional<StoreValue> held = store().value(name);
+    if (!held) return defaultValue;
+    const std::string* text = std::get_if<std::string>(&*held);
+    if (text == nullptr) return refuse(*held, "a number where its text belongs", defaultValue);
+    T value;
     try {
-      return SavedValueForm<T>::fromJson(saved_json::member(saved_json::parse(text), "value"));
+      value = SavedValueForm<T>::fromJson(saved_json::member(saved_json::parse(*text), "value"));
     } catch (const saved_json::FormError& e) {
-      keepUnreadableStoredText(name, text, e.what());
-      return defaultValue;
+      return refuse(*held, e.what(), defaultValue);
     }
+    std::string reason;
+    if constexpr (std::is_floating_point_v<T>)
+      if (!std::isfinite(value)) {
+        reason = "not a finite number";
+        value = defaultValue;
+      }
+    if (reason.empty() && check) reason = check(value);
+    if (!reason.empty()) return refuse(*held, reason, value);
+    return value;
+  }
+  // The original goes aside; the game goes on with `value`, written with its next change.
+  T refuse(const StoreValue& original, std::string_view reason, T value) const {
+    saved::keepAside(name, original, reason);
+    return value;
   }
 
   T _value{};

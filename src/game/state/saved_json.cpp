@@ -108,7 +108,13 @@ double toDouble(const Json& json, std::string_view what) {
 }
 
 float toFloat(const Json& json, std::string_view what) {
-  return static_cast<float>(toDouble(json, what));
+  const double d = toDouble(json, what);
+  // Beyond the largest float (by more than the half step that still rounds to it) a float holds no
+  // such number: it reads as the infinity it would round to, for the reader's check to refuse.
+  constexpr double beyond = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  if (std::isfinite(d) && std::abs(d) >= beyond)
+    return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
 }
 
 std::int64_t toInt64(const Json& json, std::string_view what) {

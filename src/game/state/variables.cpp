@@ -5,6 +5,9 @@
 #include <array>
 #include <stdexcept>
 
+#include "engine/core/saved_value.hpp"
+#include "game/economy/balance.hpp"
+
 namespace dh::game {
 
 namespace {
@@ -69,14 +72,16 @@ Variables Variables::createIn(ecs::Globals& globals, const CurrencyDictionary& w
   for (int i = 0; i < buy_types::statTypeCount - 1; ++i) {
     const auto type = static_cast<buy_types::StatType>(i);
     const std::string id = fmt::format("{}{:02x}", statLevelPrefix, i);
-    v.statCurrentLevel.set(
-        type, &globals.create<IntVariable>(fmt::format("level.{}", statTypeName(type)), id, 0, true));
+    IntVariable& level = globals.create<IntVariable>(fmt::format("level.{}", statTypeName(type)), id, 0, true);
+    level.setCheck([type](int& l) { return saved::checkRange(l, 0, Balance::MaxLevel(type)); });
+    v.statCurrentLevel.set(type, &level);
   }
   for (int i = 0; i < buy_types::itemTypeCount - 1; ++i) {
     const auto type = static_cast<buy_types::ItemType>(i);
     const std::string id = fmt::format("{}{:02x}", itemLevelPrefix, i);
-    v.itemCurrentLevel.set(
-        type, &globals.create<IntVariable>(fmt::format("item.{}", itemTypeName(type)), id, 0, true));
+    IntVariable& level = globals.create<IntVariable>(fmt::format("item.{}", itemTypeName(type)), id, 0, true);
+    level.setCheck([](int& l) { return saved::checkRange(l, 0, Balance::levelWithoutPrice); });
+    v.itemCurrentLevel.set(type, &level);
   }
   return v;
 }

@@ -143,6 +143,53 @@ TEST(UiPointer, DraggingAScrollViewScrollsItWithoutClickingTheRowUnderThePointer
   EXPECT_FLOAT_EQ(content.screenRect().max.y, view.screenRect().max.y + 200.0f);
 }
 
+TEST(UiPointer, LaysOutScrollViewsMadeOrRefilledAfterItsFirstLayout) {
+  ui::Canvas canvas{{1000.0f, 1000.0f}, ui::CanvasScaler{false, {1000.0f, 1000.0f}, 0.0f, 1.0f}};
+  auto addView = [&canvas](const char* name, glm::vec2 at) -> ui::Widget& {
+    ui::Widget& view = canvas.root().addChild(name);
+    view.rect.anchorMin = view.rect.anchorMax = {0.0f, 0.0f};
+    view.rect.anchoredPosition = at;
+    view.rect.sizeDelta = {200.0f, 200.0f};
+    ui::ScrollRect& scroll = view.addScrollRect();
+    scroll.horizontal = false;
+    scroll.contentSize = {200.0f, 600.0f};
+    return view;
+  };
+  // The content shows its top (the starting position) and has the scroll view's content size.
+  auto showsTop = [](ui::Widget& view, ui::Widget& content) {
+    return content.rect.sizeDelta == view.scrollRect()->contentSize &&
+           content.screenRect().max.y == view.screenRect().max.y;
+  };
+  ui::Widget& first = addView("First", {200.0f, 500.0f});
+  ui::Widget* firstContent = &first.addChild("Content");
+  UiPointer p;
+  ui::Canvas* canvases[] = {&canvas};
+  p.setCanvases(canvases);
+  p.layoutScrollViews();
+  EXPECT_TRUE(showsTop(first, *firstContent));
+
+  // Scrolled without any change to the tree: placed again from the new position.
+  first.scrollRect()->setVerticalNormalizedPosition(0.0f);
+  p.layoutScrollViews();
+  EXPECT_FLOAT_EQ(firstContent->screenRect().min.y, first.screenRect().min.y) << "shows the bottom";
+
+  // A view made after the first layout, its content added after the next one.
+  ui::Widget& second = addView("Second", {700.0f, 500.0f});
+  p.layoutScrollViews();
+  ui::Widget& secondContent = second.addChild("Content");
+  p.layoutScrollViews();
+  EXPECT_TRUE(showsTop(second, secondContent));
+
+  // The first view's content destroyed, laid out without it (holding on to it would read freed
+  // memory), then replaced.
+  first.destroyChild(*firstContent);
+  p.layoutScrollViews();
+  first.scrollRect()->setVerticalNormalizedPosition(1.0f);
+  firstContent = &first.addChild("Content");
+  p.layoutScrollViews();
+  EXPECT_TRUE(showsTop(first, *firstContent));
+}
+
 // The widgets the pointer holds (pressed, hovered, focused, the slider or scroll view being
 // dragged) may be destroyed between any two events: a popup closed by its own button, a screen
 // taken down at the end of the frame, a scene unloaded. Nothing the pointer does afterwards may

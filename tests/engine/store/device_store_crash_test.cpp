@@ -1,8 +1,13 @@
-// A writer killed at a random moment leaves exactly its last committed frame in the file.
+// A writer killed at a random moment leaves exactly its last committed frame in the file: none of
+// the frames whose commit returned is lost, though none of them was synced to the disk.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <new>
 
 #include <chrono>
 #include <random>
@@ -21,10 +26,14 @@ std::string frameKey(int i) {
   return "Fish" + std::to_string(i);
 }
 
-// Writes frame after frame until it is killed; tells the parent after the first commit.
-[[noreturn]] void writeFramesForever(const std::filesystem::path& file, int readyPipe) {
+// Writes frame after frame until it is killed; tells the parent after the first commit, and keeps
+// in `committed` the last frame whose commit returned.
+[[noreturn]] void writeFramesForever(const std::filesystem::path& file, int readyPipe,
+                                     std::atomic<std::int32_t>& committed) {
   try {
     auto store = DeviceStore::open(file);
+    // Never synced while it runs: what survives the kill is what the commits alone wrote.
+    store->setSyncInterval(1.0e9);
     for (std::int32_t frame = 1;; ++frame) {
       for (int i = 0; i < keysPerFrame; ++i) store->setInt(frameKey(i), frame);
       store->setFloat("Time", static_cast<float>(frame));
@@ -36,6 +45,7 @@ std::string frameKey(int i) {
         store->deleteKey("Even");
       store->setInt("frame", frame);
       store->commit();
+      committed.store(frame, std::memory_order_release);
       if (frame == 1) {
         const char ready = 'r';
         if (write(readyPipe, &ready, 1) != 1) _exit(3);
@@ -51,14 +61,20 @@ TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
   const auto file = dir / "store.db";
   std::mt19937 random(std::random_device{}());
   int highestFrame = 0;
+  // Shared with the writer across the fork.
+  void* shared = mmap(nullptr, sizeof(std::atomic<std::int32_t>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* committed = new (shared) std::atomic<std::int32_t>(0);
   for (int round = 0; round < 8; ++round) {
+    committed->store(0);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
       close(fds[0]);
-      writeFramesForever(file, fds[1]);
+      writeFramesForever(file, fds[1], *committed);
     }
     close(fds[1]);
     char ready = 0;
@@ -74,6 +90,10 @@ TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
     auto store = DeviceStore::open(file);
     const std::int32_t frame = store->getInt("frame", -1);
     ASSERT_GE(frame, 1) << "round " << round;
+    // The last returned commit, or the one in flight whose commit record was complete.
+    const std::int32_t returned = committed->load(std::memory_order_acquire);
+    EXPECT_TRUE(frame == returned || frame == returned + 1)
+        << "round " << round << ": the file holds frame " << frame << ", the writer had committed " << returned;
     for (int i = 0; i < keysPerFrame; ++i) {
       ASSERT_EQ(store->getInt(frameKey(i), -1), frame) << frameKey(i);
     }
@@ -88,6 +108,7 @@ TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
   }
   // Writers ran for a while before each kill, so the kills landed amid many commits.
   EXPECT_GT(highestFrame, 1);
+  munmap(shared, sizeof(std::atomic<std::int32_t>));
 }
 
 }  // namespace

@@ -179,5 +179,54 @@ TEST_F(BankTest, TheQuitTimeIsStoredAndTheClockMovedOnIsCreditedAfterARestart) {
   EXPECT_FLOAT_EQ(again.content->value(), 60.0f);
 }
 
+TEST_F(BankTest, ClockRoundTripsToTheYearOneCreditOnlyTheTimeReallyAway) {
+  // A session now, quit; then three round trips: start and quit with the clock at year 1, start
+  // again at the present, ten minutes later each time. Only the half hour really away counts.
+  const DateTime yearOne = *DateTime::fromCivil({1, 1, 1, 0, 0, 0, 0});
+  float left = 0.0f;  // what the bank earned after the last collect, while playing
+  auto session = [&](DateTime at) {
+    Clock::device().setUtcNow(at);
+    Bank b(store, 10, 0);  // passiveEarn level 0: 1 a minute, capacity 179
+    b.w.frames(2);
+    const float credited = b.content->value() - left;
+    b.bank->Collect();
+    b.w.frames(61);
+    left = b.content->value();
+    platform::quitHooks().run();
+    return credited;
+  };
+  session(noon);
+  float paid = 0.0f;
+  for (int trip = 1; trip <= 3; ++trip) {
+    EXPECT_NEAR(session(yearOne), 0.0f, 1e-6f) << "a clock set back credits nothing (trip " << trip << ")";
+    EXPECT_EQ(store.getString("GV_b0000000000000000000000000000001"), formatGeneralDate(noon.addSeconds(600.0 * (trip - 1))))
+        << "the stored quit never moves back";
+    paid += session(noon.addSeconds(600.0 * trip));
+  }
+  EXPECT_NEAR(paid, 30.0f, 1e-3f) << "three trips pay what one honest half hour away pays";
+}
+
+TEST_F(BankTest, ADamagedContentIsRefusedKeptAsideAndCollectsNothingHarmful) {
+  struct Case {
+    std::string text;
+    float expected;  // what the bank holds after the check (capacity 179)
+  };
+  for (const Case& c : {Case{"nan", 0.0f}, Case{"inf", 0.0f}, Case{"-inf", 0.0f}, Case{"-1000000", 0.0f},
+                        Case{"1e20", 179.0f}}) {
+    store.deleteAll();
+    store.setString("GV_b0000000000000000000000000000002", c.text);
+    log::Capture capture;
+    Bank b(store);
+    b.w.give(T::Money, 5.0f);
+    b.w.frames(2);
+    EXPECT_EQ(b.content->value(), c.expected) << c.text;
+    EXPECT_EQ(store.getString("GV_b0000000000000000000000000000002.bad"), c.text);
+    EXPECT_TRUE(capture.contains(log::Level::error, "GV_b0000000000000000000000000000002")) << c.text;
+    b.bank->Collect();
+    b.w.frames(61);
+    EXPECT_FLOAT_EQ(b.w.wallet().Get(T::Money), 5.0f + c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace dh::game
