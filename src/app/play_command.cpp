@@ -184,13 +184,8 @@ int runPlay(const PlayOptions& o) {
   runtime.onInput = [&] {
     size = renderer.size();
     input.setScreenSize(glm::vec2(size));
-<<<<<<< HEAD
     // Nothing runs between the last frame's render step and this input step.
     scene.prepare(runtime.graph(), frameNumber > 0);
-    for (ui::Canvas* c : scene.screenCanvases()) input::UiPointer::layoutScrollViews(*c);
-=======
-    scene.prepare(runtime.graph());
->>>>>>> main
     input.ui().setCanvases(scene.screenCanvases());
     input.ui().layoutScrollViews();
     input.beginFrame();
