@@ -42,6 +42,7 @@ void playtestHour(benchmark::State& state) {
   state.counters["bot_cpu_pct"] = cpu > 0.0 ? 100.0 * r.value("botCpuSeconds", 0.0) / cpu : 0.0;
   state.counters["catches"] = r.value("catches", 0);
   state.counters["boat_level"] = r.value("boatLevel", 0);
+  state.counters["zones"] = r.value("zonesReached", 0);
 }
 BENCHMARK(playtestHour)->Name("game/playtest_hour")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -31,6 +31,20 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Checks of the command line's numbers on the text as typed, before CLI11 converts it: plain decimal
+// only ("", "0x10", "1e3" for a whole number are refused) within [lo, hi]. A refusal is a UsageError
+// that names the option and the range ("--frames must be a whole number from 0 to 10, not \"x\"").
+// They add nothing to the option's type name in --help.
+CLI::Validator wholeNumber(std::string option, long long lo, long long hi, std::string range = {});
+CLI::Validator seedNumber(std::string option);  // 0 to 2^64 - 1
+// `range` says it in words: "a number from 0 to 10000000".
+CLI::Validator finiteNumber(std::string option, double lo, double hi, std::string range);
+// A path option that was given must not be empty (an empty --data-dir would be the home folder).
+CLI::Validator nonEmptyPath(std::string option);
+// The device clock can be pinned anywhere from the year 1 to the year 9999 (UTC).
+inline constexpr double firstClockSecond = -62135596800.0;  // 0001-01-01T00:00:00Z
+inline constexpr double lastClockSecond = 253402300799.0;   // 9999-12-31T23:59:59Z
+
 // The command's exit status; commands set it from their callbacks.
 int& exitCode();
 GlobalOptions& globalOptions();
@@ -39,6 +53,9 @@ GlobalOptions& globalOptions();
 std::filesystem::path dataDirectory();
 // The content folder: DEEPHAUL_CONTENT if set, else the source tree's content/.
 std::filesystem::path contentDirectory();
+// Refuses a content folder the game cannot start from (missing, or without its start scene
+// boot.json) with one line, rather than the errors that would follow from it.
+void checkGameContent(const std::filesystem::path& content);
 
 // Where the start of the game stands: whether a boot loader's scene is still loading or the
 // loading screen still shows, and the first of its loads that failed (a walk over the whole graph).

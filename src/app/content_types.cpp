@@ -11,6 +11,7 @@
 #include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
+#include "game/zones/zones_types.hpp"
 
 namespace dh::app {
 
@@ -27,6 +28,7 @@ void registerContentTypes() {
   game::registerBaseTypes(types);
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
+  game::registerZonesTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

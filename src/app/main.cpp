@@ -34,6 +34,11 @@ std::vector<std::string> argumentsOf(int argc, char** argv) {
         (isWord(rest, "inf") || isWord(rest, "infinity") || isWord(rest, "nan") ||
          (rest[0] == '.' && rest.size() > 1 && std::isdigit(static_cast<unsigned char>(rest[1]))));
     if (negativeNumber) a.insert(0, " ");
+    // "--data-dir=" gives an empty value, as `--data-dir ""` does; CLI11 would take the next word.
+    if (a.size() > 3 && a.starts_with("--") && a.back() == '=') {
+      a.pop_back();
+      args.emplace_back();
+    }
     args.push_back(std::move(a));
   }
   return args;
@@ -50,11 +55,22 @@ int main(int argc, char** argv) {
   // Options of the whole program are taken after the subcommand too (`deephaul sim --data-dir D`),
   // as people type them; subcommands inherit this when they are added.
   app.fallthrough();
-  app.add_option("--data-dir", globalOptions().dataDir, "folder of the saved progress")->type_name("DIR");
+  app.add_option("--data-dir", globalOptions().dataDir,
+                 "folder of the saved progress (default: $XDG_DATA_HOME/deephaul, else "
+                 "~/.local/share/deephaul)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--data-dir"));
   app.add_option("--culture", globalOptions().culture,
                  "number culture, e.g. de-DE (default: from the environment)")
       ->type_name("NAME");
 
+  app.footer(
+      "Folders and environment:\n"
+      "  saved progress   --data-dir DIR, else $XDG_DATA_HOME/deephaul, else ~/.local/share/deephaul\n"
+      "  content          sim/tools --content DIR, else $DEEPHAUL_CONTENT, else the game's content/\n"
+      "  DEEPHAUL_RENDER_DRIVER   the window's render driver when play --renderer is not given\n"
+      "  DEEPHAUL_LOG=debug       also log the game's own trace lines\n"
+      "Each subcommand has its own --help (deephaul sim --help, deephaul tools map --help).");
   app.add_subcommand("version", "print the version")->callback([] {
     std::printf("deephaul %s\n", DEEPHAUL_VERSION);
   });
@@ -92,6 +108,10 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::fprintf(stderr, "deephaul: %s\n", e.what());
     return 2;
+  } catch (const std::exception& e) {
+    // Whatever a command did not foresee still ends in one line and a failing status, not an abort.
+    std::fprintf(stderr, "deephaul: %s\n", e.what());
+    return 1;
   }
   return exitCode();
 }

@@ -28,6 +28,8 @@
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/sprite_library.hpp"
 #include "engine/scene/runtime.hpp"
+#include "ecs/global_event.hpp"
+#include "ecs/world.hpp"
 #include "engine/store/device_store.hpp"
 #include "game/fish/fish_moving_system.hpp"
 
@@ -43,7 +45,11 @@ struct PlayOptions {
   std::string inputScript;
   std::string renderer;
   bool mute = false;
+  bool checkTexts = false;  // fail the run on a text too big for its box or a glyph no font has
 };
+
+// A day and a half of frames at 60 Hz: a scripted run longer than that is a typing mistake.
+constexpr long long maxPlayFrames = 10'000'000;
 
 // The screen canvas order the on-screen joystick draws at (content/*.json: the heads-up display's
 // canvases lie below it, the windows' canvases above).
@@ -104,7 +110,7 @@ int runPlay(const PlayOptions& o) {
     return 1;
   }
   const std::filesystem::path content = contentDirectory();
-  if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
+  checkGameContent(content);
   // Scripted or counted runs are tests and demos: fixed steps, no sound device, nothing saved.
   const bool fixedStep = script.has_value() || o.frames > 0;
   std::unique_ptr<KeyValueStore> storage;
@@ -150,6 +156,7 @@ int runPlay(const PlayOptions& o) {
   render::Renderer renderer(window, ro);
   render::SpriteLibrary sprites(renderer, content / "sprites");
   render::SceneRenderer scene(renderer, sprites);
+  scene.ui().recordTextFaults = o.checkTexts;
 
   audio::Mixer mixer;
   audio::AudioDevice device(mixer, fixedStep);
@@ -235,6 +242,16 @@ int runPlay(const PlayOptions& o) {
           case K::Screenshot:
             shotThisFrame = a.text;
             break;
+          case K::Publish: {
+            ecs::GlobalBase* g = runtime.world().globals().findByName(a.text);
+            if (auto* signal = dynamic_cast<ecs::GlobalSignal*>(g))
+              signal->publish();
+            else if (auto* event = dynamic_cast<ecs::GlobalEvent<std::string>*>(g))
+              event->publish(a.payload);
+            else
+              throw UsageError(o.inputScript + ":" + std::to_string(a.line) + ": no event '" + a.text + "'");
+            break;
+          }
           case K::Quit:
             quit = true;
             break;
@@ -312,6 +329,13 @@ int runPlay(const PlayOptions& o) {
     std::fprintf(stderr, "deephaul: cannot save the screenshot: %s\n", shotError.c_str());
     return 1;
   }
+  if (o.checkTexts && !scene.ui().textFaults.empty()) {
+    std::vector<std::string> faults = scene.ui().textFaults;
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    for (const std::string& f : faults) std::fprintf(stderr, "deephaul: %s\n", f.c_str());
+    return 3;
+  }
   return 0;
 }
 
@@ -345,17 +369,24 @@ void addPlayCommand(CLI::App& app) {
       play->add_option("--frames", options->frames,
                        "stop after N frames, 1 or more (fixed 1/60 s steps, nothing saved; default: "
                        "until the window is closed)")
-          ->type_name("N");
+          ->type_name("N")
+          ->check(wholeNumber("--frames", 1, maxPlayFrames,
+                              "1 or more (a whole number up to " + std::to_string(maxPlayFrames) +
+                                  "; leave it out to play until the window is closed)"));
   play->add_option("--screenshot", options->screenshot, "save the last frame as a PNG (with --frames)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--screenshot"));
   play->add_option("--input", options->inputScript,
                    "run an input script (fixed steps, nothing saved; see docs/desktop.md)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--input"));
   play->add_option("--renderer", options->renderer,
                    "render driver: " + joinedNames(platform::renderDriverNames()) +
                        " (default: $DEEPHAUL_RENDER_DRIVER, else SDL's choice)")
       ->type_name("NAME");
   play->add_flag("--mute", options->mute, "start with the sound off");
+  play->add_flag("--check-texts", options->checkTexts,
+                 "exit with status 3 listing every text too big for its box or with a glyph no font has");
   play->callback([options, frames] {
     if (frames->count() > 0 && options->frames < 1)
       throw UsageError("--frames must be 1 or more (leave it out to play until the window is closed)");

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <glm/geometric.hpp>
 #include <limits>
@@ -27,12 +30,16 @@
 #include "engine/render/image.hpp"
 #include "engine/render/scene_parts.hpp"
 #include "engine/render/text_image.hpp"
+#include "engine/scene/collider.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_physics.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/widget_part.hpp"
 #include "game/base/base_component.hpp"
+#include "game/base/base_provider.hpp"
 #include "game/boat/boat_component.hpp"
+#include "game/boat/steering_components.hpp"
 #include "game/boat/hud_panels.hpp"
 #include "game/economy/offline_reward.hpp"
 #include "game/economy/shop.hpp"
@@ -44,6 +51,9 @@
 #include "game/state/markers.hpp"
 #include "game/state/stat_types.hpp"
 #include "game/state/variables.hpp"
+#include "game/zones/zone_components.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/core/number_text.hpp"
 
 namespace dh::app {
 
@@ -128,6 +138,22 @@ class Bot {
   // turns objects on or off, which the per-frame check of the canvases sees.
   void lookUp();
   [[nodiscard]] game::UILoseWindow* loseWindow() const { return loseWindow_; }
+  // The ways through the sea: the open gates (and the start wall once open), each as the points
+  // on its two sides; distances from the boat to them over clear water.
+  void plan(const Seen& seen);
+  // The length of the way to `to` and the first point to steer for; nothing when no open way leads
+  // there.
+  [[nodiscard]] std::optional<std::pair<float, glm::vec2>> wayTo(glm::vec2 to);
+  [[nodiscard]] bool clear(glm::vec2 a, glm::vec2 b) const;
+  // A gate bought from its window: sail to it when the wallet and the level allow, read the price
+  // and the level the window shows, press its buy button.
+  bool buyGate(const Seen& seen);
+  void noteGatesAndZones(const Seen& seen);
+  [[nodiscard]] bool flyOver() const {
+    ecs::World& w = runtime_.world();
+    const ecs::Filter locked = w.filter().with<game::JoystickComponent, game::LockInputMarker>().build();
+    return !locked.empty();
+  }
   static bool saveForRod(const Seen& seen) {
     const auto crew = static_cast<std::size_t>(StatType::crewSize);
     return seen.boatLevel >= 3 && crew < seen.statLevels.size() && seen.statLevels[crew] == 2;
@@ -167,11 +193,22 @@ class Bot {
   int bankCollects_ = 0;
   std::vector<std::pair<int, ui::Canvas*>> canvases_;
   std::vector<ui::Canvas*> topmostFirst_;
+  std::vector<glm::vec2> nodes_;  // 0 is the boat, then two points a way
+  std::vector<float> nodeDistance_;
+  std::vector<int> nodeFirst_;  // the first node after the boat on the way to each node
+  std::vector<std::pair<std::int64_t, std::optional<std::pair<float, glm::vec2>>>> ways_;  // by cell
+  bool waypoint_ = false;  // the target is a gate's side on the way, not the goal
+  enum class GateBuy { none, sailing, pressed };
+  GateBuy gateBuy_ = GateBuy::none;
+  double gateBuyNext_ = 0.0;
+  ecs::Entity gateToBuy_;
+  std::optional<glm::vec2> gateSide_;
 
   // Looked up once (see lookUp()).
   std::optional<std::uint64_t> lookedUpAt_;  // the scene's structure version of the lookup
   std::vector<CanvasPart*> screenCanvases_;  // every screen canvas of the live scene, in scene order
   game::UILoseWindow* loseWindow_ = nullptr;
+  game::FillCargoToContin* startWall_ = nullptr;
   game::OfflineReward* bankPanel_ = nullptr;
   ecs::GlobalVariable<float>* cargoVariable_ = nullptr;
   ecs::GlobalVariable<float>* fuelVariable_ = nullptr;
@@ -188,6 +225,12 @@ class Bot {
   std::vector<Sample> samples_;
   std::vector<Event> timeline_;
   json wallet_ = json::object();
+  std::vector<std::pair<std::string, double>> gatesOpened_;
+  std::vector<std::string> gatesSeenOpen_;
+  int zonesReached_ = 1;  // the lagoon
+  int nextLevelMinute_ = 10;
+  std::vector<bool> zoneSeen_;
+  std::vector<std::pair<int, int>> levelAt_;  // game minute, boat level
 };
 
 void Bot::lookUp() {
@@ -195,6 +238,7 @@ void Bot::lookUp() {
   lookedUpAt_ = graph.structureVersion();
   screenCanvases_.clear();
   loseWindow_ = nullptr;
+  startWall_ = nullptr;
   struct Walk {
     Bot& bot;
     void operator()(Transform& t) {
@@ -203,6 +247,7 @@ void Bot::lookUp() {
       if (auto* c = o.part<CanvasPart>(); c != nullptr && o.part<render::WorldCanvasPart>() == nullptr)
         bot.screenCanvases_.push_back(c);
       if (bot.loseWindow_ == nullptr) bot.loseWindow_ = o.behaviour<game::UILoseWindow>();
+      if (bot.startWall_ == nullptr) bot.startWall_ = o.behaviour<game::FillCargoToContin>();
       for (Transform* child : t.children()) (*this)(*child);
     }
   };
@@ -331,6 +376,8 @@ bool Bot::shop(const Seen& seen) {
     Walk{*this, seen, best, bestRank, saving, bestType}(*root);
   }
   if (saving && bestType != StatType::crewSize) best = nullptr;
+  // Once the Kelp gate is within the boat's level, its price is saved for before small steps.
+  if (!saving && gateToBuy_ && best != nullptr) best = nullptr;
   if (best != nullptr && shopClicks_ < 12 && clickWidgetOf(*best)) {
     ++shopClicks_;
     shopStep_ = now_ + 0.3;
@@ -373,6 +420,184 @@ bool Bot::bank(const Seen& seen) {
   bank_ = Bank::closed;
   bankNext_ = now_ + 20.0;
   return true;
+}
+
+namespace {
+// The gates of the sea as the bot sees them: the object, its centre, the way through (its forward
+// axis) and whether its barrier lets the boat by.
+struct GateView {
+  SceneObject* object = nullptr;
+  glm::vec2 centre{0.0f};
+  glm::vec2 forward{0.0f, 1.0f};
+  bool open = false;
+};
+
+template <class F>
+void forEachGate(Runtime& runtime, const game::FillCargoToContin* wall, F&& f) {
+  ecs::World& w = runtime.world();
+  w.each<game::GateComponent>(w.filter().with<game::GateComponent>().build(),
+                              [&](ecs::Entity, game::GateComponent& g) {
+                                if (g.transform == nullptr) return;
+                                const glm::vec3 p = g.transform->position();
+                                const glm::vec3 fw = g.transform->forward();
+                                f(GateView{&g.transform->object(), {p.x, p.z}, glm::normalize(glm::vec2(fw.x, fw.z)),
+                                           g.barrierCollider != nullptr && !g.barrierCollider->enabled});
+                              });
+  // The start wall is a gate of its own kind: open once its wall stops colliding.
+  if (wall == nullptr || wall->gate == nullptr) return;
+  const Collider* c = wall->gate->object().part<Collider>();
+  const glm::vec3 p = wall->gate->position();
+  const glm::vec3 fw = wall->gate->forward();
+  f(GateView{&wall->object(), {p.x, p.z}, glm::normalize(glm::vec2(fw.x, fw.z)), c != nullptr && !c->enabled});
+}
+
+constexpr float passageSide = 12.0f;  // how far before and behind a gate the bot lines up
+constexpr float hullRadius = 1.2f;    // half the boat's width, for the casts
+}  // namespace
+
+bool Bot::clear(glm::vec2 a, glm::vec2 b) const {
+  const glm::vec2 d = b - a;
+  const float length = glm::length(d);
+  if (length < 1e-3f) return true;
+  ScenePhysics& physics = runtime_.physics();
+  const SceneHit hit = physics.capsuleCast(glm::vec3(a.x, 0.0f, a.y), hullRadius, glm::vec3(d.x, 0.0f, d.y) / length,
+                                           length, physics.layerMask({"Walls"}), physics::TriggerQuery::ignore);
+  return hit.object == nullptr;
+}
+
+void Bot::plan(const Seen& seen) {
+  nodes_.assign(1, seen.boat);
+  forEachGate(runtime_, startWall_, [&](const GateView& g) {
+    if (!g.open) return;
+    nodes_.push_back(g.centre - g.forward * passageSide);
+    nodes_.push_back(g.centre + g.forward * passageSide);
+  });
+  const std::size_t n = nodes_.size();
+  nodeDistance_.assign(n, std::numeric_limits<float>::infinity());
+  nodeFirst_.assign(n, -1);
+  nodeDistance_[0] = 0.0f;
+  std::vector<bool> done(n, false);
+  // Dijkstra over a dozen points: the two sides of a gate always join (its gap is open).
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t u = n;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!done[i] && (u == n || nodeDistance_[i] < nodeDistance_[u])) u = i;
+    if (u == n || !std::isfinite(nodeDistance_[u])) break;
+    done[u] = true;
+    for (std::size_t v = 1; v < n; ++v) {
+      if (done[v]) continue;
+      const bool sides = u > 0 && (u - 1) / 2 == (v - 1) / 2;
+      const float step = glm::distance(nodes_[u], nodes_[v]);
+      if (nodeDistance_[u] + step >= nodeDistance_[v]) continue;
+      if (!sides && !clear(nodes_[u], nodes_[v])) continue;
+      nodeDistance_[v] = nodeDistance_[u] + step;
+      nodeFirst_[v] = u == 0 ? static_cast<int>(v) : nodeFirst_[u];
+    }
+  }
+  ways_.clear();
+}
+
+std::optional<std::pair<float, glm::vec2>> Bot::wayTo(glm::vec2 to) {
+  // Fish of one spawner share a way: the answers are kept by 25-unit cells within a decision.
+  const std::int64_t cell = (static_cast<std::int64_t>(std::floor(to.x / 25.0f)) << 32) ^
+                            static_cast<std::int64_t>(static_cast<std::uint32_t>(std::floor(to.y / 25.0f)));
+  for (const auto& [c, way] : ways_)
+    if (c == cell) return way;
+  std::optional<std::pair<float, glm::vec2>> best;
+  if (clear(nodes_[0], to)) best = std::pair(glm::distance(nodes_[0], to), to);
+  for (std::size_t i = 1; i < nodes_.size(); ++i) {
+    if (!std::isfinite(nodeDistance_[i])) continue;
+    const float length = nodeDistance_[i] + glm::distance(nodes_[i], to);
+    if (best && best->first <= length) continue;
+    if (!clear(nodes_[i], to)) continue;
+    best = std::pair(length, nodes_[static_cast<std::size_t>(nodeFirst_[i])]);
+  }
+  ways_.emplace_back(cell, best);
+  return best;
+}
+
+bool Bot::buyGate(const Seen& seen) {
+  ecs::World& w = runtime_.world();
+  gateToBuy_ = ecs::kNullEntity;
+  // The gate worth buying: a money gate within the boat's level, not bought, that the boat can reach.
+  w.each<game::GateComponent>(w.filter().with<game::GateComponent, game::BuyTypeMarker>().without<game::ActiveMarker>().build(),
+                              [&](ecs::Entity e, game::GateComponent& g) {
+                                if (gateToBuy_ || g.cost.type != game::Currency::Type::Money) return;
+                                if (g.openTime != 0 || seen.boatLevel < g.requiredLevel) return;
+                                gateToBuy_ = e;
+                              });
+  if (!gateToBuy_) {
+    gateBuy_ = GateBuy::none;
+    return false;
+  }
+  const game::GateComponent& gate = w.get<game::GateComponent>(gateToBuy_);
+  if (seen.money < gate.cost.value || goal_ == Goal::sell || shop_ != Shop::closed || bank_ != Bank::closed) {
+    gateBuy_ = GateBuy::none;
+    return false;
+  }
+  const glm::vec3 p = gate.transform->position();
+  const glm::vec3 fw = gate.transform->forward();
+  const glm::vec2 near = glm::vec2(p.x, p.z) - glm::normalize(glm::vec2(fw.x, fw.z)) * passageSide;
+  if (gateBuy_ == GateBuy::none) {
+    gateBuy_ = GateBuy::sailing;
+    add("gateGoal", fmt::format("{} for {} money", gate.transform->object().name(), gate.cost.value));
+  }
+  // The window floats over the gate once the boat is close: read what it asks, then press Buy.
+  const game::GateInfoComponent* info = w.isAlive(gate.infoEntity) ? w.tryGet<game::GateInfoComponent>(gate.infoEntity) : nullptr;
+  if (info != nullptr && info->priceOut != nullptr && info->buyButton != nullptr && info->buyButton->owner != nullptr &&
+      now_ >= gateBuyNext_) {
+    const std::optional<double> price = parseDouble(info->priceOut->text, Culture::current());
+    int level = 0;
+    if (info->levelMinOut != nullptr) {
+      const std::string& t = info->levelMinOut->text;
+      const auto space = t.find_last_of(' ');
+      if (auto l = parseInt(space == std::string::npos ? t : t.substr(space + 1))) level = *l;
+    }
+    gateBuyNext_ = now_ + 1.0;
+    if (price && *price <= seen.money && level <= seen.boatLevel) {
+      const glm::vec2 centre = info->buyButton->owner->screenRect().center();
+      input_.injectPointerDown(centre);
+      input_.injectPointerUp(centre);
+      add("gateBuy", fmt::format("{} for {} money, level {}", gate.transform->object().name(), *price, level));
+      gateBuy_ = GateBuy::pressed;
+    }
+    input_.setScriptedAxes({0.0f, 0.0f}, false);
+    return true;
+  }
+  if (now_ >= nextLook_) {
+    plan(seen);
+    const auto way = wayTo(near);
+    target_ = way ? std::optional(way->second) : std::nullopt;
+    waypoint_ = true;
+    nextLook_ = now_ + lookInterval;
+  }
+  steer(seen);
+  return true;
+}
+
+void Bot::noteGatesAndZones(const Seen& seen) {
+  std::size_t i = 0;
+  forEachGate(runtime_, startWall_, [&](const GateView& g) {
+    const std::string& name = g.object->name();
+    const bool known = std::find(gatesSeenOpen_.begin(), gatesSeenOpen_.end(), name) != gatesSeenOpen_.end();
+    if (g.open && !known) {
+      gatesSeenOpen_.push_back(name);
+      if (started_) {
+        gatesOpened_.emplace_back(name, now_);
+        add("gate", name);
+      }
+    }
+    // A zone is reached when the boat is through its gate (the gate's forward side).
+    if (zoneSeen_.size() <= i) zoneSeen_.push_back(false);
+    const glm::vec2 to = seen.boat - g.centre;
+    if (!zoneSeen_[i] && g.object->behaviour<game::FillCargoToContin>() == nullptr && glm::length(to) < 40.0f &&
+        glm::dot(to, g.forward) > 4.0f) {
+      zoneSeen_[i] = true;
+      ++zonesReached_;
+      add("zone", fmt::format("through {}", name));
+    }
+    ++i;
+  });
 }
 
 void Bot::look(Seen& seen) {
@@ -468,6 +693,9 @@ void Bot::decide(const Seen& seen) {
                               });
   const std::vector<glm::vec2>& bases = bases_;
   const float free = seen.capacity - seen.cargo;
+  plan(seen);
+  waypoint_ = false;
+  std::optional<glm::vec2> firstStep;
   ecs::Filter fish = w.filter().with<game::FishComponent, game::InitializedMarker>().build();
   w.each<game::FishComponent>(fish, [&](ecs::Entity e, game::FishComponent& f) {
     if (f.transform == nullptr || f.currentHealth <= 0.0f) return;
@@ -478,7 +706,10 @@ void Bot::decide(const Seen& seen) {
     smallest = std::min(smallest, size);
     if (size > free + 1e-4f) return;
     const glm::vec3 p = f.transform->position();
-    const float d = glm::distance(glm::vec2(p.x, p.z), seen.boat);
+    // Fish behind a closed gate or a wall are out of reach; the others are as far as the way there.
+    const auto way = wayTo(glm::vec2(p.x, p.z));
+    if (!way) return;
+    const float d = way->first;
     // A player heads for the fish that brings most for the time it takes: its money and experience
     // against the sail there and the catch (a rod's power on its health). A fish far out or too
     // strong for the rods loses to a small one close by until the boat is faster and stronger.
@@ -500,6 +731,7 @@ void Bot::decide(const Seen& seen) {
     if (rate > bestRate) {
       bestRate = rate;
       nearest = glm::vec2(p.x, p.z);
+      firstStep = way->second;
     }
   });
   // A player watches the fuel gauge: when what is left would barely bring the boat home, it turns
@@ -519,18 +751,35 @@ void Bot::decide(const Seen& seen) {
     target_.reset();
     ecs::Filter bases = w.filter().with<game::BaseComponent>().build();
     float best = std::numeric_limits<float>::infinity();
+    // The nearest base by the way there: the second base once its gate is open and it is closer.
     w.each<game::BaseComponent>(bases, [&](ecs::Entity, game::BaseComponent& b) {
       if (b.transform == nullptr) return;
       const glm::vec3 p = b.transform->position();
-      const float d = glm::distance(glm::vec2(p.x, p.z), seen.boat);
-      if (d < best) {
-        best = d;
-        target_ = glm::vec2(p.x, p.z);
+      const auto way = wayTo(glm::vec2(p.x, p.z));
+      if (way && way->first < best) {
+        best = way->first;
+        target_ = way->second;
+        waypoint_ = glm::distance(way->second, glm::vec2(p.x, p.z)) > 1e-3f;
       }
     });
+    // Tucked behind a rock no straight way leaves from: head for the nearest base as the crow flies
+    // and let the detours find the way round, as before the gates.
+    if (!target_) {
+      for (const glm::vec2 b : bases_)
+        if (!target_ || glm::distance(b, seen.boat) < glm::distance(*target_, seen.boat)) target_ = b;
+      waypoint_ = false;
+    }
     return;
   }
-  target_ = nearest;
+  target_ = firstStep;
+  waypoint_ = nearest && firstStep && glm::distance(*nearest, *firstStep) > 1e-3f;
+  // Nothing in reach from here (a rock hides every way): back towards a base, which finds its way.
+  if (!target_ && !bases.empty()) {
+    target_ = bases.front();
+    for (const glm::vec2 b : bases)
+      if (glm::distance(b, seen.boat) < glm::distance(*target_, seen.boat)) target_ = b;
+    waypoint_ = true;  // not a place to stop: the next look finds the fish again
+  }
 }
 
 void Bot::steer(const Seen& seen) {
@@ -541,7 +790,7 @@ void Bot::steer(const Seen& seen) {
   glm::vec2 to = *target_ - seen.boat;
   const float d = glm::length(to);
   // Over a fish: hold still while the rods work; at the base: the trigger does the selling.
-  const float stopAt = goal_ == Goal::fish ? std::max(1.0f, seen.radius * 0.6f) : 2.0f;
+  const float stopAt = waypoint_ ? 0.0f : goal_ == Goal::fish ? std::max(1.0f, seen.radius * 0.6f) : 2.0f;
   if (d < stopAt) {
     input_.setScriptedAxes({0.0f, 0.0f}, false);
     lastPlaceTime_ = now_;
@@ -589,6 +838,11 @@ void Bot::frame() {
   look(seen);
   if (seen.ready) {
     note(seen);
+    noteGatesAndZones(seen);
+    if (static_cast<int>(now_ / 60.0) >= nextLevelMinute_) {
+      levelAt_.emplace_back(nextLevelMinute_, seen.boatLevel);
+      nextLevelMinute_ += 10;
+    }
     if (now_ >= nextSample_) {
       samples_.push_back({now_, seen.money, seen.boatLevel, seen.cargo});
       nextSample_ = now_ + sampleInterval;
@@ -598,8 +852,12 @@ void Bot::frame() {
       if (now_ >= nextClick_ && click("Lose/Panel/Revive")) add("revive", "");
       if (now_ >= nextClick_) nextClick_ = now_ + 1.0;
       input_.setScriptedAxes({0.0f, 0.0f}, false);
+    } else if (flyOver()) {
+      // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
+      input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (bank(seen) || shop(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
+    } else if (buyGate(seen)) {
     } else {
       if (now_ >= nextLook_) {
         decide(seen);
@@ -623,10 +881,15 @@ json Bot::report(double seconds, double wallSeconds) const {
   json timeline = json::array();
   for (const Event& e : timeline_)
     timeline.push_back({{"t", std::round(e.t * 100.0) / 100.0}, {"event", e.event}, {"detail", e.detail}});
-  // The longest stretch without a purchase or a level-up, within the run.
+  json gatesOpened = json::array();
+  for (const auto& [name, t] : gatesOpened_) gatesOpened.push_back({{"name", name}, {"seconds", std::round(t * 100.0) / 100.0}});
+  json levelAt = json::object();
+  for (const auto& [minute, level] : levelAt_) levelAt[std::to_string(minute)] = level;
+  levelAt[std::to_string(static_cast<int>(std::round(seconds / 60.0)))] = last_.boatLevel;
+  // The longest stretch without a purchase, a level-up or a gate, within the run.
   double gap = 0.0, since = 0.0;
   for (const Event& e : timeline_)
-    if (e.event == "purchase" || e.event == "levelUp") {
+    if (e.event == "purchase" || e.event == "levelUp" || e.event == "gate") {
       gap = std::max(gap, e.t - since);
       since = e.t;
     }
@@ -644,6 +907,9 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"boatLevel", last_.boatLevel},
               {"wallet", wallet},
               {"longestGap", std::round(gap * 100.0) / 100.0},
+              {"gatesOpened", gatesOpened},
+              {"zonesReached", zonesReached_},
+              {"levelAt", levelAt},
               {"timeline", timeline},
               {"wallSeconds", std::round(wallSeconds * 1000.0) / 1000.0}};
 }
@@ -711,21 +977,52 @@ double peakMemoryMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// The report and the chart come at the end of a run that may have played for half an hour: a path
+// they cannot be written to is refused before it starts. Missing folders are made, for both alike.
+void checkWritable(const std::string& file, const char* option) {
+  if (file.empty()) return;
+  const std::filesystem::path path(file);
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) throw UsageError(fmt::format("{} {}: cannot make its folder ({})", option, file, ec.message()));
+  }
+  if (std::filesystem::is_directory(path, ec)) throw UsageError(fmt::format("{} {}: is a folder", option, file));
+  const bool existed = std::filesystem::exists(path, ec);
+  // Opened to append, so that a report already there is untouched until the run writes the new one.
+  std::FILE* f = std::fopen(file.c_str(), "ab");
+  if (f == nullptr)
+    throw UsageError(fmt::format("{} {}: cannot write there ({})", option, file, std::strerror(errno)));
+  std::fclose(f);
+  if (!existed) std::filesystem::remove(path, ec);
+}
+
+void writeReport(const std::string& file, const json& report) {
+  std::ofstream out(file, std::ios::binary);
+  out << report.dump(1) << "\n";
+  // The data reaches the disk at the close: that is where a full disk shows.
+  out.close();
+  if (!out) throw UsageError("cannot write the report to " + file + " (" + std::strerror(errno) + ")");
+}
+
 }  // namespace
 
 void addPlaytestOptions(CLI::App& sim, PlaytestOptions& options) {
   sim.add_flag("--playtest", options.enabled,
                "a bot plays through the player's inputs (joystick, clicks) and reports the progression");
   sim.add_option("--report", options.report, "with --playtest: write the report as one JSON object")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--report"));
   sim.add_option("--chart", options.chart,
                  "with --playtest: draw money, boat level and cargo over time (PNG)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--chart"));
 }
 
 void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
-  if (!std::filesystem::is_directory(run.content))
-    throw UsageError("no content folder at " + run.content.string());
+  checkGameContent(run.content);
+  checkWritable(options.report, "--report");
+  checkWritable(options.chart, "--chart");
   const HeadlessSetup setup(run.noSave, run.workers, run.startTime);
   registerContentTypes();
 
@@ -772,11 +1069,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   // Every thread's (the fish workers' too), and the bot's own on the main thread.
   report["cpuSeconds"] = std::round(cpu * 1000.0) / 1000.0;
   report["botCpuSeconds"] = std::round(bot.cpuSeconds() * 1000.0) / 1000.0;
-  if (!options.report.empty()) {
-    std::ofstream out(options.report);
-    out << report.dump(1) << "\n";
-    if (!out) throw UsageError("cannot write the report to " + options.report);
-  }
+  if (!options.report.empty()) writeReport(options.report, report);
   if (!options.chart.empty()) {
     try {
       bot.drawChart(options.chart);

@@ -35,6 +35,8 @@ namespace {
 // Far beyond any useful run (about six months of game time) and far from the integer's end.
 constexpr long maxFrames = 1'000'000'000;
 constexpr double maxSeconds = 10'000'000.0;
+// Far more threads than the fish movement can use; beyond it the number is a typing mistake.
+constexpr long maxWorkers = 1024;
 
 struct SimOptions {
   long frames = 600;  // 0: load the scene and run no frame
@@ -194,7 +196,7 @@ void runSim(const SimOptions& o) {
   if (!(o.seconds >= 0.0 && o.seconds <= maxSeconds))
     throw UsageError(fmt::format("--seconds must be a number from 0 to {:.0f}", maxSeconds));
   std::filesystem::path content = o.content.empty() ? contentDirectory() : std::filesystem::path(o.content);
-  if (!std::filesystem::is_directory(content)) throw UsageError("no content folder at " + content.string());
+  checkGameContent(content);
 
   const HeadlessSetup setup(o.noSave, o.workers, o.startTime);
 
@@ -267,22 +269,33 @@ void addSimCommand(CLI::App& app) {
       fmt::format(
           "frames to run at 1/60 s, from 0 to {} (default 600; 0: start up and stop before the first frame)",
           maxFrames));
-  frames->type_name("N");
+  frames->type_name("N")->check(wholeNumber("--frames", 0, maxFrames));
   CLI::Option* seconds = sim->add_option(
       "--seconds", options.seconds,
-      fmt::format("game seconds to run instead of --frames, from 0 to {:.0f} (rounded to whole frames)",
+      fmt::format("game seconds to run instead of --frames, from 0 to {:.0f} (rounded to whole frames; "
+                  "default with --playtest: 600)",
                   maxSeconds));
-  seconds->type_name("S");
-  sim->add_option("--seed", options.seed, "seed of the random source (default 1)")->type_name("N");
-  sim->add_option("--content", options.content, "content folder (default: the game's content/)")
-      ->type_name("DIR");
-  sim->add_option("--workers", options.workers,
-                  "worker threads of the fish movement (default 0: one per core)")
+  seconds->type_name("S")->check(finiteNumber("--seconds", 0.0, maxSeconds, fmt::format("a number from 0 to {:.0f}", maxSeconds)));
+  sim->add_option("--seed", options.seed, "seed of the random source, from 0 to 2^64 - 1 (default 1)")
       ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+      ->check(seedNumber("--seed"));
+  sim->add_option("--content", options.content,
+                  "content folder (default: $DEEPHAUL_CONTENT, else the game's content/)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--content"));
+  sim->add_option("--workers", options.workers,
+                  fmt::format("worker threads of the fish movement, from 0 to {} (default 0: one per core)",
+                              maxWorkers))
+      ->type_name("N")
+      ->check(wholeNumber("--workers", 0, maxWorkers));
   sim->add_option("--start-time", options.startTime,
-                  "pin the device clock at these seconds since 1970 (UTC); it then follows the game's time")
-      ->type_name("S");
+                  fmt::format("pin the device clock at these seconds since 1970 (UTC), from {:.0f} (the year "
+                              "1) to {:.0f} (the end of 9999); it then follows the game's time",
+                              firstClockSecond, lastClockSecond))
+      ->type_name("S")
+      ->check(finiteNumber("--start-time", firstClockSecond, lastClockSecond,
+                           fmt::format("seconds since 1970 from {:.0f} to {:.0f} (the years 1 to 9999)",
+                                       firstClockSecond, lastClockSecond)));
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
   addPlaytestOptions(*sim, options.playtest);
   sim->callback([frames, seconds] {

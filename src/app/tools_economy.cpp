@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/commands.hpp"
 #include "engine/core/culture.hpp"
 #include "engine/core/number_text.hpp"
@@ -55,6 +57,26 @@ int intArg(const std::string& text, const char* what) {
   const std::string t = trimmed(text);
   if (auto v = parseInt(t, Culture::invariant())) return *v;
   throw UsageError(std::string(what) + ": \"" + t + "\" is not a whole number");
+}
+
+// The highest level the tools compute: far above any level a player reaches, and where the balance's
+// prices have long left the range of a float.
+constexpr int maxLevel = 10'000;
+
+// A whole number within what its help says; outside it the formulas give values no game can hold
+// (a negative level's price, a tier with no medal).
+int intArg(const std::string& text, const char* what, int lo, int hi) {
+  const int v = intArg(text, what);
+  if (v < lo || v > hi)
+    throw UsageError(fmt::format("{}: {} is outside the range: a whole number from {} to {}", what, v, lo, hi));
+  return v;
+}
+
+float floatArg(const std::string& text, const char* what, float lo, float hi, const char* range) {
+  const float v = floatArg(text, what);
+  if (v < lo || v > hi)
+    throw UsageError(fmt::format("{}: {} is outside the range: {}", what, trimmed(text), range));
+  return v;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -121,6 +143,14 @@ void guarded(F&& body) {
   }
 }
 
+// A fish's factors: a money factor of 0 makes a worthless fish, but health must stay above 0, or
+// the fish is caught before it is hooked. A thousandfold fish is already far outside any balance.
+constexpr float maxKoef = 1000.0f;
+constexpr float minHpKoef = 0.001f;
+constexpr const char* koefRange = "a number from 0 to 1000";
+constexpr const char* hpKoefRange = "a number from 0.001 to 1000";
+constexpr int maxCaviar = 1'000'000;
+
 struct Args {
   std::string number, level, tier, fraction, function, boat = "0", stat, from = "0", to = "20", culture;
   std::string fishLevel, fishClass, size = "normal", season = "summer", caviar = "0", moneyKoef = "1",
@@ -174,7 +204,7 @@ void addEconomyTools(CLI::App& toolsApp) {
     if (args->noSpecialFish) game::balanceSources().testNoSpecialFish = [] { return true; };
   };
   const std::string statHelp = "which stat, one of: " + joined(statNames()) + " (any case)";
-  const std::string levelHelp = "the level, a whole number from 0 (-1: the saved level, only inside a game)";
+  const std::string levelHelp = fmt::format("the level, a whole number from 0 to {}", maxLevel);
   const std::string cohortHelp = "prices for players who never caught a special fish";
 
   CLI::App* stat =
@@ -184,21 +214,23 @@ void addEconomyTools(CLI::App& toolsApp) {
   stat->add_flag("--no-special-fish", args->noSpecialFish, cohortHelp);
   stat->callback([args, applyNoSpecialFish] {
     const auto type = statArg(args->stat);
-    const int level = intArg(args->level, "level");
+    const int level = intArg(args->level, "level", 0, maxLevel);
     applyNoSpecialFish();
     guarded([&] { printLine(tools::statRecord(type, level)); });
   });
 
   CLI::App* table = toolsApp.add_subcommand("stat-table", "a stat's values and prices, one row per level");
   table->add_option("stat", args->stat, statHelp)->required()->type_name("STAT");
-  table->add_option("--from", args->from, "first level (default 0)")->type_name("LEVEL");
-  table->add_option("--to", args->to, "last level (default 20)")->type_name("LEVEL");
+  table->add_option("--from", args->from, fmt::format("first level, from 0 to {} (default 0)", maxLevel))
+      ->type_name("LEVEL");
+  table->add_option("--to", args->to, fmt::format("last level, from 0 to {} (default 20)", maxLevel))
+      ->type_name("LEVEL");
   table->add_flag("--csv", args->csv, "comma-separated rows with a header, for a spreadsheet");
   table->add_flag("--no-special-fish", args->noSpecialFish, cohortHelp);
   table->callback([args, applyNoSpecialFish] {
     const auto type = statArg(args->stat);
-    const int from = intArg(args->from, "--from");
-    const int to = intArg(args->to, "--to");
+    const int from = intArg(args->from, "--from", 0, maxLevel);
+    const int to = intArg(args->to, "--to", 0, maxLevel);
     if (to < from) throw UsageError("--to must not be below --from");
     applyNoSpecialFish();
     guarded([&] {
@@ -214,14 +246,15 @@ void addEconomyTools(CLI::App& toolsApp) {
                    "what to compute, one of: " + joined(tools::boatFunctionNames()) + " (any case)")
       ->required()
       ->type_name("WHAT");
-  boat->add_option("level", args->level, "the attribute's level, a whole number from 0")
+  boat->add_option("level", args->level, fmt::format("the attribute's level, a whole number from 0 to {}", maxLevel))
       ->required()
       ->type_name("LEVEL");
-  boat->add_option("--boat", args->boat, "the boat's evolution level (default 0)")->type_name("LEVEL");
+  boat->add_option("--boat", args->boat, fmt::format("the boat's evolution level, from 0 to {} (default 0)", maxLevel))
+      ->type_name("LEVEL");
   boat->callback([args] {
     const std::string function = nameArg(tools::boatFunctionNames(), args->function, "boat attribute");
-    const int level = intArg(args->level, "level");
-    const int boatLvl = intArg(args->boat, "--boat");
+    const int level = intArg(args->level, "level", 0, maxLevel);
+    const int boatLvl = intArg(args->boat, "--boat", 0, maxLevel);
     guarded([&] { printLine(tools::boatRecord(function, level, boatLvl)); });
   });
 
@@ -231,7 +264,7 @@ void addEconomyTools(CLI::App& toolsApp) {
                    "what to compute, one of: " + joined(tools::medalFunctionNames()) + " (any case)")
       ->required()
       ->type_name("WHAT");
-  medal->add_option("level", args->level, "the medal's level, a whole number from 0")
+  medal->add_option("level", args->level, fmt::format("the medal's level, a whole number from 0 to {}", maxLevel))
       ->required()
       ->type_name("LEVEL");
   medal->add_option("tier", args->tier, "the medal: 1 bronze, 2 silver, 3 gold")
@@ -239,8 +272,8 @@ void addEconomyTools(CLI::App& toolsApp) {
       ->type_name("TIER");
   medal->callback([args] {
     const std::string function = nameArg(tools::medalFunctionNames(), args->function, "medal bonus");
-    const int level = intArg(args->level, "level");
-    const int tier = intArg(args->tier, "tier");
+    const int level = intArg(args->level, "level", 0, maxLevel);
+    const int tier = intArg(args->tier, "tier", 1, 3);
     guarded([&] { printLine(tools::medalRecord(function, level, tier)); });
   });
 
@@ -248,10 +281,12 @@ void addEconomyTools(CLI::App& toolsApp) {
   frozen->add_option("fraction", args->fraction, "the share of cold, from 0 (warm) to 1 (frozen)")
       ->required()
       ->type_name("SHARE");
-  frozen->callback([args] { printLine(tools::frozenRecord(floatArg(args->fraction, "fraction"))); });
+  frozen->callback([args] {
+    printLine(tools::frozenRecord(floatArg(args->fraction, "fraction", 0.0f, 1.0f, "a number from 0 to 1")));
+  });
 
   CLI::App* fish = toolsApp.add_subcommand("fish", "the stats the game generates for a fish");
-  fish->add_option("--level", args->fishLevel, "the fish's level, a whole number")
+  fish->add_option("--level", args->fishLevel, fmt::format("the fish's level, a whole number from 0 to {}", maxLevel))
       ->required()
       ->type_name("LEVEL");
   fish->add_option("--class", args->fishClass,
@@ -260,23 +295,25 @@ void addEconomyTools(CLI::App& toolsApp) {
       ->type_name("CLASS");
   fish->add_option("--size", args->size, "normal, small or big (default normal)")->type_name("SIZE");
   fish->add_option("--season", args->season, "summer or winter (default summer)")->type_name("SEASON");
-  fish->add_option("--caviar", args->caviar, "caviar counted in the value, a whole number (default 0)")
+  fish->add_option("--caviar", args->caviar,
+                   fmt::format("caviar counted in the value, a whole number from 0 to {} (default 0)", maxCaviar))
       ->type_name("N");
-  fish->add_option("--money-koef", args->moneyKoef, "factor on the money value (default 1)")
+  fish->add_option("--money-koef", args->moneyKoef, std::string("factor on the money value, ") + koefRange + " (default 1)")
       ->type_name("FACTOR");
-  fish->add_option("--hp-koef", args->hpKoef, "factor on health (default 1)")->type_name("FACTOR");
+  fish->add_option("--hp-koef", args->hpKoef, std::string("factor on health, ") + hpKoefRange + " (default 1)")
+      ->type_name("FACTOR");
   fish->callback([args] {
     game::FishProvider provider;
-    provider.FishLvl = intArg(args->fishLevel, "--level");
+    provider.FishLvl = intArg(args->fishLevel, "--level", 0, maxLevel);
     const std::string cls = nameArg(fishClassNames(), args->fishClass, "fish class");
     provider.component.FishClass = *game::parseFishMomementClass(cls);
     provider.fishSizeClass =
         *game::parseFishSizeClass(nameArg({"normal", "small", "big"}, args->size, "size class"));
     const std::string season = nameArg({"summer", "winter"}, args->season, "season");
     provider.component.season = season == "summer" ? game::FishSeason::summer : game::FishSeason::winter;
-    provider.countCaviar = intArg(args->caviar, "--caviar");
-    provider.plateMoneyKoef = floatArg(args->moneyKoef, "--money-koef");
-    provider.plateHPKoef = floatArg(args->hpKoef, "--hp-koef");
+    provider.countCaviar = intArg(args->caviar, "--caviar", 0, maxCaviar);
+    provider.plateMoneyKoef = floatArg(args->moneyKoef, "--money-koef", 0.0f, maxKoef, koefRange);
+    provider.plateHPKoef = floatArg(args->hpKoef, "--hp-koef", minHpKoef, maxKoef, hpKoefRange);
     printLine(tools::fishRecord(provider));
   });
 }

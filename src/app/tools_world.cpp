@@ -35,12 +35,15 @@
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_compose.hpp"
 #include "engine/scene/scene_error.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/visual.hpp"
 #include "engine/store/device_store.hpp"
 #include "engine/store/store_snapshot.hpp"
 #include "game/state/currency.hpp"
 #include "game/state/variables.hpp"
+#include "game/zones/zone_components.hpp"
 
 namespace dh::app {
 
@@ -60,37 +63,9 @@ struct ContentFile {
   // The document with its objects built out from their templates (as the loader sees it), when the
   // file and its included template files read without an error.
   std::optional<json> composed;
+  std::string unreadable;  // why the file itself cannot be read (a link in a circle), else empty
+  std::vector<std::string> bootPaths;  // the scenes its boot loaders load, in their order
 };
-
-std::vector<ContentFile> findContentFiles(const fs::path& dir) {
-  std::vector<ContentFile> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    ContentFile f;
-    f.path = entry.path();
-    f.relative = fs::relative(entry.path(), dir).generic_string();
-    f.sceneName = entry.path().stem().string();
-    std::ifstream in(entry.path(), std::ios::binary);
-    try {
-      // The bounded reader: a designer's file nested too deep is an error, not a stack overflow.
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      f.document = dh::json::parse(text, f.relative);
-      if (f.document->is_object()) {
-        if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
-          f.sceneName = it->get<std::string>();
-        json composed = *f.document;
-        composeScene(composed, f.path.string(), f.path.parent_path());
-        f.composed = std::move(composed);
-      }
-    } catch (const std::exception&) {
-      // The loader reports the error with its place when the file is checked.
-    }
-    files.push_back(std::move(f));
-  }
-  std::sort(files.begin(), files.end(),
-            [](const ContentFile& a, const ContentFile& b) { return a.relative < b.relative; });
-  return files;
-}
 
 // The scene paths a file's boot loaders load, in their order.
 std::vector<std::string> bootSetup(const json& node) {
@@ -112,6 +87,60 @@ std::vector<std::string> bootSetup(const json& node) {
     if (auto objects = node.find("objects"); objects != node.end() && objects->is_array())
       for (const json& o : *objects) visit(visit, o);
   return paths;
+}
+
+// What a tool keeps of each file's text: the load order needs only the boot loaders' scenes; the map
+// reads the objects as composed, the save tool the declared globals. A large file is held once by
+// the loader rather than three times over.
+enum class Keep { order, document, composed };
+
+std::vector<ContentFile> findContentFiles(const fs::path& dir, Keep keep) {
+  std::vector<ContentFile> files;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(dir, ec), end;
+  if (ec) throw UsageError("cannot read the content folder " + dir.string() + ": " + ec.message());
+  for (; it != end; it.increment(ec)) {
+    if (ec) throw UsageError("cannot read the content folder " + dir.string() + ": " + ec.message());
+    const fs::directory_entry& entry = *it;
+    if (entry.path().extension() != ".json") continue;
+    ContentFile f;
+    f.path = entry.path();
+    f.relative = entry.path().lexically_relative(dir).generic_string();
+    f.sceneName = entry.path().stem().string();
+    // A link that leads nowhere or round in a circle is a content file the game cannot read: listed,
+    // so that the check names it, rather than a crash of the walk.
+    std::error_code statusError;
+    const bool regular = entry.is_regular_file(statusError);
+    if (statusError) {
+      f.unreadable = statusError.message();
+      files.push_back(std::move(f));
+      continue;
+    }
+    if (!regular) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    try {
+      // The bounded reader: a designer's file nested too deep is an error, not a stack overflow.
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      f.document = dh::json::parse(text, f.relative);
+      if (f.document->is_object()) {
+        if (auto it = f.document->find("scene"); it != f.document->end() && it->is_string())
+          f.sceneName = it->get<std::string>();
+        f.bootPaths = bootSetup(*f.document);
+        if (keep == Keep::composed) {
+          json composed = *f.document;
+          composeScene(composed, f.path.string(), f.path.parent_path());
+          f.composed = std::move(composed);
+        }
+      }
+      if (keep == Keep::order) f.document.reset();
+    } catch (const std::exception&) {
+      // The loader reports the error with its place when the file is checked.
+    }
+    files.push_back(std::move(f));
+  }
+  std::sort(files.begin(), files.end(),
+            [](const ContentFile& a, const ContentFile& b) { return a.relative < b.relative; });
+  return files;
 }
 
 // The files in the order the game meets them: the start scene ("boot"), then what its boot loaders
@@ -139,8 +168,7 @@ LoadOrder loadOrder(const std::vector<ContentFile>& files) {
     if (placed[i]) continue;
     placed[i] = true;
     result.order.push_back(i);
-    if (files[i].document)
-      for (const std::string& p : bootSetup(*files[i].document))
+    for (const std::string& p : files[i].bootPaths)
         if (auto next = byScenePath(p)) queue.push_back(*next);
   }
   result.chainLength = result.order.size();
@@ -185,9 +213,81 @@ fs::path contentArg(const std::string& dir) {
 // ---------------------------------------------------------------------------------------------
 // tools content check
 
+// The error lines the game logged since `from`, each once: a fault the loader lets through with a
+// message (a collider it cannot make) leaves the game without that part, so the check counts it.
+std::vector<std::string> loggedErrors(const log::Capture& capture, std::size_t from) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < capture.lines().size(); ++i)
+    if (capture.lines()[i].level == log::Level::error &&
+        std::find(out.begin(), out.end(), capture.lines()[i].text) == out.end())
+      out.push_back(capture.lines()[i].text);
+  return out;
+}
+
+// Frames the start of the game may take in the check before it counts as stuck (ten game minutes).
+constexpr int maxStartFrames = 60 * 600;
+
+// The game's own start, as `sim` plays it: the start scene, then what its boot loaders load, until
+// the loading screen gives way to play. Returns the lines that say what went wrong, empty when it
+// started cleanly.
+std::vector<std::string> checkGameStart(const fs::path& content, log::Capture& capture) {
+  const fs::path boot = content / "boot.json";
+  std::vector<std::string> problems;
+  std::error_code ec;
+  if (!fs::is_regular_file(boot, ec)) {
+    problems.push_back(boot.string() + ": is missing; the game starts from it");
+    return problems;
+  }
+  Sandbox sandbox(content);
+  setSplashScreenFinished(true);
+  const std::size_t from = capture.lines().size();
+  try {
+    sandbox.runtime->scenes().loadScene("boot");
+  } catch (const std::exception&) {
+    return problems;  // boot.json's own check lists it
+  }
+  // The boot loaders start their loads on the first frame, so the start is judged after it.
+  BootState state;
+  int frame = 0;
+  do {
+    sandbox.runtime->step();
+    state = bootState(sandbox.runtime->graph());
+  } while (++frame < maxStartFrames && state.loading && state.failed == nullptr);
+  // One frame of play: what comes to life with the last scene logs its faults on its first update.
+  if (state.failed == nullptr && !state.loading) {
+    sandbox.runtime->step();
+    state = bootState(sandbox.runtime->graph());
+  }
+  if (state.failed != nullptr)
+    problems.push_back("game start: scene \"" + state.failed->scenePath() +
+                       "\" did not load: " + state.failed->error());
+  else if (state.loading)
+    problems.push_back(fmt::format("game start: still loading after {} frames", maxStartFrames));
+  for (std::string& e : loggedErrors(capture, from)) problems.push_back("game start: " + e);
+  return problems;
+}
+
+void listBuyGates(Runtime& runtime, const LoadedScene& scene, std::vector<std::string>& out) {
+  ecs::World& w = runtime.world();
+  struct Walk {
+    ecs::World& w;
+    std::vector<std::string>& out;
+    void operator()(const SceneObject& o) const {
+      if (o.entity() && w.has<game::BuyTypeMarker>(o.entity()))
+        if (const auto* g = w.tryGet<game::GateComponent>(o.entity()))
+          out.push_back(fmt::format("buy gate {}: saveId {} (\"gateLastOnline {}\"), level {}, {} {}{}", o.path(),
+                                    g->saveId, g->saveId, g->requiredLevel, g->cost.value,
+                                    game::currencyTypeName(g->cost.type),
+                                    g->openTime > 0 ? fmt::format(", open {} s", g->openTime) : ""));
+      for (const Transform* c : o.transform().children()) (*this)(c->object());
+    }
+  };
+  for (const SceneObject* root : scene.roots) Walk{w, out}(*root);
+}
+
 void runContentCheck(const std::string& dirArg) {
   const fs::path content = contentArg(dirArg);
-  std::vector<ContentFile> files = findContentFiles(content);
+  std::vector<ContentFile> files = findContentFiles(content, Keep::order);
   if (files.empty()) throw UsageError("no content files (*.json) in " + content.string());
   const LoadOrder order = loadOrder(files);
 
@@ -196,10 +296,16 @@ void runContentCheck(const std::string& dirArg) {
   // neither hides the errors of the next nor is blamed for them.
   std::vector<bool> ok(files.size(), false);
   std::vector<std::string> errors;
+  std::vector<std::string> reported;  // the logged errors already listed under a file
+  std::vector<std::string> buyGates;
   std::size_t objects = 0, templates = 0;
   log::Capture quiet;  // load-time log lines are not the check's output
   for (std::size_t k = 0; k < order.order.size(); ++k) {
     const std::size_t i = order.order[k];
+    if (!files[i].unreadable.empty()) {
+      errors.push_back(files[i].path.string() + ": cannot read the file (" + files[i].unreadable + ")");
+      continue;
+    }
     const std::size_t prerequisites = k < order.chainLength ? k : order.chainLength;
     Sandbox sandbox(content);
     for (std::size_t p = 0; p < prerequisites; ++p) {
@@ -211,9 +317,16 @@ void runContentCheck(const std::string& dirArg) {
         // Reported by that file's own check.
       }
     }
+    const std::size_t from = quiet.lines().size();
     try {
       const LoadedScene& scene = sandbox.runtime->scenes().loadScene(files[i].relative);
-      ok[i] = true;
+      std::vector<std::string> logged = loggedErrors(quiet, from);
+      ok[i] = logged.empty();
+      for (std::string& e : logged) {
+        errors.push_back(files[i].path.string() + ": " + e);
+        reported.push_back(std::move(e));
+      }
+      listBuyGates(*sandbox.runtime, scene, buyGates);
       for (const SceneObject* root : scene.roots) objects += countObjects(*root);
       templates += scene.templates.size();
     } catch (const SceneLoadError& e) {
@@ -221,14 +334,36 @@ void runContentCheck(const std::string& dirArg) {
     } catch (const std::exception& e) {
       errors.push_back(files[i].path.string() + ": " + e.what());
     }
+    // A long check of a large content folder keeps only what it reports.
+    quiet.clear();
+  }
+  std::size_t bad = static_cast<std::size_t>(std::count(ok.begin(), ok.end(), false));
+  // The files may each load and the game still not start: a boot loader names a scene that is not
+  // there, or the start scene is missing. Faults already listed under their file are not repeated.
+  bool startFails = false;
+  for (const std::string& problem : checkGameStart(content, quiet)) {
+    const std::string_view prefix = "game start: ";
+    if (problem.starts_with(prefix) &&
+        std::find(reported.begin(), reported.end(), problem.substr(prefix.size())) != reported.end()) {
+      startFails = true;
+      continue;
+    }
+    errors.push_back(problem);
+    startFails = true;
   }
   for (const std::string& e : errors) std::printf("%s\n", e.c_str());
-  const std::size_t bad = static_cast<std::size_t>(std::count(ok.begin(), ok.end(), false));
-  if (bad > 0) {
-    std::printf("content check: %zu of %zu files have errors\n", bad, files.size());
+  if (bad > 0 || startFails) {
+    if (bad > 0)
+      std::printf("content check: %zu of %zu files have errors%s\n", bad, files.size(),
+                  startFails ? "; the game does not start cleanly" : "");
+    else
+      std::printf("content check: %zu files load, but the game does not start cleanly\n", files.size());
     exitCode() = 1;
     return;
   }
+  // A buy gate's purchase is saved under its number, its place under its parent: an edit that moves
+  // a gate moves a saved purchase to another one, and shows here.
+  for (const std::string& g : buyGates) std::printf("%s\n", g.c_str());
   std::printf("content check: %zu files, %zu objects, %zu templates, no errors\n", files.size(), objects,
               templates);
 }
@@ -350,11 +485,21 @@ std::string mapLabel(const MapKind& kind, const SceneObject& o, const json& raw,
       if (auto l = p->find("FishLvl"); l != p->end()) return "L" + numberText(*l);
     return {};
   }
-  if (k == "gate" || k == "zone")
+  if (k == "gate" || k == "zone") {
+    // A buy gate shows its price (and its hours open), a level gate its level.
+    if (const auto* gate = o.entity() ? o.graph().world()->tryGet<game::GateComponent>(o.entity()) : nullptr) {
+      const bool buy = o.graph().world()->has<game::BuyTypeMarker>(o.entity());
+      if (buy)
+        return fmt::format("{} ({} {}{}, level {})", o.name(), numberText(json(gate->cost.value)),
+                           game::currencyTypeName(gate->cost.type),
+                           gate->openTime > 0 ? fmt::format(" for {} s", gate->openTime) : "", gate->requiredLevel);
+      return fmt::format("{} (level {})", o.name(), gate->requiredLevel);
+    }
     for (const char* component : {"GateProvider", "ZoneProvider"})
       if (const json* g = componentOf(raw, component))
         if (auto l = g->find("requiredLevel"); l != g->end())
           return o.name() + " (level " + numberText(*l) + ")";
+  }
   if (k == "mine")
     if (const json* m = componentOf(raw, "MineProvider"))
       if (auto n = m->find("mineName"); n != m->end() && n->is_string()) return n->get<std::string>();
@@ -607,7 +752,41 @@ constexpr Rgba seaColour = Rgba::hex(0x0e4a70);
 // The legend's column right of the map, in pixels.
 constexpr int mapLegendWidth = 260;
 
-void drawMap(const MapContent& map, int width, int height, const fs::path& out) {
+// Where a label goes: the first of a few places around its marker that covers no label placed
+// before it (nor the legend); the last place when all are taken.
+struct LabelBox {
+  glm::vec2 lo, hi;
+  [[nodiscard]] bool overlaps(const LabelBox& o) const {
+    return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
+  }
+};
+
+glm::vec2 placeLabel(std::vector<LabelBox>& placed, glm::vec2 marker, float radius, glm::vec2 size, float right) {
+  const glm::vec2 tries[] = {{radius + 3.0f, -size.y * 0.5f},
+                             {-radius - 3.0f - size.x, -size.y * 0.5f},
+                             {-size.x * 0.5f, -radius - 3.0f - size.y},
+                             {-size.x * 0.5f, radius + 3.0f},
+                             {radius + 3.0f, -size.y * 1.5f - 2.0f},
+                             {radius + 3.0f, size.y * 0.5f + 2.0f},
+                             {-radius - 3.0f - size.x, -size.y * 1.5f - 2.0f},
+                             {-radius - 3.0f - size.x, size.y * 0.5f + 2.0f},
+                             {-size.x * 0.5f, -radius - 6.0f - 2.0f * size.y},
+                             {-size.x * 0.5f, radius + 6.0f + size.y}};
+  glm::vec2 at = marker + tries[0];
+  for (const glm::vec2 t : tries) {
+    const LabelBox box{marker + t, marker + t + size};
+    if (box.hi.x > right) continue;
+    if (std::none_of(placed.begin(), placed.end(), [&](const LabelBox& b) { return b.overlaps(box); })) {
+      at = marker + t;
+      break;
+    }
+  }
+  placed.push_back({at, at + size});
+  return at;
+}
+
+void drawMap(const MapContent& map, int width, int height, const fs::path& out,
+             std::optional<std::pair<glm::vec2, glm::vec2>> view = std::nullopt) {
   Image image(width, height, seaColour);
   Canvas canvas(image);
   const int legendWidth = mapLegendWidth;
@@ -632,6 +811,10 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out) 
       extend(s.centre, s.radius);
   }
   for (const Marker& m : map.markers) extend(m.at, 1.0f);
+  if (view) {
+    lo = view->first;
+    hi = view->second;
+  }
   const glm::vec2 span = glm::max(hi - lo, glm::vec2(1.0f));
   const float margin = 24.0f;
   const float scale = std::min((mapWidth - 2 * margin) / span.x, (height - 2 * margin) / span.y);
@@ -668,13 +851,24 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out) 
     canvas.fillCircle(q, m.kind->markerRadius + 1.5f, {0, 0, 0, 220});
     canvas.fillCircle(q, m.kind->markerRadius, m.kind->colour);
   }
-  for (const Marker& m : map.markers) {
-    if (m.label.empty()) continue;
-    const glm::vec2 q = toPixel(m.at);
-    const bool small = std::string_view(m.kind->kind) == "fish";
-    canvas.text(m.label, static_cast<int>(q.x + m.kind->markerRadius + 3), static_cast<int>(q.y - 8),
-                small ? 10 : 13, small ? Rgba::hex(0xe8ffd0) : Rgba::hex(0xffffff));
-  }
+  // Labels of the big things first (gates, bases, structures), fish last: the important ones get
+  // the best places; none covers another.
+  std::vector<LabelBox> placed;
+  for (const bool fishPass : {false, true})
+    for (const Marker& m : map.markers) {
+      if (m.label.empty()) continue;
+      const bool small = std::string_view(m.kind->kind) == "fish";
+      if (small != fishPass) continue;
+      const glm::vec2 q = toPixel(m.at);
+      if (q.x < 0.0f || q.y < 0.0f || q.x > static_cast<float>(mapWidth) || q.y > static_cast<float>(height))
+        continue;
+      const int size = small ? 10 : 13;
+      const glm::vec2 box(static_cast<float>(m.label.size()) * static_cast<float>(size) * 0.58f + 2.0f,
+                          static_cast<float>(size) + 4.0f);
+      const glm::vec2 at = placeLabel(placed, q, m.kind->markerRadius, box, static_cast<float>(mapWidth));
+      canvas.text(m.label, static_cast<int>(at.x), static_cast<int>(at.y), size,
+                  small ? Rgba::hex(0xe8ffd0) : Rgba::hex(0xffffff));
+    }
 
   // The legend: the kinds present, the scale bar, the files left out.
   canvas.fillRect(mapWidth, 0, legendWidth, height, {10, 20, 30, 255});
@@ -714,10 +908,19 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out) 
   render::writePng(out, image);
 }
 
+// The start area (the lagoon and the Reef gate), drawn again at a scale where it can be read.
+const std::pair<glm::vec2, glm::vec2> startArea{{-110.0f, -60.0f}, {110.0f, 190.0f}};
+
+fs::path insetPath(const fs::path& out) {
+  fs::path p = out;
+  p.replace_filename(out.stem().string() + "-start" + out.extension().string());
+  return p;
+}
+
 void runMap(const std::string& outArg, const std::string& dirArg, int size) {
   if (size < 200 || size > 8192) throw UsageError("--size must be 200 to 8192 pixels");
   const fs::path content = contentArg(dirArg);
-  std::vector<ContentFile> files = findContentFiles(content);
+  std::vector<ContentFile> files = findContentFiles(content, Keep::composed);
   if (files.empty()) throw UsageError("no content files (*.json) in " + content.string());
   log::Capture quiet;
   MapContent map;
@@ -728,10 +931,12 @@ void runMap(const std::string& outArg, const std::string& dirArg, int size) {
   for (const std::string& s : map.skipped) std::fprintf(stderr, "deephaul: not drawn: %s\n", s.c_str());
   try {
     drawMap(map, size + mapLegendWidth, size, outArg);
+    drawMap(map, size + mapLegendWidth, size, insetPath(outArg), startArea);
   } catch (const std::exception& e) {
     throw UsageError(e.what());
   }
   std::printf("%s: %zu shapes, %zu marked objects\n", outArg.c_str(), map.shapes.size(), map.markers.size());
+  std::printf("%s: the start area\n", insetPath(outArg).string().c_str());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -821,7 +1026,12 @@ void runSave(const SaveOptions& o) {
   const fs::path dataDir = o.dataDir.empty() ? dataDirectory() : fs::path(o.dataDir);
   const fs::path file = defaultStoreFile(dataDir);
   std::vector<StoreRow> rows;
-  if (fs::exists(file)) {
+  // A link counts as there even when it leads nowhere or to itself: that is a store that cannot be
+  // read, not an empty data folder.
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec))) {
+    if ((void)fs::status(file, ec), ec)
+      throw UsageError("cannot read the saved progress " + file.string() + ": " + ec.message());
     try {
       rows = readStoreSnapshot(file);
     } catch (const std::exception& e) {
@@ -867,8 +1077,11 @@ void runSave(const SaveOptions& o) {
     shared.itemCurrentLevel.forEach([&](const auto&, const game::IntVariable* level) { add(level, "int"); });
   }
   const fs::path content = o.content.empty() ? contentDirectory() : fs::path(o.content);
-  if (fs::is_directory(content)) {
-    for (const ContentFile& f : findContentFiles(content)) {
+  // A folder asked for by name must be there; without one the values are only shown by key.
+  if (!o.content.empty() && !fs::is_directory(content, ec))
+    throw UsageError("no content folder at " + content.string());
+  if (fs::is_directory(content, ec)) {
+    for (const ContentFile& f : findContentFiles(content, Keep::document)) {
       if (!f.document || !f.document->is_object()) continue;
       auto list = f.document->find("globals");
       if (list == f.document->end() || !list->is_array()) continue;
@@ -968,7 +1181,9 @@ void runSave(const SaveOptions& o) {
       if (!e.readable) v["problem"] = e.problem;
       out["values"].push_back(std::move(v));
     }
-    std::printf("%s\n", out.dump(1).c_str());
+    // A stored text need not be UTF-8 (the store keeps bytes): such bytes show as U+FFFD here, and
+    // the table form prints them as stored.
+    std::printf("%s\n", out.dump(1, ' ', false, json::error_handler_t::replace).c_str());
     return;
   }
   if (rows.empty()) {
@@ -994,7 +1209,9 @@ void addWorldTools(CLI::App& tools) {
   contentTools->require_subcommand(1);
   CLI::App* check = contentTools->add_subcommand(
       "check", "load every content file as the game does and list every error (exit 1 on any)");
-  check->add_option("dir", checkDir, "content folder (default: the game's content/)")->type_name("DIR");
+  check->add_option("dir", checkDir, "content folder (default: $DEEPHAUL_CONTENT, else the game's content/)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("the content folder"));
   check->callback([] { runContentCheck(checkDir); });
 
   static std::string mapOut, mapDir;
@@ -1002,10 +1219,13 @@ void addWorldTools(CLI::App& tools) {
   CLI::App* map =
       tools.add_subcommand("map", "draw the whole sea from the content as a designer's map (PNG)");
   map->add_option("out", mapOut, "the PNG to write")->required()->type_name("OUT.png");
-  map->add_option("--content", mapDir, "content folder (default: the game's content/)")->type_name("DIR");
+  map->add_option("--content", mapDir, "content folder (default: $DEEPHAUL_CONTENT, else the game's content/)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--content"));
   map->add_option("--size", mapSize,
-                  "height of the map in pixels (default 1024); the legend adds 260 to the width")
-      ->type_name("N");
+                  "height of the map in pixels, from 200 to 8192 (default 1024); the legend adds 260 to the width")
+      ->type_name("N")
+      ->check(wholeNumber("--size", 200, 8192, "200 to 8192 pixels"));
   map->callback([] { runMap(mapOut, mapDir, mapSize); });
 
   static SaveOptions save;
@@ -1013,9 +1233,14 @@ void addWorldTools(CLI::App& tools) {
       tools.add_subcommand("save", "list the saved progress in the data folder by name (read-only)");
   saveTool->add_flag("--json", save.asJson, "one JSON object instead of a table");
   saveTool->add_option("--data-dir", save.dataDir, "folder of the saved progress (default: the game's)")
-      ->type_name("DIR");
-  saveTool->add_option("--content", save.content, "content folder that names the saved globals")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--data-dir"));
+  saveTool
+      ->add_option("--content", save.content,
+                   "content folder that names the saved globals (default: $DEEPHAUL_CONTENT, else the game's "
+                   "content/)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath("--content"));
   saveTool->callback([] { runSave(save); });
 }
 

@@ -76,4 +76,39 @@ TEST(Cli, CultureOptionAcceptsKnownNamesAndRefusesOthers) {
   EXPECT_EQ(bad.out, "") << "the command must not run with a refused culture";
 }
 
+TEST(Cli, HelpNamesTheDefaultFoldersAndTheEnvironment) {
+  const ProcessResult run = runDeephaul({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* part : {"$XDG_DATA_HOME/deephaul", "~/.local/share/deephaul", "DEEPHAUL_CONTENT",
+                           "DEEPHAUL_RENDER_DRIVER", "DEEPHAUL_LOG=debug"})
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << " missing from:\n" << run.out;
+  const ProcessResult tools = runDeephaul({"tools", "--help"});
+  for (const char* part : {"content check", "sea map", "saved progress"})
+    EXPECT_NE(tools.out.find(part), std::string::npos) << part << " missing from:\n" << tools.out;
+  // Ranges in words, not CLI11's validator names; the playtest's default length is given.
+  const ProcessResult sim = runDeephaul({"sim", "--help"});
+  EXPECT_EQ(sim.out.find(":NONNEGATIVE"), std::string::npos) << sim.out;
+  for (const char* part : {"from 0 to 1024", "from 0 to 2^64 - 1", "default with --playtest: 600", "(the year 1)"})
+    EXPECT_NE(sim.out.find(part), std::string::npos) << part << " missing from:\n" << sim.out;
+}
+
+// The default log holds what a player needs; the game's own trace lines wait for DEEPHAUL_LOG=debug.
+TEST(Cli, TheGamesTraceLinesAreLeftOutOfTheDefaultLog) {
+  const std::vector<std::string> run = {"sim", "--no-save", "--frames", "120"};
+  const ProcessResult quiet = runDeephaul(run, {"DEEPHAUL_LOG"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  for (const char* trace : {"Currency = Money", "fishEntity = ", "English", "Deutsch", "LVLUP"})
+    EXPECT_EQ(quiet.err.find(trace), std::string::npos) << trace << " in the default log:\n" << quiet.err;
+  EXPECT_LE(lineCount(quiet.err), 1u) << quiet.err;
+
+  const ProcessResult traced = runDeephaul(run, {"DEEPHAUL_LOG=debug"});
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  for (const char* trace : {"[debug] Currency = Money", "[debug] fishEntity = ", "[debug] English"})
+    EXPECT_NE(traced.err.find(trace), std::string::npos) << trace << " missing with DEEPHAUL_LOG=debug:\n"
+                                                         << traced.err;
+
+  const ProcessResult map = runDeephaul({"tools", "map", "/dev/null/x.png"}, {"DEEPHAUL_LOG"});
+  EXPECT_EQ(map.err.find("Deutsch"), std::string::npos) << map.err;
+}
+
 }  // namespace

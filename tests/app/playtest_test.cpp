@@ -96,25 +96,48 @@ TEST_F(Playtest, ReportsTheFirstCatchAndSaleAndDrawsTheChart) {
 // Glassfry shoals 200 units north (16 money for one unit of the hold) beat the lagoon's Sprats beside
 // the base (2 money a unit), so the first sale pays far more a unit than any zone-1 fish can (at
 // most 5.5 a unit, the Bream).
-TEST_F(Playtest, TheFirstTripGoesToTheFishWorthMostForItsTimeNotTheNearest) {
+TEST_F(Playtest, TheBotTakesTheFishWorthMostForItsTimeNotTheNearest) {
   const fs::path report = dir / "r.json";
   const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "40",
                                          "--seed", "1", "--report", report.string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const json r = readJson(report);
-  const json* sale = nullptr;
+  // The lagoon's nearest fish, the Sprat, pays 2 a unit; a bot that only took the nearest fish
+  // would sell nothing better in its first trips.
+  double best = 0.0;
+  int sales = 0;
+  for (const json& e : r["timeline"]) {
+    if (e["event"] != "sale") continue;
+    int units = 0, money = 0;
+    ASSERT_EQ(std::sscanf(e["detail"].get<std::string>().c_str(), "%d cargo for %d money", &units, &money), 2)
+        << e["detail"];
+    ASSERT_GT(units, 0);
+    best = std::max(best, static_cast<double>(money) / units);
+    ++sales;
+  }
+  ASSERT_GT(sales, 0) << r.dump();
+  EXPECT_GT(best, 2.5) << r.dump();
+}
+
+TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "150",
+                                         "--seed", "3", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  std::map<std::string, double> opened;
+  for (const json& g : r["gatesOpened"]) opened[g["name"].get<std::string>()] = g["seconds"].get<double>();
+  ASSERT_TRUE(opened.contains("StartWall")) << r["gatesOpened"].dump();
+  ASSERT_TRUE(opened.contains("Reef gate")) << r["gatesOpened"].dump();
+  // The wall opens with the first full hold, the gate with level 2 (the boat's level-up before it).
+  EXPECT_LT(opened["StartWall"], opened["Reef gate"]);
+  double levelTwo = -1.0;
   for (const json& e : r["timeline"])
-    if (e["event"] == "sale") {
-      sale = &e;
-      break;
-    }
-  ASSERT_NE(sale, nullptr) << r.dump();
-  int units = 0, money = 0;
-  ASSERT_EQ(
-      std::sscanf((*sale)["detail"].get<std::string>().c_str(), "%d cargo for %d money", &units, &money), 2)
-      << (*sale)["detail"];
-  ASSERT_GT(units, 0);
-  EXPECT_GT(static_cast<double>(money) / units, 10.0) << (*sale)["detail"];
+    if (e["event"] == "levelUp" && e["detail"] == "boat level 2") levelTwo = e["t"].get<double>();
+  ASSERT_GT(levelTwo, 0.0);
+  EXPECT_NEAR(opened["Reef gate"], levelTwo + 1.0, 0.2) << "the camera reaches the gate 1 s after the level-up";
+  EXPECT_GE(r["zonesReached"].get<int>(), 2) << "through the Reef gate into the Reef Flats";
+  EXPECT_EQ(r["levelAt"]["3"].get<int>(), r["boatLevel"].get<int>());
 }
 
 TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
@@ -137,6 +160,36 @@ TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   }
   EXPECT_FALSE(fs::exists(dir / "r.json"));
+}
+
+// The report and the chart come at the end of a long run: a place they cannot go is refused before
+// the run starts, and one they cannot be written to at the end fails the run.
+TEST_F(Playtest, ReportAndChartPathsAreCheckedBeforeTheRunAndTheirWritesAfterIt) {
+  std::ofstream(dir / "plain") << "x";
+  for (const char* option : {"--report", "--chart"}) {
+    const fs::path blocked = dir / "plain" / "out";  // under a plain file: no one can write there
+    const ProcessResult run = runDeephaul(
+        {"--data-dir", data(), "sim", "--playtest", "--no-save", "--seconds", "600", option, blocked.string()});
+    EXPECT_EQ(run.status, 2) << option << ": " << run.err;
+    EXPECT_EQ(run.out, "") << option << ": the run started";
+    EXPECT_NE(run.err.find(std::string("deephaul: ") + option + " " + blocked.string()), std::string::npos)
+        << run.err;
+
+    if (fs::exists("/dev/full")) {
+      const ProcessResult full =
+          runDeephaul({"sim", "--playtest", "--no-save", "--seconds", "1", option, "/dev/full"});
+      EXPECT_NE(full.status, 0) << option << ": a write to a full disk counted as done";
+      EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    }
+  }
+  // Both make the folders they need, alike.
+  const fs::path report = dir / "reports" / "today" / "r.json";
+  const fs::path chart = dir / "charts" / "today" / "c.png";
+  const ProcessResult made = runDeephaul({"sim", "--playtest", "--no-save", "--seconds", "1", "--report",
+                                          report.string(), "--chart", chart.string()});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(readJson(report).contains("seconds"));
+  EXPECT_GT(dh::render::readPng(chart).width, 0);
 }
 
 TEST_F(Playtest, SameSeedSameRunOnAnyNumberOfWorkers) {

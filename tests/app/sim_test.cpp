@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/process.hpp"
 
@@ -95,6 +96,32 @@ TEST(Sim, AMissingContentFolderIsAUsageError) {
   const ProcessResult run = runDeephaul({"sim", "--content", "/nonexistent/deephaul-content", "--no-save"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("no content folder at /nonexistent/deephaul-content"), std::string::npos) << run.err;
+}
+
+TEST(Sim, AContentFolderWithoutItsStartSceneSaysSoInOneLine) {
+  const ContentFolder content(R"({"scene": "main", "objects": []})");
+  fs::remove(fs::path(content.path()) / "boot.json");
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"--frames", "60"}, std::vector<std::string>{"--playtest", "--seconds", "1"}}) {
+    std::vector<std::string> args = {"sim", "--no-save", "--content", content.path()};
+    args.insert(args.end(), mode.begin(), mode.end());
+    const ProcessResult run = runDeephaul(args);
+    EXPECT_EQ(run.status, 2) << mode[0];
+    EXPECT_EQ(run.err, "deephaul: " + (fs::path(content.path()) / "boot.json").string() +
+                           " is missing: the game starts from it\n")
+        << mode[0];
+  }
+}
+
+TEST(Sim, AnIncludeThatNamesAFolderIsCalledAFolder) {
+  const ContentFolder content(R"({"scene": "main", "include": ["templates"], "objects": []})");
+  const ProcessResult run = runDeephaul({"sim", "--content", content.path(), "--frames", "120", "--no-save"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(lastLine(run.err).find("field \"include[0]\": " + (fs::path(content.path()) / "templates").string() +
+                                   " is a folder, not a template file"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("not valid JSON"), std::string::npos) << run.err;
 }
 
 TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {

@@ -175,6 +175,38 @@ TEST_F(ToolsWorld, MapDrawsTheSeaScaledToFit) {
   EXPECT_GT(marked, 4);
 }
 
+TEST_F(ToolsWorld, ContentCheckListsEveryBuyGateOfTheSeaWithTheNumberItsPurchaseIsSavedUnder) {
+  const ProcessResult run = runDeephaul({"tools", "content", "check"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // Saved purchases follow these numbers: a gate moved under its parent would take another's.
+  for (const char* line : {"buy gate BuyGates/Kelp gate: saveId 0 (\"gateLastOnline 0\"), level 3, 1500 Money",
+                           "buy gate BuyGates/Maw gate: saveId 1 (\"gateLastOnline 1\"), level 9, 20 SnowFlake, open 600 s"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+TEST_F(ToolsWorld, MapDrawsTheStartAreaBesideTheWholeSea) {
+  const fs::path out = dir_ / "sea.png";
+  const ProcessResult run = runDeephaul({"tools", "map", out.string(), "--size", "400"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const fs::path inset = dir_ / "sea-start.png";
+  ASSERT_TRUE(fs::exists(inset)) << run.out;
+  const dh::render::Image whole = dh::render::readPng(out);
+  const dh::render::Image start = dh::render::readPng(inset);
+  EXPECT_EQ(start.height, whole.height);
+  // The lagoon's islands (their sand colour, #c2b280) fill a good part of the start picture; in the whole sea they are a
+  // few pixels.
+  auto sand = [](const dh::render::Image& im) {
+    int n = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.height; ++x) {
+        const dh::render::Rgba c = im.at(x, y);
+        if (std::abs(c.r - 0xc2) < 10 && std::abs(c.g - 0xb2) < 10 && std::abs(c.b - 0x80) < 10) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(sand(start), 10 * std::max(sand(whole), 1)) << sand(start) << " against " << sand(whole);
+}
+
 TEST_F(ToolsWorld, MapRefusesAnUnwritablePath) {
   // Missing folders are made, so the path goes through a plain file, which no user can write under.
   std::ofstream(dir_ / "plain") << "x";
@@ -182,6 +214,14 @@ TEST_F(ToolsWorld, MapRefusesAnUnwritablePath) {
   const ProcessResult run = runDeephaul({"tools", "map", out.string(), "--content", goodContent().string()});
   EXPECT_EQ(run.status, 2) << run.out << run.err;
   EXPECT_NE(run.err.find(out.string()), std::string::npos) << run.err;
+}
+
+TEST_F(ToolsWorld, MapOnAFullDiskFailsWithOneLine) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  const ProcessResult run = runDeephaul({"tools", "map", "/dev/full", "--content", goodContent().string()});
+  EXPECT_NE(run.status, 0) << run.out;
+  EXPECT_EQ(run.err, "deephaul: /dev/full: cannot write the PNG file (No space left on device)\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(ToolsWorld, MapMakesMissingFolders) {
@@ -271,6 +311,104 @@ TEST_F(ToolsWorld, SaveOfAnEmptyDataFolderCreatesNothing) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("no saved progress"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(ToolsWorld, ContentCheckNamesFilesLinkedInACircleInsteadOfCrashing) {
+  const fs::path c = goodContent();
+  fs::create_symlink("b.json", c / "a.json");
+  fs::create_symlink("a.json", c / "b.json");
+  const ProcessResult run = runDeephaul({"tools", "content", "check", c.string()});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  for (const char* name : {"a.json", "b.json"})
+    EXPECT_NE(run.out.find((c / name).string() + ": cannot read the file (Too many levels of symbolic links)"),
+              std::string::npos)
+        << run.out;
+  EXPECT_NE(run.out.find("2 of 5 files have errors"), std::string::npos) << run.out;
+}
+
+// Each file loads on its own, yet the game would not start cleanly: the check says so.
+TEST_F(ToolsWorld, ContentCheckFailsWhereTheGameWouldFailToStart) {
+  struct Case {
+    const char* fault;
+    std::string from, to;  // in main.json, or boot.json for the boot loader
+    bool inBoot;
+    std::string reported;
+  };
+  const std::vector<Case> cases = {
+      {"a boot loader names a missing scene", "{\"scenePath\": \"main\"}",
+       "{\"scenePath\": \"main\"}, {\"scenePath\": \"harbour\"}", true, "scene \"harbour\" did not load"},
+      {"a collider with a negative radius", "\"radius\": 3", "\"radius\": -3", false,
+       "a circle needs a positive radius"},
+      {"a collider on layer 32", "\"radius\": 3", "\"radius\": 3, \"layer\": 32", false,
+       "layer 32 is outside 0 .. 31"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fault);
+    fs::remove_all(dir_ / "content");
+    const fs::path c = goodContent();
+    const fs::path file = c / (k.inBoot ? "boot.json" : "main.json");
+    std::string text = readAll(file);
+    ASSERT_NE(text.find(k.from), std::string::npos);
+    text.replace(text.find(k.from), k.from.size(), k.to);
+    write(file, text);
+    const ProcessResult run = runDeephaul({"tools", "content", "check", c.string()});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find(k.reported), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("no errors"), std::string::npos) << run.out;
+    // The same fault is listed once, not once per way of finding it, and under its file where the
+    // file's own load logs it.
+    EXPECT_EQ(run.out.find(k.reported), run.out.rfind(k.reported)) << run.out;
+    if (!k.inBoot) {
+      EXPECT_NE(run.out.find(file.string() + ": object \"Sea/Rock\", component \"Collider\""), std::string::npos)
+          << run.out;
+    }
+  }
+}
+
+TEST_F(ToolsWorld, ContentCheckFailsWithoutTheStartScene) {
+  const fs::path c = goodContent();
+  fs::remove(c / "boot.json");
+  const ProcessResult run = runDeephaul({"tools", "content", "check", c.string()});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find((c / "boot.json").string() + ": is missing"), std::string::npos) << run.out;
+}
+
+TEST_F(ToolsWorld, SaveRefusesAStoreLinkedToItselfWithOneLine) {
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  fs::create_symlink("store.db", data / "store.db");
+  for (const bool asJson : {false, true}) {
+    std::vector<std::string> args = {"tools", "save", "--data-dir", data.string()};
+    if (asJson) args.push_back("--json");
+    const ProcessResult run = runDeephaul(args);
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_EQ(run.err, "deephaul: cannot read the saved progress " + (data / "store.db").string() +
+                           ": Too many levels of symbolic links\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(ToolsWorld, SaveAsJsonShowsTextThatIsNotUtf8) {
+  const fs::path content = goodContent();
+  const fs::path data = dir_ / "data";
+  {
+    auto store = dh::DeviceStore::open(dh::defaultStoreFile(data));
+    store->setString("GV_0123456789abcdef0123456789abcdef", "\xFF\xFE" "AB");  // Score
+    store->setString("\xFF\xFE" "AB", "\xFF");                                // a key nothing names
+    store->setInt("shopTutorial", 1);
+    store->commit();
+  }
+  const ProcessResult run =
+      runDeephaul({"tools", "save", "--json", "--data-dir", data.string(), "--content", content.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(run.out);
+  std::map<std::string, nlohmann::json> byKey;
+  for (const auto& v : doc.at("values")) byKey[v.at("key").get<std::string>()] = v;
+  ASSERT_EQ(byKey.size(), 3u) << run.out;
+  // The bytes that are not UTF-8 show as U+FFFD; the rest of the text stays.
+  EXPECT_EQ(byKey.at("GV_0123456789abcdef0123456789abcdef").at("value"), "\xEF\xBF\xBD\xEF\xBF\xBD" "AB");
+  EXPECT_EQ(byKey.at("\xEF\xBF\xBD\xEF\xBF\xBD" "AB").at("value"), "\xEF\xBF\xBD");
+  EXPECT_EQ(byKey.at("shopTutorial").at("value"), "1");
 }
 
 }  // namespace

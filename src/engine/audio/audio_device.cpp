@@ -2,7 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <span>
+#include <string>
 
 #include "engine/core/log.hpp"
 
@@ -15,6 +18,17 @@ void callback(void* user, Uint8* stream, int bytes) {
   mixer->mix({reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float)});
 }
 
+// ALSA without a sound card prints a screenful of its own errors before SDL hears that it failed.
+// Where the kernel lists no card, ALSA cannot play, so SDL is only asked to try the sound servers
+// (PulseAudio, PipeWire, JACK), which fail quietly. A driver named in SDL_AUDIODRIVER is left to SDL.
+bool alsaHasNoCard() {
+  std::ifstream cards("/proc/asound/cards");
+  if (!cards) return true;
+  std::string first;
+  std::getline(cards, first);
+  return first.empty() || first.find("no soundcards") != std::string::npos;
+}
+
 }  // namespace
 
 AudioDevice::AudioDevice(Mixer& mixer, bool silent) : mixer_(mixer) {
@@ -22,6 +36,9 @@ AudioDevice::AudioDevice(Mixer& mixer, bool silent) : mixer_(mixer) {
     status_ = "silent";
     return;
   }
+  const char* asked = std::getenv("SDL_AUDIODRIVER");
+  if ((asked == nullptr || *asked == '\0') && alsaHasNoCard())
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio,jack");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     status_ = std::string("no audio: ") + SDL_GetError();
     log::message("{}; playing without sound", status_);

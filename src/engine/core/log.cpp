@@ -3,6 +3,9 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace dh::log {
 namespace {
 
@@ -13,7 +16,9 @@ spdlog::logger& logger() {
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     auto made = std::make_shared<spdlog::logger>("deephaul", sink);
     made->set_pattern("%^[%l]%$ %v");
-    made->set_level(spdlog::level::info);
+    const char* asked = std::getenv("DEEPHAUL_LOG");
+    made->set_level(asked != nullptr && std::string_view(asked) == "debug" ? spdlog::level::debug
+                                                                          : spdlog::level::info);
     return made;
   }();
   return *instance;
@@ -21,6 +26,8 @@ spdlog::logger& logger() {
 
 spdlog::level::level_enum toSpd(Level level) {
   switch (level) {
+    case Level::debug:
+      return spdlog::level::debug;
     case Level::message:
       return spdlog::level::info;
     case Level::warning:

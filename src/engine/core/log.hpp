@@ -10,9 +10,15 @@
 
 namespace dh::log {
 
-enum class Level { message, warning, error };
+// `debug` is the game's own trace (what it set up, what a rule just did): kept out of the console
+// unless DEEPHAUL_LOG=debug asks for it, so that the default log holds what a player needs.
+enum class Level { debug, message, warning, error };
 
 void write(Level level, std::string_view text);
+
+inline void debug(std::string_view text) {
+  write(Level::debug, text);
+}
 
 inline void message(std::string_view text) {
   write(Level::message, text);
@@ -24,6 +30,10 @@ inline void error(std::string_view text) {
   write(Level::error, text);
 }
 
+template <class... Args>
+void debug(fmt::format_string<Args...> f, Args&&... args) {
+  write(Level::debug, fmt::format(f, std::forward<Args>(args)...));
+}
 template <class... Args>
 void message(fmt::format_string<Args...> f, Args&&... args) {
   write(Level::message, fmt::format(f, std::forward<Args>(args)...));

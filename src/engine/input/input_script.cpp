@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace dh::input {
 
@@ -51,6 +52,37 @@ bool finiteNumber(const std::string& word, float& value) {
   }
 }
 
+// A byte a terminal would not show (a NUL, an escape) as \xNN, so that a message about a line
+// shows what is in it and nothing that could upset the terminal.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      static constexpr char hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "90" or "1.5": digits with at most one point, nothing else (no sign, no exponent, no "0x").
+bool plainSeconds(std::string_view text) {
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return allDigits(text);
+  const std::string_view whole = text.substr(0, point), part = text.substr(point + 1);
+  return (!whole.empty() || !part.empty()) && (whole.empty() || allDigits(whole)) &&
+         (part.empty() || allDigits(part));
+}
+
 void trim(std::string& s) {
   s.erase(0, s.find_first_not_of(" \t\r"));
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
@@ -78,8 +110,10 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     const auto fail = [&](const std::string& why) {
-      throw std::runtime_error(fileName + ":" + std::to_string(number) + ": " + why);
+      throw std::runtime_error(fileName + ":" + std::to_string(number) + ": " + shown(why));
     };
     stripComment(line);
     std::istringstream words(line);
@@ -89,14 +123,18 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
     ScriptAction a;
     a.line = number;
     try {
+      // Plain decimal only: "+5", "0x10" and "1e3s" are typing mistakes, as they would be on a frame.
       std::size_t used = 0;
       if (!when.empty() && when.back() == 's') {
-        const double seconds = std::stod(when.substr(0, when.size() - 1), &used);
-        if (used + 1 != when.size() || !std::isfinite(seconds) || seconds < 0 ||
+        const std::string number = when.substr(0, when.size() - 1);
+        if (!plainSeconds(number)) fail("bad time '" + when + "'");
+        const double seconds = std::stod(number, &used);
+        if (used != number.size() || !std::isfinite(seconds) || seconds < 0 ||
             seconds * 60.0 > static_cast<double>(maxFrame))
           fail("bad time '" + when + "'");
         a.frame = static_cast<std::int64_t>(std::llround(seconds * 60.0));
       } else {
+        if (!allDigits(when)) fail("bad frame '" + when + "'");
         a.frame = std::stoll(when, &used);
         if (used != when.size() || a.frame < 0 || a.frame > maxFrame) fail("bad frame '" + when + "'");
       }
@@ -146,6 +184,16 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
         a.kind = ScriptAction::Kind::ClickPoint;
         a.point = {x, y};
       } else {
+        // A path names a widget at every step: "////" or "Shop//Buy" would silently click the
+        // root or the wrong widget.
+        std::size_t start = 0;
+        while (true) {
+          const std::size_t slash = target.find('/', start);
+          const std::size_t length = (slash == std::string::npos ? target.size() : slash) - start;
+          if (length == 0) fail("a widget path has a name between each '/' (as in Shop/BuyButton)");
+          if (slash == std::string::npos) break;
+          start = slash + 1;
+        }
         a.kind = ScriptAction::Kind::ClickWidget;
         a.text = target;
       }
@@ -180,6 +228,13 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       a.kind = ScriptAction::Kind::Screenshot;
       a.text = text(false);
       if (a.text.empty()) fail("`screenshot` needs a file name");
+    } else if (command == "publish") {
+      a.kind = ScriptAction::Kind::Publish;
+      if (!(words >> a.text)) fail("`publish` needs an event name");
+      std::string rest;
+      std::getline(words, rest);
+      const std::size_t from = rest.find_first_not_of(' ');
+      a.payload = from == std::string::npos ? std::string() : rest.substr(from);
     } else if (command == "quit") {
       a.kind = ScriptAction::Kind::Quit;
       end();

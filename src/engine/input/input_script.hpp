@@ -13,6 +13,8 @@
 //                                    enter backspace escape f11 f12)
 //   at 50 type "hello"               type text into the focused field
 //   at 60 screenshot shot.png        save the frame as a PNG
+//   at 70 publish openShop           publish a global event of the scene (a signal, or a text
+//   at 71 publish openShopPage stats  event with the rest of the line), as a button would
 //   at 90 quit                       stop the run
 //
 // `at N` is a frame number (scripted runs use a fixed 1/60 s step); `at 1.5s` is seconds.
@@ -39,12 +41,14 @@ struct ScriptAction {
     KeyPress,
     Type,
     Screenshot,
+    Publish,
     Quit
   };
   std::int64_t frame = 0;
   Kind kind = Kind::Quit;
   glm::vec2 point{0.0f};  // pixels, y down (as written); axes for Axes
-  std::string text;       // widget path, typed text or file name
+  std::string text;       // widget path, typed text, file name or event name
+  std::string payload;    // what a published text event carries ("" for a signal)
   Key key = Key::Space;
   int line = 0;  // line in the script, for messages
 };

@@ -21,6 +21,16 @@ bool acquireVideo(const char** error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // Without a runtime folder (and no absolute WAYLAND_DISPLAY) no Wayland compositor can be found,
+    // and the Wayland library prints an error line of its own when SDL asks it to try: SDL is not
+    // asked. A driver named in SDL_VIDEODRIVER is left to SDL.
+    const auto unset = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v == nullptr || *v == '\0';
+    };
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (unset("SDL_VIDEODRIVER") && unset("XDG_RUNTIME_DIR") && (wayland == nullptr || wayland[0] != '/'))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       if (error != nullptr) *error = SDL_GetError();
       return false;

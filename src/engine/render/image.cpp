@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -66,11 +67,27 @@ void writePng(const std::filesystem::path& path, const Image& image) {
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) throw std::runtime_error(path.string() + ": cannot make its folder (" + ec.message() + ")");
   }
-  errno = 0;
-  if (stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.pixels.data(),
-                     image.width * 4) == 0)
+  // Encoded in memory and written here, because stb's own file writer does not check its writes: a
+  // full disk would give a cut-off file and a success.
+  int size = 0;
+  unsigned char* png =
+      stbi_write_png_to_mem(image.pixels.data(), image.width * 4, image.width, image.height, 4, &size);
+  if (png == nullptr) throw std::runtime_error(path.string() + ": cannot encode the PNG file");
+  auto fail = [&](int error) {
+    STBIW_FREE(png);
     throw std::runtime_error(path.string() + ": cannot write the PNG file" +
-                             (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string()));
+                             (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string()));
+  };
+  errno = 0;
+  std::FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (f == nullptr) fail(errno);
+  const bool written = std::fwrite(png, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+  int error = errno;
+  // The data reaches the disk at the flush: that is where a full disk shows.
+  const bool closed = std::fclose(f) == 0;
+  if (!closed) error = errno;
+  if (!written || !closed) fail(error);
+  STBIW_FREE(png);
 }
 
 Image readPng(const std::filesystem::path& path) {

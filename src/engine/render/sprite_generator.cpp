@@ -219,6 +219,71 @@ Image boatPicture() {
   return img;
 }
 
+// The boat of each evolution tier, seen from above: a longer hull, a bigger cabin and a new colour
+// per tier, and from the third tier a second deck and a mast, so that a new boat reads as new.
+Image boatTierPicture(int tier) {
+  struct Look {
+    Rgba hull;
+    float length;  // of 128
+    float beam;    // half width, of 32
+  };
+  static const Look looks[] = {{Rgba::hex(0xd64545), 104, 22},
+                               {Rgba::hex(0x2f7fd6), 112, 24},
+                               {Rgba::hex(0x2e9e5b), 118, 26},
+                               {Rgba::hex(0x8a6bd1), 122, 28},
+                               {Rgba::hex(0xe0a020), 126, 30}};
+  const Look& l = looks[std::clamp(tier, 0, 4)];
+  Image img(64, 128);
+  const float top = 128 - l.length - 1, b = l.beam;
+  const Sdf hull = polygon({{32, top}, {32 + b * 0.7f, top + 26}, {32 + b, top + 62}, {32 + b - 2, 120},
+                            {32 + b * 0.55f, 126}, {32 - b * 0.55f, 126}, {32 - b + 2, 120}, {32 - b, top + 62},
+                            {32 - b * 0.7f, top + 26}});
+  paintShaded(img, hull, l.hull, 4.0f);
+  const float cabin = 14.0f + 2.0f * static_cast<float>(tier);
+  paintShaded(img, roundedBox({32, 86}, {b * 0.62f, cabin}, 4), Rgba::hex(0xf2f2ee), 2.0f);
+  paintSolid(img, roundedBox({32, 86 - cabin + 4}, {b * 0.45f, 3}, 1), Rgba::hex(0x3a6f9a));
+  if (tier >= 2) paintShaded(img, roundedBox({32, 92}, {b * 0.4f, cabin * 0.5f}, 3), Rgba::hex(0xdadad2), 1.5f);
+  if (tier >= 3) {
+    paintSolid(img, circle({32, top + 40}, 4.0f), Rgba::hex(0x6b4a2b));
+    paintSolid(img, roundedBox({32, top + 40}, {b * 0.8f, 1.5f}, 1), Rgba::hex(0x6b4a2b));
+  }
+  return img;
+}
+
+// A medal: a ribbon over a disc with a rim and a star; white, tinted by the tier's colour.
+Image medalPicture() {
+  constexpr int s = 96;
+  Image img(s, s);
+  paintShaded(img, polygon({{30, 2}, {46, 2}, {48, 44}, {28, 44}}), Rgba{200, 200, 200, 255}, 2.0f);
+  paintShaded(img, polygon({{50, 2}, {66, 2}, {68, 44}, {48, 44}}), Rgba{170, 170, 170, 255}, 2.0f);
+  paintShaded(img, circle({48, 60}, 32.0f), Rgba{255, 255, 255, 255}, 3.0f);
+  paintSolid(
+      img, [](glm::vec2 p) { return std::abs(glm::length(p - glm::vec2(48, 60)) - 25.0f) - 2.0f; },
+      Rgba{210, 210, 210, 255});
+  std::vector<glm::vec2> star;
+  for (int i = 0; i < 10; ++i) {
+    const float a = -pi / 2 + pi * static_cast<float>(i) / 5.0f;
+    const float r = i % 2 == 0 ? 16.0f : 7.0f;
+    star.push_back({48 + r * std::cos(a), 60 + r * std::sin(a)});
+  }
+  paintSolid(img, polygon(std::move(star)), Rgba{225, 225, 225, 255});
+  return img;
+}
+
+// A five-pointed star, white, for levels and ranks.
+Image starPicture() {
+  constexpr int s = 64;
+  Image img(s, s);
+  std::vector<glm::vec2> star;
+  for (int i = 0; i < 10; ++i) {
+    const float a = -pi / 2 + pi * static_cast<float>(i) / 5.0f;
+    const float r = i % 2 == 0 ? 30.0f : 12.5f;
+    star.push_back({32 + r * std::cos(a), 34 + r * std::sin(a)});
+  }
+  paintShaded(img, polygon(std::move(star)), Rgba{255, 255, 255, 255}, 2.5f);
+  return img;
+}
+
 Image fishPicture() {
   Image img(64, 96);
   paintShaded(
@@ -252,6 +317,18 @@ Image panelPicture(bool button) {
     paintSolid(
         img, [&](glm::vec2 p) { return shape(p) + 3.0f; }, Rgba{255, 255, 255, 255});
   }
+  return img;
+}
+
+// A fingertip on the screen, for the hints that show a gesture: a white pad in a faint ring.
+Image handPicture() {
+  constexpr int s = 96;
+  Image img(s, s);
+  const glm::vec2 c{s * 0.5f, s * 0.5f};
+  paintSolid(
+      img, [&](glm::vec2 p) { return std::abs(glm::length(p - c) - 40.0f) - 4.0f; }, Rgba{255, 255, 255, 110});
+  paintSolid(img, circle(c + glm::vec2(0, 3), 25.0f), Rgba{0, 0, 0, 70});
+  paintSolid(img, circle(c, 24.0f), Rgba{255, 255, 255, 255});
   return img;
 }
 
@@ -291,6 +368,10 @@ std::vector<GeneratedSprite> generateSprites() {
   out.push_back({"button", panelPicture(true)});
   out.push_back({"panel", panelPicture(false)});
   out.push_back({"particle", particlePicture()});
+  out.push_back({"hand", handPicture()});
+  for (int tier = 0; tier < 5; ++tier) out.push_back({"boat_" + std::to_string(tier + 1), boatTierPicture(tier)});
+  out.push_back({"medal", medalPicture()});
+  out.push_back({"star", starPicture()});
   if (font != nullptr) TTF_CloseFont(font);
   if (ttf) TTF_Quit();
   return out;

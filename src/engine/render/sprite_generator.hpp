@@ -1,7 +1,8 @@
 #pragma once
 // The game's pictures, drawn by our own code (no downloaded art): currency icons (coins, gems,
-// ingots and the like, each with its letter), the boat and a fish seen from above, white button and
-// panel pictures that widgets tint, and a soft particle. `deephaul tools sprites` writes them to
+// ingots and the like, each with its letter), the boat and a fish seen from above, the boat of each
+// evolution tier (boat_1 .. boat_5), white button, panel, medal and star pictures that widgets tint,
+// a fingertip for the gesture hints, and a soft particle. `deephaul tools sprites` writes them to
 // content/sprites/.
 #include <filesystem>
 #include <string>

@@ -49,6 +49,7 @@ Rect toScreen(const ui::Rect& r, float screenHeight) {
 
 UiRenderer::UiRenderer(Renderer& renderer, SpriteLibrary& sprites) : renderer_(renderer), sprites_(sprites) {
   pieces_.reserve(256);
+  fitWords_.reserve(256);
   lines_.reserve(32);
   clips_.reserve(8);
   fan_.reserve(40);
@@ -229,6 +230,31 @@ void UiRenderer::drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui
       i = brk ? end + 1 : end;
     }
   }
+  // A text too big for its box is drawn smaller, all of it, rather than spilling out.
+  fitWords_.clear();
+  for (const Piece& p : pieces_) fitWords_.push_back({p.width, p.lineBreak});
+  const ui::TextFit fit = ui::fitText(fitWords_, renderer_.lineHeight(style), box.w, box.h);
+  TextStyle fitted = style;
+  if (fit.scale < 1.0f && style.size > 1.0f) {
+    // Whole pixel sizes, so that a shrunk text shares its font with texts of that size.
+    fitted.size = std::max(1.0f, std::floor(style.size * fit.scale));
+    const float k = fitted.size / style.size;
+    fitted.outline = style.outline * k;
+    bold.size = fitted.size;
+    bold.outline = fitted.outline;
+    for (Piece& p : pieces_) p.width *= k;
+  }
+  // A text drawn a few pixels high is on its way in or out (a pop, a fade): it is not read then.
+  if (recordTextFaults && style.size >= 8.0f) {
+    std::string all;
+    for (const ui::TextRun& r : runs) all += r.text;
+    const auto note = [this](std::string fault) {
+      if (std::find(textFaults.begin(), textFaults.end(), fault) == textFaults.end())
+        textFaults.push_back(std::move(fault));
+    };
+    if (!fit.fits) note("text too big for its box: \"" + all + "\"");
+    if (!renderer_.glyphsProvided(all, style)) note("a glyph no font has: \"" + all + "\"");
+  }
   // Greedy wrap; a single word wider than the box stays on its own line.
   Line line;
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
@@ -246,7 +272,7 @@ void UiRenderer::drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui
   }
   if (line.count > 0 || lines_.empty()) lines_.push_back(line);
 
-  const float skip = renderer_.lineHeight(style);
+  const float skip = renderer_.lineHeight(fitted);
   const glm::vec2 f = alignFactors(alignment);
   float y = box.y + (box.h - skip * static_cast<float>(lines_.size())) * f.y;
   for (const Line& l : lines_) {
@@ -263,7 +289,7 @@ void UiRenderer::drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui
       std::string_view segment(begin, static_cast<std::size_t>(end - begin));
       while (!segment.empty() && segment.back() == ' ') segment.remove_suffix(1);
       const Rgba c = run.hasColor ? toRgba(run.color, alpha * (colour.a / 255.0f)) : colour.withAlpha(alpha);
-      renderer_.drawText(segment, run.bold ? bold : style, {x, y}, c);
+      renderer_.drawText(segment, run.bold ? bold : fitted, {x, y}, c);
       x += width;
       i = j;
     }

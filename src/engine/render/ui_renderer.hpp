@@ -19,6 +19,7 @@
 #include "engine/render/sprite_library.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rich_text.hpp"
+#include "engine/ui/text_fit.hpp"
 
 namespace dh::render {
 
@@ -37,6 +38,12 @@ class UiRenderer {
   // `offset` moves the whole canvas (pixels, y down): world canvases are laid out at their own
   // size and placed where their object is on screen.
   void draw(const ui::Canvas& canvas, const UiInteraction& interaction = {}, glm::vec2 offset = {0.0f, 0.0f});
+
+  // Texts drawn that did not fit their box even at the smallest size a text shrinks to, or that
+  // have a character no font draws: one line each, kept only while `recordTextFaults` is on (the
+  // screenshot walk of the screens reports them).
+  bool recordTextFaults = false;
+  std::vector<std::string> textFaults;
 
   // Pictures drawn nine-sliced even when an image asks for a plain one: the white panel and button
   // pictures are made to be sliced, and scene files cannot set an image's type.
@@ -74,6 +81,7 @@ class UiRenderer {
     int depth = 0;
   };
   std::vector<Piece> pieces_;
+  std::vector<ui::FitWord> fitWords_;
   std::vector<Line> lines_;
   std::vector<Clip> clips_;
   std::vector<glm::vec2> fan_;

@@ -189,6 +189,9 @@ std::vector<IncludedTemplates> composeScene(Json& doc, const std::string& label,
       for (const IncludedTemplates& other : included)
         if (other.label == file.label)
           failAt(label, "", false, field, "\"" + file.include + "\" is included twice");
+      std::error_code ec;
+      if (std::filesystem::is_directory(path, ec))
+        failAt(label, "", false, field, path.string() + " is a folder, not a template file");
       std::ifstream in(path, std::ios::binary);
       if (!in) failAt(label, "", false, field, "cannot open " + path.string());
       std::ostringstream text;

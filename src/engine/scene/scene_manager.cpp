@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
+#include <utility>
 
 #include "ecs/system_registry.hpp"
 #include "ecs/world.hpp"
@@ -93,6 +95,15 @@ class SceneBuild final : public ReadContext {
   std::vector<std::unique_ptr<Item>> items_;  // depth first, parents before children
   std::vector<SceneObject*> roots_;
   std::vector<SceneObject*> templates_;
+  // The names taken among the children of each built object (and among the roots and the templates,
+  // under the two markers below), so that telling siblings apart costs one lookup per object.
+  struct NameHash {
+    std::size_t operator()(const std::pair<const void*, std::string>& k) const {
+      return std::hash<const void*>()(k.first) ^ (std::hash<std::string>()(k.second) * 31u);
+    }
+  };
+  std::unordered_set<std::pair<const void*, std::string>, NameHash> siblingNames_;
+  const char rootsMarker_ = 0, templatesMarker_ = 0;
   struct DeclaredGlobal {
     std::unique_ptr<ecs::GlobalBase> owned;  // null when the world already had it
     ecs::GlobalBase* global;
@@ -344,15 +355,13 @@ void SceneBuild::build(Item& item) {
   item.object = &o;
   if (item.parent == nullptr) (isTemplate ? templates_ : roots_).push_back(&o);
   // Names must tell siblings apart, or paths would be ambiguous.
-  if (item.parent != nullptr) {
-    for (Transform* sibling : item.parent->object->transform().children())
-      if (&sibling->object() != &o && sibling->object().name() == o.name())
-        fail("two children of \"" + item.parent->object->path() + "\" are named \"" + o.name() + "\"");
-  } else {
-    for (SceneObject* other : isTemplate ? templates_ : roots_)
-      if (other != &o && other->name() == o.name())
-        fail(std::string(isTemplate ? "two templates" : "two root objects") + " are named \"" + o.name() +
-             "\"");
+  const void* siblings = item.parent != nullptr ? static_cast<const void*>(item.parent->object)
+                         : isTemplate             ? &templatesMarker_
+                                                  : &rootsMarker_;
+  if (!siblingNames_.emplace(siblings, o.name()).second) {
+    if (item.parent != nullptr)
+      fail("two children of \"" + item.parent->object->path() + "\" are named \"" + o.name() + "\"");
+    fail(std::string(isTemplate ? "two templates" : "two root objects") + " are named \"" + o.name() + "\"");
   }
   for (const auto& [key, value] : node.items()) {
     pushField(key);

@@ -169,7 +169,16 @@ struct DeviceStore::Database {
     // want to make the log's index next to it, which a folder that cannot be written refuses, and
     // the player would lose sight of progress that is still there.
     std::error_code ec;
-    const bool readOnlyFile = fs::is_regular_file(file, ec) && access(file.c_str(), W_OK) != 0;
+    // The same holds for a file in a folder this user may not write: SQLite's log and its index
+    // (or a rollback journal) go next to the file, so nothing could be saved there either.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const bool present = fs::is_regular_file(file, ec);
+    const bool readOnlyFile =
+        present && (access(file.c_str(), W_OK) != 0 || access(folder.c_str(), W_OK) != 0);
+    // An empty file is a store that lost everything (a copy cut short, a full disk): a new game
+    // starts in it, and the player hears why their progress is gone.
+    if (present && fs::file_size(file, ec) == 0 && !ec)
+      log::warning("store: {} is empty; a new game starts", file);
     const int flags = readOnlyFile ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const std::string name = readOnlyFile ? immutableUri(file) : file.string();

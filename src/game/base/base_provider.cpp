@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visual.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/steering_components.hpp"
@@ -24,6 +25,15 @@ const int FillCargoToContin::Open = Animator::stringToHash("Open");
 
 namespace {
 bool isPlayer(const SceneObject& other) { return other.tag == "Player"; }
+
+void openWall(SceneObject& wall) {
+  for (const auto& part : wall.parts()) {
+    if (auto* collider = dynamic_cast<Collider*>(part.get())) collider->enabled = false;
+    if (auto* visual = dynamic_cast<Visual*>(part.get()))
+      tween::tweens().value(visual->color.a, 0.0f, 3.0f, [visual](float a) { visual->color.a = a; }).setTarget(visual);
+  }
+  for (Transform* child : wall.transform().children()) openWall(child->object());
+}
 
 int burst(Currency::Type type) {
   const CurrencyDictionary& wallet = Currency::onBoatCurrencies().value();
@@ -78,9 +88,11 @@ void FillCargoToContin::start() {
   }
   if (currentCargo == nullptr) return;
   disposable_.subscription = currentCargo->subscribe([this](std::span<const float> values) {
-    if (values.empty()) return;
-    const float weight = values.back();
-    if (weight == Balance::GetValue(buy_types::StatType::cargo, 1) || store().getInt("StartWall", 0) == 1) {
+    // Any weight of the frame counts, not only the last: a catch and a sale in one frame would
+    // otherwise hide the moment the hold held exactly the first capacity.
+    const float capacity = Balance::GetValue(buy_types::StatType::cargo, 1);
+    const bool filled = std::find(values.begin(), values.end(), capacity) != values.end();
+    if (filled || store().getInt("StartWall", 0) == 1) {
       store().setInt("StartWall", 1);
       SetGateState(true);
     }
@@ -90,6 +102,8 @@ void FillCargoToContin::start() {
 void FillCargoToContin::SetGateState(bool state) {
   if (!state) return;
   if (gate != nullptr) {
+    // The sea is flat for the physics: the sunk wall stops colliding at once and fades out.
+    openWall(gate->object());
     Transform* g = gate;
     const glm::vec3 p = g->position();
     tween::tweens().value(p.y, -50.0f, 3.0f, [g](float y) {

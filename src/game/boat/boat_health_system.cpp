@@ -199,7 +199,7 @@ void BoatLevelSystem::onUpdate(float) {
   BoatExpBarComponent& bar = world().get<BoatExpBarComponent>(barEntity);
   BoatComponent& boat = world().get<BoatComponent>(boatEntity);
   if (bar.expSlider != nullptr && !(bar.expSlider->maxValue() > boatCurrentExp->value())) {
-    log::message("LVLUP In Level system");
+    log::debug("LVLUP In Level system");
     levelUpWhenFull(bar, boat, *boatCurrentLevel, *boatCurrentExp);
     // The new level's analytics event is sent once the analytics exist.
   }
@@ -212,7 +212,7 @@ void BoatLevelSystem::onUpdate(float) {
   const float shown = bar.expSlider != nullptr ? bar.expSlider->value() : boatCurrentExp->value();
   if (bar.textOut != nullptr)
     bar.textOut->text =
-        fmt::format("{} {} ({}/{})", Translator::Translate("level"), boat.level, shown, needed);
+        fmt::format("{} {} ({}/{})", Translator::Translate("Level"), boat.level, shown, needed);
   if (bar.textLvl != nullptr) bar.textLvl->text = fmt::format("{}", boat.level);
 }
 

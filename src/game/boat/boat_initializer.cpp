@@ -33,7 +33,7 @@ std::string fmtNumber(float v) {
 }  // namespace
 
 void BoatInitializer::SyncCurrency() {
-  log::message("Currency = " + Currency::currencies().logText());
+  log::debug("Currency = " + Currency::currencies().logText());
 }
 
 void BoatInitializer::onAwake() {
@@ -86,7 +86,7 @@ void BoatInitializer::onAwake() {
       bar.expSlider->setValue(exp);
     }
     if (bar.textOut != nullptr)
-      bar.textOut->text = fmt::format("{} {} ({}/{})", Translator::Translate("level"), boat.level,
+      bar.textOut->text = fmt::format("{} {} ({}/{})", Translator::Translate("Level"), boat.level,
                                       fmtNumber(exp), fmtNumber(needed));
     if (bar.textLvl != nullptr) bar.textLvl->text = fmt::format("{}", boat.level);
     w.add<InitializedMarker>(expBar);

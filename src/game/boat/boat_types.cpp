@@ -200,6 +200,32 @@ void registerBoatTypes(SceneTypes& types) {
   types.behaviour<WalletCounter>("WalletCounter")
       .field("mainText", &WalletCounter::mainText)
       .field("onBoardText", &WalletCounter::onBoardText);
+  types.behaviour<HoldFullNotice>("HoldFullNotice")
+      .field("panel", &HoldFullNotice::panel)
+      .field("pulsesPerSecond", &HoldFullNotice::pulsesPerSecond)
+      .field("pulseScale", &HoldFullNotice::pulseScale);
+  types.behaviour<FuelReturnPrompt>("FuelReturnPrompt")
+      .field("panel", &FuelReturnPrompt::panel)
+      .field("slack", &FuelReturnPrompt::slack)
+      .field("marginSeconds", &FuelReturnPrompt::marginSeconds);
+  types.behaviour<LevelUpBanner>("LevelUpBanner")
+      .field("panel", &LevelUpBanner::panel)
+      .field("levelText", &LevelUpBanner::levelText)
+      .field("showTime", &LevelUpBanner::showTime);
+  types.behaviour<SaleFeedback>("SaleFeedback")
+      .field("panel", &SaleFeedback::panel)
+      .field("amountText", &SaleFeedback::amountText)
+      .field("counterPath", &SaleFeedback::counterPath)
+      .field("targetPath", &SaleFeedback::targetPath)
+      .field("coinSprite", &SaleFeedback::coinSprite)
+      .field("coins", &SaleFeedback::coins)
+      .field("flightTime", &SaleFeedback::flightTime);
+  types.behaviour<SteerHint>("SteerHint")
+      .field("panel", &SteerHint::panel)
+      .field("hand", &SteerHint::hand)
+      .field("doneDistance", &SteerHint::doneDistance)
+      .field("sweep", &SteerHint::sweep)
+      .field("savedKey", &SteerHint::savedKey);
 
   ecs::SystemRegistry::add<BoatInitializer>("BoatInitializer");
   ecs::SystemRegistry::add<BoatControllerSystem>("BoatControllerSystem");

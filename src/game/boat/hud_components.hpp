@@ -2,8 +2,11 @@
 // The boat's bars and the low-cargo sign, made by their providers from scene widgets. The
 // initializer fills them once; the level, cargo and health systems keep them current.
 #include <glm/vec4.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/scene/field_reader.hpp"
+#include "game/state/currency.hpp"
 
 namespace dh {
 class Animator;
@@ -56,6 +59,8 @@ struct CatchedInfoComponent {
   ui::Text* priceOut = nullptr;
   ui::Text* nameOut = nullptr;
   ui::Text* countOut = nullptr;
+  std::string kind;          // the fish name it counts; a catch of the same kind joins this block
+  std::vector<Cost> earned;  // what the catches of its kind brought since it went up
 };
 
 // Where catch information blocks live, and the block to copy for each catch.

@@ -178,6 +178,9 @@ void InfoWindowSystem::onUpdate(float deltaTime) {
     }
     if (info.transform != nullptr) {
       SceneObject& block = info.transform->object();
+      // A join's bump may still be playing on the block's widget.
+      if (auto* part = block.part<WidgetPart>(); part != nullptr && part->widget() != nullptr)
+        tween::tweens().kill(part->widget());
       if (!block.destroyPending()) block.graph().destroy(block);
     }
     w.remove<InitializedMarker>(e);
@@ -221,6 +224,29 @@ void CatchInfoBoard::show(ecs::World& world, SceneGraph& graph, const FishCompon
   const ecs::Entity windowEntity = windows_.first();
   if (!windowEntity) return;
   const CatchedInfoWindowComponent& window = world.get<CatchedInfoWindowComponent>(windowEntity);
+  // A catch of a kind already on the board joins its block: one row per kind, not per fish. The
+  // board's own children are looked at (a handful), so a block made earlier in this frame counts.
+  for (std::size_t i = 0; window.infoBlocksParent != nullptr && i < window.infoBlocksParent->childCount(); ++i) {
+    SceneObject& child = window.infoBlocksParent->child(i)->object();
+    if (child.destroyPending()) continue;
+    CatchedInfoComponent* found = world.isAlive(child.entity()) ? world.tryGet<CatchedInfoComponent>(child.entity())
+                                                                 : nullptr;
+    if (found == nullptr || found->kind != fish.fishName) continue;
+    CatchedInfoComponent& info = *found;
+    info.timer = window.showTime;
+    addEarned(info, fish);
+    draw(info, countInHold);
+    if (info.transform != nullptr)
+      if (auto* part = info.transform->object().part<WidgetPart>(); part != nullptr && part->widget() != nullptr) {
+        // A small bump says the row counted another fish.
+        ui::Widget* row = part->widget();
+        tween::tweens().kill(row);
+        tween::tweens()
+            .value(1.15f, 1.0f, 0.25f, [row](float s) { row->rect.localScale = glm::vec3(s); })
+            .setTarget(row);
+      }
+    return;
+  }
   if (!window.infoBlockPrefab || window.infoBlocksParent == nullptr) return;
   const std::size_t shown = shown_.size();
   SceneObject& block = graph.instantiate(window.infoBlockPrefab, glm::vec3(0.0f),
@@ -230,15 +256,33 @@ void CatchInfoBoard::show(ecs::World& world, SceneGraph& graph, const FishCompon
   CatchedInfoComponent* info = world.tryGet<CatchedInfoComponent>(block.entity());
   if (info == nullptr) return;
   info->timer = window.showTime;
+  info->kind = fish.fishName;
+  info->earned.clear();
+  addEarned(*info, fish);
   if (info->picture != nullptr && !fish.picture.empty()) info->picture->sprite = fish.picture;
   if (info->nameOut != nullptr) info->nameOut->text = Translator::Translate(fish.fishName);
-  if (info->countOut != nullptr) info->countOut->text = fmt::format("x{}", countInHold);
-  if (info->priceOut != nullptr) {
-    std::string price;
-    for (const Cost& c : fish.cost) price += (price.empty() ? "+" : " +") + FloatExtension::Format(c.value);
-    info->priceOut->text = price;
-  }
+  draw(*info, countInHold);
   world.add<InitializedMarker>(block.entity());
+}
+
+void CatchInfoBoard::addEarned(CatchedInfoComponent& info, const FishComponent& fish) {
+  for (const Cost& c : fish.cost) {
+    auto same = std::find_if(info.earned.begin(), info.earned.end(),
+                             [&c](const Cost& e) { return e.type == c.type; });
+    if (same != info.earned.end())
+      same->value += c.value;
+    else
+      info.earned.push_back(c);
+  }
+}
+
+void CatchInfoBoard::draw(CatchedInfoComponent& info, int countInHold) {
+  if (info.countOut != nullptr) info.countOut->text = fmt::format("x{}", countInHold);
+  if (info.priceOut != nullptr) {
+    std::string price;
+    for (const Cost& c : info.earned) price += (price.empty() ? "+" : " +") + FloatExtension::FormatWhole(c.value);
+    info.priceOut->text = price;
+  }
 }
 
 }  // namespace dh::game

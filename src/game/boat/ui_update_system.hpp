@@ -18,6 +18,7 @@ namespace dh::game {
 class BoatCurrentExp;
 struct BoatComponent;
 struct BoatExpBarComponent;
+struct CatchedInfoComponent;
 struct FishComponent;
 
 class UiUpdateSystem : public ecs::System {
@@ -77,15 +78,18 @@ class FuelUiSystem : public ecs::System {
   int shownPercent_ = -1;
 };
 
-// Puts up catch information blocks, one for each fish just caught: its picture, its name, how many
-// of it are in the hold and its price, stacked under the blocks still showing. Nothing when the
-// scene has no block window.
+// Puts up catch information blocks, one per kind of fish just caught: its picture, its name, how
+// many of it are in the hold and what the catches of that kind brought while the block shows,
+// stacked under the blocks still showing. A catch of a kind on the board joins its block and keeps
+// it up. Nothing when the scene has no block window.
 class CatchInfoBoard {
  public:
   void build(ecs::World& world);
   void show(ecs::World& world, SceneGraph& graph, const FishComponent& fish, int countInHold);
 
  private:
+  static void addEarned(CatchedInfoComponent& info, const FishComponent& fish);
+  static void draw(CatchedInfoComponent& info, int countInHold);
   ecs::Filter windows_;
   ecs::Filter shown_;
 };

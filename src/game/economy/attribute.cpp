@@ -98,7 +98,7 @@ void Attribute::ForceUpgrade() {
 
 std::string Attribute::GetDescriptionString() {
   const int level = CurrentLevel();
-  std::string s = fmt::format("<color=#FFFFFF>{} {}{}</color><color=#00FF00> (", description,
+  std::string s = fmt::format("<color=#FFFFFF>{} {}{}</color><color=#00FF00> (", Translator::Translate(description),
                               FloatExtension::Format(GetValue(level)), postfix);
   if (level < maximumLevelUpgrade)
     s += FloatExtension::Format(GetValue(level + 1)) + postfix + ")";

@@ -32,8 +32,9 @@ class Attribute {
             std::string inPostfix);
 
   float value = 0.0f;  // at the current level; recomputed whenever the level changes here
-  std::string name;
+  std::string name;  // an identifier: medal values are summed by it, so it is never translated
   std::string saveName;
+  std::string displayName;  // the English text the screens show (translated when drawn); name when empty
   int minimumLevelRequired = 0;  // the boat evolution level from which it may be bought
   int maximumLevelUpgrade = 0;
   std::string description;
@@ -56,6 +57,8 @@ class Attribute {
   // Level + 1 without price or test (medals).
   void ForceUpgrade();
   void RefreshValue() { value = GetValue(CurrentLevel()); }
+  // The English text to show for it.
+  [[nodiscard]] const std::string& shownName() const { return displayName.empty() ? name : displayName; }
   // The row text: the description with the value now and after the next level (or MAX).
   [[nodiscard]] std::string GetDescriptionString();
 

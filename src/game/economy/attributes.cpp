@@ -117,8 +117,11 @@ Attribute& Attributes::create(AttributeId id, std::string name, std::string save
                                                    std::move(cost), cap, minBoatLevel, ""));
   Attribute& a = *owned_.all.back();
   a.icon = defaultIcon;
-  for (const AttributeIcon& i : icons)
-    if (i.attribute == fieldName(id)) a.icon = i.icon;
+  for (const AttributeIcon& i : icons) {
+    if (i.attribute != fieldName(id)) continue;
+    if (!i.icon.empty()) a.icon = i.icon;
+    a.displayName = i.name;
+  }
   fields_[static_cast<std::size_t>(id)] = &a;
   return a;
 }
@@ -131,35 +134,34 @@ void Attributes::InitAttributes() {
   owned_.all.clear();
   fields_ = {};
   using A = AttributeId;
-  using T = Translator;
 
   create(
-      A::boatEvolutionLvl, T::Translate("thief upgrade"), "boat upgrade",
+      A::boatEvolutionLvl, "boat upgrade", "boat upgrade",
       [](int l) { return static_cast<float>(l); }, &BoatBalance::BoatEvolutionCost, 4, 0);
   auto black = [this](A id, std::string name, std::string stem, BoatValue value, int minBoat) {
     create(
         id, std::move(name), std::move(stem), [this, value](int l) { return value(l, boatLevel()); },
         [this](int l) { return BoatBalance::StandartCost(l, boatLevel()); }, 10, minBoat);
   };
-  black(A::turboEngine, T::Translate("turboEngine"), "turboEngine", &BoatBalance::TurboEngineValue, 0);
-  black(A::storage, T::Translate("storage"), "storage", &BoatBalance::StorageValue, 0);
-  black(A::hullHP, T::Translate("hullHP"), "hullHP", &BoatBalance::HullHPValue, 0);
-  black(A::strongThread, T::Translate("strongThread"), "strongThread", &BoatBalance::StrongThreadValue, 0);
-  black(A::fridge, T::Translate("fridge"), "fridge", &BoatBalance::FridgeValue, 0);
-  black(A::hullArmor, T::Translate("hullArmor"), "hullArmor", &BoatBalance::HullArmorValue, 1);
-  black(A::slowRods, T::Translate("slowRods"), "slowRods", &BoatBalance::SlowRodsValue, 1);
-  black(A::hullRegen, T::Translate("hullRegen"), "hullRegen", &BoatBalance::RegenHullValue, 2);
+  black(A::turboEngine, "turboEngine", "turboEngine", &BoatBalance::TurboEngineValue, 0);
+  black(A::storage, "storage", "storage", &BoatBalance::StorageValue, 0);
+  black(A::hullHP, "hullHP", "hullHP", &BoatBalance::HullHPValue, 0);
+  black(A::strongThread, "strongThread", "strongThread", &BoatBalance::StrongThreadValue, 0);
+  black(A::fridge, "fridge", "fridge", &BoatBalance::FridgeValue, 0);
+  black(A::hullArmor, "hullArmor", "hullArmor", &BoatBalance::HullArmorValue, 1);
+  black(A::slowRods, "slowRods", "slowRods", &BoatBalance::SlowRodsValue, 1);
+  black(A::hullRegen, "hullRegen", "hullRegen", &BoatBalance::RegenHullValue, 2);
   black(A::expCaviar, "expFish", "expFish", &BoatBalance::ExpFishValue, 2);
-  black(A::minesPower, T::Translate("minesPower"), "minesPower", &BoatBalance::MinesPowerValue, 3);
-  black(A::farRods, T::Translate("farRods"), "farRods", &BoatBalance::FarRodsValue, 3);
+  black(A::minesPower, "minesPower", "minesPower", &BoatBalance::MinesPowerValue, 3);
+  black(A::farRods, "farRods", "farRods", &BoatBalance::FarRodsValue, 3);
   auto plain = [this](A id, std::string name, std::string stem, PlainValue value, PlainCost cost, int cap) {
     create(id, std::move(name), std::move(stem), value, cost, cap, 0);
   };
-  plain(A::greenDamage, T::Translate("bonusPower"), "green_bonusPower", &BoatBalance::GreenDamageValue,
+  plain(A::greenDamage, "bonusPower", "green_bonusPower", &BoatBalance::GreenDamageValue,
         &BoatBalance::StandartCostGreenMarket, 20);
-  plain(A::greenHP, T::Translate("bonusHP"), "green_bonusHP", &BoatBalance::GreenHPValue,
+  plain(A::greenHP, "bonusHP", "green_bonusHP", &BoatBalance::GreenHPValue,
         &BoatBalance::StandartCostGreenMarket, 20);
-  plain(A::greenRegen, T::Translate("bonusRegen"), "green_bonusRegen", &BoatBalance::GreenRegenValue,
+  plain(A::greenRegen, "bonusRegen", "green_bonusRegen", &BoatBalance::GreenRegenValue,
         &BoatBalance::StandartCostGreenMarket, 20);
   plain(A::iceTemperatureRegen, "WarmRegen", "Ice_temperatureRegen", &BoatBalance::IceTemperatureRegenValue,
         &BoatBalance::StandartCostIceMarket, 200);
@@ -171,12 +173,12 @@ void Attributes::InitAttributes() {
         &BoatBalance::IceShowFlakeIncomeValue, &BoatBalance::IceMarketBoosters, 200);
   plain(A::iceExpBoost, "iceExpBoost", "Ice_iceExpBoost", &BoatBalance::iceExpBoostValue,
         &BoatBalance::IceMarketBoosters, 200);
-  plain(A::permanentBoosterExp, T::Translate("permanentBoosterExp"), "IAP_permanentBoosterExp",
+  plain(A::permanentBoosterExp, "permanentBoosterExp", "IAP_permanentBoosterExp",
         &BoatBalance::IAPBoosterExpValue, &BoatBalance::StandartCostIAPBoosters, 10);
-  plain(A::permanentBoosterFishingPower, T::Translate("permanentBoosterStealingPower"),
+  plain(A::permanentBoosterFishingPower, "permanentBoosterStealingPower",
         "IAP_permanentBoosterFishingPower", &BoatBalance::IAPBoosterFishingPowerValue,
         &BoatBalance::StandartCostIAPBoosters, 10);
-  plain(A::permanentBoosterResources, T::Translate("permanentBoosterResources"),
+  plain(A::permanentBoosterResources, "permanentBoosterResources",
         "IAP_permanentBoosterResources", &BoatBalance::IAPBoosterResourcesValue,
         &BoatBalance::StandartCostIAPBoosters, 10);
 
@@ -197,39 +199,39 @@ void Attributes::InitAttributes() {
   silver.Init("silver_", 2, factory);
   gold.Init("gold_", 3, factory);
 
+  // English, translated when a row draws them (so they follow a change of language).
   struct Text {
     A id;
     const char* description;
-    bool translated;
     const char* postfix;
   };
   static constexpr Text texts[] = {
-      {A::turboEngine, "Extra thief speed", true, ""},
-      {A::storage, "Extra loot capacity", true, ""},
-      {A::strongThread, "Extra stealing power", true, ""},
-      {A::hullHP, "Increased health", true, "%"},
-      {A::fridge, "Higher loot cost", true, "%"},
-      {A::hullArmor, "Decrease citizien damage", true, "%"},
-      {A::slowRods, "Hands slow down the sitizien", true, "%"},
-      {A::hullRegen, "Hit points Regenerated per Second", true, ""},
-      {A::expCaviar, "Extra exp from fishes", false, "%"},
-      {A::minesPower, "Extra mines income", true, "%"},
-      {A::farRods, "Additional hands length", true, ""},
-      {A::greenDamage, "Extra stealing power", true, ""},
-      {A::greenHP, "Increased health", true, ""},
-      {A::greenRegen, "Hit points Regenerated per Second", true, ""},
-      {A::permanentBoosterExp, "Bonus exp from loot", true, "%"},
-      {A::permanentBoosterFishingPower, "Bonus stealing power", true, "%"},
-      {A::permanentBoosterResources, "Bonus resources from loot", true, "%"},
-      {A::iceTemperatureRegen, "Increases the heating speed of your ship", false, ""},
-      {A::iceTemperatureCapacity, "The ship keeps warm longer", false, ""},
-      {A::iceFishingPower, "Additional speed of catching winter fish", false, "%"},
-      {A::iceSnowFlakeIncome, "Increased production of snowflakes when catching winter fish", false, "%"},
-      {A::iceExpBoost, "More experience for the caught fish", false, "%"},
+      {A::turboEngine, "Extra boat speed", ""},
+      {A::storage, "Extra hold capacity", ""},
+      {A::strongThread, "Extra fishing power", ""},
+      {A::hullHP, "Increased health", "%"},
+      {A::fridge, "Higher catch value", "%"},
+      {A::hullArmor, "Less damage from fish", "%"},
+      {A::slowRods, "Rods slow the hooked fish down", "%"},
+      {A::hullRegen, "Hit points regenerated per second", ""},
+      {A::expCaviar, "Extra exp from fish", "%"},
+      {A::minesPower, "Extra mines income", "%"},
+      {A::farRods, "Longer rods", ""},
+      {A::greenDamage, "Extra fishing power", ""},
+      {A::greenHP, "Increased health", ""},
+      {A::greenRegen, "Hit points regenerated per second", ""},
+      {A::permanentBoosterExp, "Bonus exp from the catch", "%"},
+      {A::permanentBoosterFishingPower, "Bonus fishing power", "%"},
+      {A::permanentBoosterResources, "Bonus resources from the catch", "%"},
+      {A::iceTemperatureRegen, "Increases the heating speed of your boat", ""},
+      {A::iceTemperatureCapacity, "The boat keeps warm longer", ""},
+      {A::iceFishingPower, "Additional speed of catching winter fish", "%"},
+      {A::iceSnowFlakeIncome, "Increased production of snowflakes when catching winter fish", "%"},
+      {A::iceExpBoost, "More experience for the caught fish", "%"},
   };
   for (const Text& t : texts) {
     Attribute& a = get(t.id);
-    a.description = t.translated ? Translator::Translate(t.description) : std::string(t.description);
+    a.description = t.description;
     a.postfix = t.postfix;
   }
   RefreshMaxLvl();

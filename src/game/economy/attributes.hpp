@@ -24,10 +24,11 @@ class UIBoatUpgrade;
 
 inline constexpr int attributeCount = 23;
 
-// Scene data: the picture of one attribute field.
+// Scene data: how one attribute field is shown.
 struct AttributeIcon {
   std::string attribute;  // the field's name ("turboEngine")
   std::string icon;       // the sprite
+  std::string name;       // the English text shown for it, translated when drawn ("Turbo engine")
 };
 
 class Attributes : public BehaviourOf<Attributes> {

@@ -28,7 +28,7 @@ void ValueUpdater::Bind(Currency::Type type, CurrencyVariable& wallet) {
 
 void ValueUpdater::Refresh() {
   if (text == nullptr || wallet_ == nullptr || !wallet_->value().contains(type_)) return;
-  text->text = FloatExtension::Format(wallet_->Get(type_));
+  text->text = FloatExtension::FormatWhole(wallet_->Get(type_));
 }
 
 void SpawnCurrenciesByTypeSystem::onAwake() {

@@ -58,7 +58,8 @@ void registerEnumerations(SceneTypes& types) {
 void registerAttributes(SceneTypes& types) {
   types.record<AttributeIcon>("AttributeIcon")
       .field("attribute", &AttributeIcon::attribute)
-      .field("icon", &AttributeIcon::icon);
+      .field("icon", &AttributeIcon::icon)
+      .field("name", &AttributeIcon::name);
   types.record<MedalAttributes>("MedalAttributes")
       .field("itemUI", &MedalAttributes::itemUI)
       .field("parentUI", &MedalAttributes::parentUI)
@@ -177,6 +178,8 @@ void registerShop(SceneTypes& types) {
       .field("toValue", &ShopStatComponent::toValue)
       .field("description", &ShopStatComponent::description)
       .field("level", &ShopStatComponent::level)
+      .field("nameText", &ShopStatComponent::nameText)
+      .field("icon", &ShopStatComponent::icon)
       .field("formToArrow", &ShopStatComponent::formToArrow)
       .field("buttonUpgrade", &ShopStatComponent::buttonUpgrade)
       .field("blockPanel", &ShopStatComponent::blockPanel)
@@ -194,7 +197,12 @@ void registerShop(SceneTypes& types) {
       .field("itemBuy", &KostilButton::itemBuy)
       .field("itemUse", &KostilButton::itemUse)
       .field("itemType", &KostilButton::itemType);
+  types.record<StatLabel>("StatLabel")
+      .field("stat", &StatLabel::stat)
+      .field("name", &StatLabel::name)
+      .field("icon", &StatLabel::icon);
   types.behaviour<ShopEntryList>("ShopEntryList")
+      .field("labels", &ShopEntryList::labels)
       .field("statEntry", &ShopEntryList::statEntry)
       .field("itemEntry", &ShopEntryList::itemEntry)
       .field("stats", &ShopEntryList::stats)

@@ -93,7 +93,14 @@ void UIMedalItem::Bind(Attribute& medal, int tierIndex) {
   subscription_.dispose();
   if (CurrencyVariable* wallet = mainWalletOrNull())
     subscription_ = wallet->subscribe([this](std::span<const CurrencyDictionary>) { Refresh(); });
-  if (NameText != nullptr) NameText->text = medal.name;
+  auto drawName = [this] {
+    if (NameText != nullptr && stat != nullptr) NameText->text = Translator::Translate(stat->shownName());
+  };
+  language_.reset([this, drawName] {
+    drawName();
+    Refresh();
+  });
+  drawName();
   tintAsTier(icon, medalIcon, medal, tierIndex);
   makeFillBar(progressBar);
   Refresh();
@@ -111,7 +118,7 @@ void UIMedalItem::Refresh() {
   price.currencies.forEach([&, first = true](Currency::Type type, float amount) mutable {
     if (!first) return;
     first = false;
-    if (PriceText != nullptr) PriceText->text = FloatExtension::Format(amount);
+    if (PriceText != nullptr) PriceText->text = FloatExtension::FormatWhole(amount);
     if (image != nullptr) image->sprite = currencyIcon(type);
   });
   if (LvlText != nullptr) LvlText->text = fmt::format("{}/{}", level, stat->maximumLevelUpgrade);
@@ -208,7 +215,7 @@ void UIMedalReward::Show(Attribute& medal, int tierIndex) {
     auto t = tween::tweens().delayedCall(1.5f, [this] { btnCollect->interactable = true; });
     aimed(t, this);
   }
-  if (NameText != nullptr) NameText->text = medal.name;
+  if (NameText != nullptr) NameText->text = Translator::Translate(medal.shownName());
   tintAsTier(icon, medalIcon, medal, tierIndex);
 
   for (ui::Image* i : {rays, medalIcon, glow})

@@ -10,6 +10,7 @@
 #include "ecs/global.hpp"
 #include "engine/scene/behaviour.hpp"
 #include "engine/ui/widget.hpp"
+#include "game/framework/translator.hpp"
 
 namespace dh::game {
 
@@ -57,10 +58,14 @@ class UIMedalItem : public BehaviourOf<UIMedalItem> {
   UIMedalItem(const UIMedalItem& o);
   void Bind(Attribute& medal, int tierIndex);
   void Refresh();
-  void onDestroy() override { subscription_.dispose(); }
+  void onDestroy() override {
+    subscription_.dispose();
+    language_.dispose();
+  }
 
  private:
   ecs::Subscription subscription_;
+  LanguageSubscription language_;
 };
 
 class UIMedalBuy : public BehaviourOf<UIMedalBuy> {

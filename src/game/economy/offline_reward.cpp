@@ -200,7 +200,7 @@ void OfflineReward::AddReward(float amount) {
   const float C = capacity();
   const float content = std::clamp(rewardMoney->value() + amount, 0.0f, std::max(C, 0.0f));
   if (rewardText != nullptr)
-    rewardText->text = FloatExtension::Format(content) + " / " + FloatExtension::Format(C);
+    rewardText->text = FloatExtension::FormatWhole(content) + " / " + FloatExtension::FormatWhole(C);
   rewardMoney->setValueNextFrame(content);
   // A bank of no capacity shows an empty bar rather than 0/0.
   drawBar(C > 0.0f ? content / C : 0.0f);
@@ -219,7 +219,7 @@ void OfflineReward::Collect() {
   const float a = rewardMoney->value();
   rewardMoney->setValueNextFrame(0.0f);
   const float C = capacity();
-  if (rewardText != nullptr) rewardText->text = "0 / " + fmt::format("{}", C);
+  if (rewardText != nullptr) rewardText->text = "0 / " + FloatExtension::FormatWhole(C);
   fillTween_.kill();
   if (slider != nullptr) slider->setValue(0.0f);
   const int n = (C > 0.0f ? static_cast<int>(std::trunc(a * 10.0f / C)) : 0) + 2;

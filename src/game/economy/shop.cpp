@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ecs/world.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
@@ -15,6 +17,7 @@
 #include "game/economy/shop_ui.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/framework/settings.hpp"
+#include "game/framework/shown.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
@@ -92,7 +95,15 @@ void ShopEntryList::awake() {
     for (StatType t : stats) {
       SceneObject& copy = g.instantiate(*statEntry.root, parent);
       place(copy);
-      if (auto* p = copy.behaviour<Provider<ShopStatComponent>>()) p->live().type = t;
+      if (auto* p = copy.behaviour<Provider<ShopStatComponent>>()) {
+        ShopStatComponent& entry = p->live();
+        entry.type = t;
+        for (const StatLabel& label : labels) {
+          if (label.stat != t) continue;
+          entry.shownName = label.name;
+          if (entry.icon != nullptr && !label.icon.empty()) entry.icon->sprite = label.icon;
+        }
+      }
       if (SceneObject* buy = copy.findDescendant("Buy"))
         if (auto* k = buy->behaviour<KostilButton>()) {
           k->statBuy = buyStat;
@@ -138,6 +149,7 @@ void ShopSystem::onAwake() {
   pages_ = w.filter().with<ShopPageComponent>().build();
   stats_ = w.filter().with<ShopStatComponent>().build();
   items_ = w.filter().with<ShopItemComponent>().build();
+  shopButtons_ = w.filter().with<BtnComponent, ShopBtnMarker>().build();
   findGlobals();
   for (ecs::Entity e : windows_) closeWhenTransparent(w.get<ShopWindowComponent>(e).panel);
   for (ecs::Entity e : pages_) closeWhenTransparent(w.get<ShopPageComponent>(e).canvasGroup);
@@ -156,14 +168,16 @@ void ShopSystem::findGlobals() {
     fishSmallBoost3_ = globalByName<ecs::GlobalVariable<bool>>(w, "fishSmallBoost3");
   if (currentCargo_ == nullptr)
     currentCargo_ = globalByName<ecs::GlobalVariable<float>>(w, "boatCurrentCargo");
+  if (languageChanged_ == nullptr) languageChanged_ = globalByName<ecs::GlobalSignal>(w, "languageChanged");
 }
 
-void ShopSystem::onUpdate(float) {
+void ShopSystem::onUpdate(float deltaTime) {
   // The main scene's globals may arrive after the shop's.
   if (fishSmallBoost3_ == nullptr || currentCargo_ == nullptr) findGlobals();
   ecs::World& w = world();
   if (openShopPage_ != nullptr && openShopPage_->isPublished()) {
     play(&ShopWindowComponent::buttonSound, Audio::SoundsType::Button);
+    hideFinger();
     const std::string& name = openShopPage_->last();
     for (ecs::Entity e : pages_) {
       ShopPageComponent& p = w.get<ShopPageComponent>(e);
@@ -175,10 +189,33 @@ void ShopSystem::onUpdate(float) {
   }
   const CurrencyVariable* wallet = mainWalletOrNull();
   if ((fishSmallBoost3_ != nullptr && fishSmallBoost3_->isPublished()) ||
-      (wallet != nullptr && wallet->isPublished()))
+      (wallet != nullptr && wallet->isPublished()) ||
+      (languageChanged_ != nullptr && languageChanged_->isPublished()))
     RefreshShop();
+  animatePops(deltaTime);
   if (buyStat_ != nullptr && buyStat_->isPublished()) BuyStat(buyStat_->last());
   if (buyItem_ != nullptr && buyItem_->isPublished()) BuyItem(buyItem_->last());
+}
+
+void ShopSystem::pop(ui::Widget* row) {
+  if (row == nullptr) return;
+  for (Pop& p : pops_)
+    if (p.row == row) {
+      p.time = 0.0f;
+      return;
+    }
+  pops_.push_back({row, 0.0f});
+}
+
+void ShopSystem::animatePops(float deltaTime) {
+  // The entry jumps 15 % bigger and settles back over a third of a second: the purchase is felt.
+  constexpr float kTime = 0.35f;
+  for (Pop& p : pops_) {
+    p.time += deltaTime;
+    const float t = std::min(p.time / kTime, 1.0f);
+    p.row->rect.localScale = glm::vec3(1.0f + 0.15f * (1.0f - t) * (1.0f - t));
+  }
+  std::erase_if(pops_, [](const Pop& p) { return p.time >= kTime; });
 }
 
 void ShopSystem::play(SoundSource* ShopWindowComponent::*sound, Audio::SoundsType shared) {
@@ -208,6 +245,8 @@ void ShopSystem::BuyStat(StatType type) {
     wallet->subtract(price);
     (*level)->setValue(L + 1);
     play(&ShopWindowComponent::buySound, Audio::SoundsType::Buy);
+    if (const ShopStatComponent& entry = w.get<ShopStatComponent>(e); entry.buttonUpgrade != nullptr)
+      pop(entry.buttonUpgrade->owner->parent());
     // The boat's stats follow the level from the next frame on (the steering recomputes them).
     if (currentCargo_ != nullptr) currentCargo_->setValue(currentCargo_->value());
     RefreshShop();
@@ -232,8 +271,25 @@ void ShopSystem::BuyItem(ItemType type) {
 
 void ShopSystem::RefreshShop() {
   ecs::World& w = world();
-  for (ecs::Entity e : stats_) drawStat(w, windows_, w.get<ShopStatComponent>(e), true, true);
-  for (ecs::Entity e : items_) drawItem(w.get<ShopItemComponent>(e));
+  // The badge says that something can be bought now: it goes out again once nothing can.
+  bool affordable = false;
+  for (ecs::Entity e : stats_) affordable |= drawStat(w, windows_, w.get<ShopStatComponent>(e), true, true);
+  const CurrencyVariable* wallet = mainWalletOrNull();
+  for (ecs::Entity e : items_) {
+    ShopItemComponent& item = w.get<ShopItemComponent>(e);
+    drawItem(item);
+    if (wallet != nullptr && !wallet->AtLeastOneIsMore(itemPrice(item))) affordable = true;
+  }
+  if (!affordable) {
+    if (const ecs::Entity e = windows_.first()) setShown(w.get<ShopWindowComponent>(e).alarmMark, false);
+    hideFinger();
+  }
+}
+
+void ShopSystem::hideFinger() {
+  ecs::World& w = world();
+  for (ecs::Entity e : shopButtons_)
+    if (SceneObject* finger = w.get<BtnComponent>(e).finger; finger != nullptr) game::setShown(finger, false);
 }
 
 bool ShopSystem::drawStat(ecs::World& world, const ecs::Filter& windows, ShopStatComponent& entry, bool full,
@@ -259,6 +315,8 @@ bool ShopSystem::drawStat(ecs::World& world, const ecs::Filter& windows, ShopSta
   }
   setShown(entry.formToArrow, values);
   if (full) {
+    if (entry.nameText != nullptr && !entry.shownName.empty())
+      entry.nameText->text = Translator::Translate(entry.shownName);
     if (entry.description != nullptr) entry.description->setText(GetDescription(t));
     if (entry.level != nullptr)
       entry.level->text = fmt::format("{} {}", Translator::Translate("Level"), L);
@@ -286,11 +344,11 @@ void ShopSystem::drawItem(ShopItemComponent& entry) {
   const float fertilizer = amountOf(price, Currency::Type::Fertilizer);
   if (entry.costMoneyOut != nullptr) {
     setShown(entry.costMoneyOut->owner, money > 0.0f);
-    entry.costMoneyOut->text = FloatExtension::Format(money);
+    entry.costMoneyOut->text = FloatExtension::FormatWhole(money);
   }
   if (entry.costFertilizerOut != nullptr) {
     setShown(entry.costFertilizerOut->owner, fertilizer > 0.0f);
-    entry.costFertilizerOut->text = FloatExtension::Format(fertilizer);
+    entry.costFertilizerOut->text = FloatExtension::FormatWhole(fertilizer);
   }
 }
 
@@ -301,40 +359,43 @@ std::string ShopSystem::GetDescription(StatType type) {
       d = "Increase max health";
       break;
     case StatType::speed:
-      d = "Increase thief speed";
+      d = "Increase boat speed";
       break;
     case StatType::crewSize:
-      d = "Increase the number of hands";
+      d = "Increase the number of rods";
       break;
     case StatType::cargo:
-      d = "Increase loot capacity";
+      d = "Increase hold capacity";
       break;
     case StatType::power:
-      d = "Increase your stealing speed";
+      d = "Increase your fishing speed";
       break;
     case StatType::radius:
-      d = "Increase stealing radius";
+      d = "Increase fishing radius";
       break;
     case StatType::passiveEarn:
       d = "Increase earnings per minute";
       break;
     case StatType::teamBuilding:
-      d = "Increase the number of hands to steal the same loot";
+      d = "More rods on the same fish";
       break;
     case StatType::catcherBotCount:
-      d = "Increase the number of thiefs";
+      d = "Increase the number of fishing bots";
       break;
     case StatType::catcherBotPower:
-      d = "Increase thiefs stealing speed";
+      d = "Fishing bots catch faster";
       break;
     case StatType::deliveryBotCount:
-      d = "Increase the number of Cargo Ships";
+      d = "Increase the number of delivery boats";
       break;
     case StatType::deliveryBotPower:
-      d = "Increase Cargo Ships capacity";
+      d = "Increase delivery boats' capacity";
       break;
     case StatType::bankCapacity:
       d = "Increase bank capacity";
+      break;
+    case StatType::fuel:
+      d = "Increase fuel capacity";
       break;
     default:
       break;

@@ -44,6 +44,9 @@ struct ShopPageComponent {
 
 struct ShopStatComponent {
   buy_types::StatType type = buy_types::StatType::health;
+  std::string shownName;          // English, translated when drawn; set by the page's list
+  ui::Text* nameText = nullptr;
+  ui::Image* icon = nullptr;
   std::vector<ui::Text*> PricesText;
   std::vector<ui::Image*> Images;
   ui::Text* fromValue = nullptr;
@@ -79,9 +82,17 @@ class KostilButton : public BehaviourOf<KostilButton> {
   void SendEvent();
 };
 
+// Scene data: how a stat's entry is named and pictured.
+struct StatLabel {
+  buy_types::StatType stat = buy_types::StatType::none;
+  std::string name;  // English, translated when drawn ("Speed")
+  std::string icon;  // a sprite
+};
+
 // Fills a page with one entry per listed stat or item, copied from a template and stacked downwards.
 class ShopEntryList : public BehaviourOf<ShopEntryList> {
  public:
+  std::vector<StatLabel> labels;
   Template statEntry;
   Template itemEntry;
   std::vector<buy_types::StatType> stats;
@@ -124,6 +135,18 @@ class ShopSystem : public ecs::System {
   void BuyItem(buy_types::ItemType type);
   void play(SoundSource* ShopWindowComponent::*sound, Audio::SoundsType shared);
   void findGlobals();
+  // A bought entry's pop, played by the system itself: the entries live as long as it does.
+  void pop(ui::Widget* row);
+  void animatePops(float deltaTime);
+  // The shop button's pointing hand has done its work once the shop is opened, and has nothing to
+  // point at while nothing can be bought.
+  void hideFinger();
+  ecs::Filter shopButtons_;
+  struct Pop {
+    ui::Widget* row = nullptr;
+    float time = 0.0f;
+  };
+  std::vector<Pop> pops_;
 
   ecs::Filter windows_;
   ecs::Filter pages_;
@@ -135,6 +158,7 @@ class ShopSystem : public ecs::System {
   ecs::GlobalEvent<std::string>* openShopPage_ = nullptr;
   ecs::GlobalVariable<bool>* fishSmallBoost3_ = nullptr;
   ecs::GlobalVariable<float>* currentCargo_ = nullptr;
+  ecs::GlobalSignal* languageChanged_ = nullptr;  // absent without the framework's scene
 };
 
 // The shop's start: every entry drawn once, the badge lit for what can be bought now, and the shop

@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/widget_part.hpp"
+#include "engine/tween/tween_manager.hpp"
 #include "game/economy/attribute.hpp"
 #include "game/economy/attributes.hpp"
 #include "game/framework/float_extension.hpp"
@@ -27,6 +28,13 @@ void closeWhenTransparent(ui::CanvasGroup* group) {
   if (group != nullptr && group->alpha <= 0.0f) ui::CanvasGroupExtension::SetActive(*group, false);
 }
 
+void popWidget(ui::Widget* widget) {
+  if (widget == nullptr) return;
+  tween::tweens().kill(&widget->rect.localScale);
+  widget->rect.localScale = glm::vec3(1.15f);
+  tween::tweens().scale(&widget->rect.localScale, 1.0f, 0.35f).setTarget(&widget->rect.localScale).setEase(tween::Ease::OutBack);
+}
+
 void makeFillBar(ui::Image* image) {
   if (image == nullptr) return;
   image->type = ui::ImageType::Filled;
@@ -38,7 +46,7 @@ void drawPrice(const Price& price, std::span<ui::Text* const> texts, std::span<u
   price.currencies.forEach([&](Currency::Type type, float amount) {
     if (i >= texts.size()) return;
     if (texts[i] != nullptr) {
-      texts[i]->text = FloatExtension::Format(amount);
+      texts[i]->text = FloatExtension::FormatWhole(amount);
       setShown(texts[i]->owner, true);
     }
     if (i < images.size() && images[i] != nullptr) {
@@ -87,6 +95,9 @@ UIShopItem::~UIShopItem() {
 
 void UIShopItem::unbind() {
   walletSubscription_.dispose();
+  language_.dispose();
+  if (popped_ != nullptr) tween::tweens().kill(popped_);
+  popped_ = nullptr;
   if (evolution_ != nullptr && Attributes::instance != nullptr)
     evolution_->removeOnUpgrade(evolutionCallback_);
   evolution_ = nullptr;
@@ -103,15 +114,29 @@ void UIShopItem::Init(Attribute& attribute) {
     evolution_ = &Attributes::instance->boatEvolutionLvl();
     evolutionCallback_ = evolution_->addOnUpgrade([this] { LevelRefresh(); });
   }
-  if (NameText != nullptr) NameText->text = attribute.name;
+  language_.reset([this] {
+    drawName();
+    PriceRefresh();
+  });
+  drawName();
   if (icon != nullptr && !attribute.icon.empty()) icon->sprite = attribute.icon;
   makeFillBar(imageFill);
   FullRefresh();
 }
 
+void UIShopItem::drawName() {
+  if (NameText != nullptr && stat != nullptr) NameText->text = Translator::Translate(stat->shownName());
+}
+
 void UIShopItem::PressUpgrade() {
   if (stat == nullptr) return;
+  const int before = stat->CurrentLevel();
   stat->Upgrade();
+  if (stat->CurrentLevel() > before)
+    if (WidgetPart* row = object().part<WidgetPart>(); row != nullptr && row->widget() != nullptr) {
+      popped_ = &row->widget()->rect.localScale;
+      popWidget(row->widget());
+    }
   FullRefresh();
 }
 
@@ -178,6 +203,11 @@ UIBoatUpgrade::~UIBoatUpgrade() {
 
 void UIBoatUpgrade::unbind() {
   walletSubscription_.dispose();
+  language_.dispose();
+  for (const void*& target : popped_) {
+    if (target != nullptr) tween::tweens().kill(target);
+    target = nullptr;
+  }
   onBoatSubscription_.dispose();
   if (Attributes::instance != nullptr)
     for (auto& [attribute, id] : callbacks_) attribute->removeOnUpgrade(id);
@@ -200,14 +230,28 @@ void UIBoatUpgrade::Init(Attribute& attribute, Attributes& owner) {
   }
   callbacks_.emplace_back(stat, stat->addOnUpgrade([this] { BoatRefresh(); }));
   callbacks_.emplace_back(stat, stat->addOnUpgrade([this] { LevelRefresh(); }));
-  if (NameText != nullptr) NameText->text = attribute.name;
+  auto drawName = [this] {
+    if (NameText != nullptr && stat != nullptr) NameText->text = Translator::Translate(stat->shownName());
+  };
+  language_.reset([this, drawName] {
+    drawName();
+    TotalRefresh();
+  });
+  drawName();
   makeFillBar(imageFill);
   FullRefresh();
 }
 
 void UIBoatUpgrade::PressUpgrade() {
   if (stat == nullptr) return;
+  const int before = stat->CurrentLevel();
   stat->Upgrade();
+  if (stat->CurrentLevel() > before)
+    for (std::size_t k = 0; k < 2; ++k)
+      if (ui::Image* icon = k == 0 ? iconBoatBefore : iconBoatAfter; icon != nullptr) {
+        popped_[k] = &icon->owner->rect.localScale;
+        popWidget(icon->owner);
+      }
   FullRefresh();
 }
 
@@ -230,7 +274,7 @@ void UIBoatUpgrade::TotalRefresh() {
   const int total = owner_->GetCurrentTotalLvl();
   const int cap = owner_->GetTotalMaxLvl();
   if (UpgradeCountText != nullptr)
-    UpgradeCountText->text = fmt::format("{} / {}{}", total, cap, Translator::Translate("upgrades"));
+    UpgradeCountText->text = fmt::format("{} / {} {}", total, cap, Translator::Translate("upgrades"));
   if (imageFill != nullptr && cap > 0)
     imageFill->setFillAmount(static_cast<float>(total) / static_cast<float>(cap));
 }

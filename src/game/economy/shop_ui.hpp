@@ -7,6 +7,7 @@
 #include "ecs/global.hpp"
 #include "engine/scene/behaviour.hpp"
 #include "engine/ui/widget.hpp"
+#include "game/framework/translator.hpp"
 #include "game/state/currency.hpp"
 
 namespace dh {
@@ -27,6 +28,9 @@ void setShown(ui::Widget* widget, bool shown);
 // A scene can only set a panel's transparency: a panel that starts transparent starts closed, so that
 // it neither takes the clicks meant for the screen below nor counts as open.
 void closeWhenTransparent(ui::CanvasGroup* group);
+// A purchase's pop: the widget jumps a little bigger and settles back (0.35 s). The tween is aimed at
+// the widget's scale: whoever owns the widget kills it with that target before the widget goes.
+void popWidget(ui::Widget* widget);
 // A bar drawn as an image filled from the left.
 void makeFillBar(ui::Image* image);
 // Rows stacked under `parent` take `height`: the parent's widget grows to it and a scroll view
@@ -62,7 +66,10 @@ class UIShopItem : public BehaviourOf<UIShopItem> {
 
  private:
   void unbind();
+  void drawName();
   ecs::Subscription walletSubscription_;
+  LanguageSubscription language_;
+  const void* popped_ = nullptr;  // the row's scale, once a purchase made it pop (the tween's target)
   Attribute* evolution_ = nullptr;
   int evolutionCallback_ = 0;
 };
@@ -98,6 +105,8 @@ class UIBoatUpgrade : public BehaviourOf<UIBoatUpgrade> {
  private:
   void unbind();
   Attributes* owner_ = nullptr;
+  LanguageSubscription language_;
+  const void* popped_[2] = {nullptr, nullptr};  // the boat pictures' scales a purchase made pop
   ecs::Subscription walletSubscription_;
   ecs::Subscription onBoatSubscription_;
   std::vector<std::pair<Attribute*, int>> callbacks_;

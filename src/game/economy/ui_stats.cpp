@@ -14,10 +14,10 @@ std::string UIStats::Text() {
   using F = FloatExtension;
   const float resources = 1.0f + attributeValue(AttributeId::permanentBoosterResources) / 100.0f;
   const float exp = 1.0f + attributeValue(AttributeId::permanentBoosterExp) / 100.0f;
-  return T::Translate("Stealing power") + " = " + F::Format(BoatStats::GetPower()) + "\n" +
+  return T::Translate("Fishing Power") + " = " + F::Format(BoatStats::GetPower()) + "\n" +
          T::Translate("Max hit points") + " = " + F::Format(BoatStats::GetHealth()) + "\n" +
          T::Translate("Regeneration") + " = " + F::Format(BoatStats::GetRegen()) + "\n" +
-         T::Translate("Loot") + " = " + F::Format(BoatStats::GetCargo()) + "\n" + T::Translate("Radius") +
+         T::Translate("Cargo") + " = " + F::Format(BoatStats::GetCargo()) + "\n" + T::Translate("Radius") +
          " = " + F::Format(BoatStats::GetRadius()) + "\n" + T::Translate("Speed") + " = " +
          F::Format(BoatStats::GetSpeed()) + "\n\n" + T::Translate("Resource multiplier") + " = x" +
          F::Format(resources) + "\n" + T::Translate("Exp multiplier") + " = x" + F::Format(exp);

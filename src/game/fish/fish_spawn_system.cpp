@@ -123,8 +123,9 @@ void FishSpawnSystem::onUpdate(float /*deltaTime*/) {
     if (spawner == nullptr || time == nullptr || spawner->transform == nullptr) continue;
     applySpawnBait(*spawner, *time);
     if (w.has<PopUpTimerMarker>(e)) {
-      const bool near = hasBoat && glm::distance(spawner->transform->position(), b) <
-                                       static_cast<float>(spawner->timerShowRadius);
+      const float d = hasBoat ? glm::distance(spawner->transform->position(), b) : 0.0f;
+      const bool near = hasBoat && d < static_cast<float>(spawner->timerShowRadius) &&
+                        d >= static_cast<float>(spawner->timerClearRadius);
       updatePopUp(e, *spawner, *time, near);
     }
     if (time->fishCurrentCount() < spawner->fishNormalCount) {

@@ -50,6 +50,9 @@ struct FishSpawnerComponent {
   std::int32_t maxPatrolArea = 0;  // half the side of the home square
   std::int32_t fishNormalCount = 0;
   std::int32_t timerShowRadius = 0;  // the boat must be closer than this for the pop-up
+  // The pop-up stands at the spawner: it hides while the boat is closer than this, so that it never
+  // covers the hull (0: it never hides for that).
+  std::int32_t timerClearRadius = 0;
   bool fishAlwaysMoving = false;
   Pool pool;
   std::vector<ecs::Entity> fishes;

@@ -37,6 +37,7 @@ void registerFishSystems(SceneTypes& types) {
       .field("maxPatrolArea", &S::maxPatrolArea)
       .field("fishNormalCount", &S::fishNormalCount)
       .field("timerShowRadius", &S::timerShowRadius)
+      .field("timerClearRadius", &S::timerClearRadius)
       .field("fishAlwaysMoving", &S::fishAlwaysMoving)
       .field("fishPrefab", &S::fishPrefab)
       .field("timerPrefab", &S::timerPrefab)

@@ -46,7 +46,7 @@ float WeaknessesChannel::percent(std::size_t row) const {
 }
 
 void WeaknessesChannel::InitFish(ecs::Entity fish) {
-  log::warning("fishEntity = {}", toEntityRef(fish).id);
+  log::debug("fishEntity = {}", toEntityRef(fish).id);
   fishEntity = fish;
   ecs::World* world = object().graph().world();
   if (world == nullptr) return;
@@ -113,14 +113,12 @@ UIShopItem* WeaknessesWindow::CreateWeakness(std::string_view name) {
   attribute->addOnUpgrade([channel] {
     if (channel != nullptr) channel->RefreshWeaknesses();
   });
-  attribute->description = Translator::Translate(WeaknessesValues::description(name));
+  // English: the row translates both when it draws, and again after a change of language.
+  attribute->description = std::string(WeaknessesValues::description(name));
+  attribute->displayName = std::string(WeaknessesValues::title(name));
 
   UIShopItem* item = copy.behaviour<UIShopItem>();
-  if (item != nullptr) {
-    item->Init(*attribute);
-    if (item->NameText != nullptr)
-      item->NameText->text = Translator::Translate(WeaknessesValues::title(name));
-  }
+  if (item != nullptr) item->Init(*attribute);
   attributes_.push_back(std::move(attribute));
   entries_.push_back(item);
   return item;

@@ -2,6 +2,8 @@
 // The floating experience label over a caught fish. The catching makes one event entity per fish
 // it books; the label system takes a free label from its pool (or copies a new one), sets it going
 // over the fish and gives it back when its second of animation is over. Labels are never destroyed.
+// A label pops, then rises away from the boat (so it never sits on the hull) and fades out; the
+// money the fish brought shows over its experience, in gold.
 #include <memory>
 
 #include "ecs/filter.hpp"
@@ -29,6 +31,9 @@ struct ExpEffectComponent {
   ui::Image* image = nullptr;      // background, coloured by the kind of catch
   glm::vec3 posToFollow{0.0f};
   ui::Text* expCount = nullptr;
+  ui::Text* coinCount = nullptr;  // "+N" money over the experience; made under the moving part
+  glm::vec3 drift{0.0f};  // where the label has risen to from the fish, away from the boat (world units)
+  glm::vec3 away{0.0f};   // the unit direction from the boat to the fish on the sea, set when it starts
 };
 
 struct FinishedMarker {};  // the label's animation has ended
@@ -54,6 +59,7 @@ class FishExpEffectPosSetSysytem : public ecs::System {
   [[nodiscard]] ecs::Entity takeFreeLabel();
   void activate(ecs::Entity label, const FishComponent& fish);
   ecs::Filter fishCanvas_;
+  ecs::Filter boats_;
 };
 
 // The experience a caught fish adds, as the catching adds it: exp x the boat's experience factor x

@@ -34,6 +34,7 @@
 #include "game/fishing/fishing_rod_component.hpp"
 #include "game/fishing/health_bar_component.hpp"
 #include "game/framework/float_extension.hpp"
+#include "game/framework/haptics_event.hpp"
 #include "game/framework/shown.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
@@ -61,6 +62,28 @@ void showBarParts(HealthBarComponent& bar, bool visible) {
 
 void setVisible(Transform* t, bool visible) {
   if (t != nullptr && t->object().activeSelf() != visible) t->object().setActive(visible);
+}
+
+// The fish's reward in the bar's slots, rewritten only where an amount differs from the one shown:
+// the value of a fish in play changes while it is caught (a fridge level bought meanwhile).
+void drawReward(HealthBarComponent& bar, const FishComponent& fish) {
+  const std::size_t slots = std::min<std::size_t>(fish.cost.size(), bar.PricesText.size());
+  for (std::size_t i = 0; i < bar.PricesText.size(); ++i) {
+    const bool used = i < slots;
+    const float amount = used ? fish.cost[i].value : 0.0f;
+    const int type = used ? static_cast<int>(fish.cost[i].type) : -1;
+    if (bar.shownCost[i] == amount && bar.shownType[i] == type) continue;
+    bar.shownCost[i] = amount;
+    bar.shownType[i] = type;
+    if (ui::Text* text = bar.PricesText[i]; text != nullptr) {
+      if (used) text->text = FloatExtension::Format(amount);
+      if (text->owner != nullptr) text->owner->setActive(used);
+    }
+    if (ui::Image* image = bar.Images[i]; image != nullptr) {
+      if (used) image->sprite = fmt::format("currency_{}", type);
+      if (image->owner != nullptr) image->owner->setActive(used);
+    }
+  }
 }
 }  // namespace
 
@@ -99,6 +122,7 @@ void FishingSystem::onAwake() {
   boatCurrentCargo = &requiredGlobal<FloatVariable>(w, "boatCurrentCargo");
   boatCurrentHealth = &requiredGlobal<FloatVariable>(w, "boatCurrentHealth");
   vibro = optionalGlobal<FlagVariable>(w, "vibro");
+  hapticsEvent = optionalGlobal<HapticsEvent>(w, "hapticsEvent");
   fishBigBoost2 = optionalGlobal<FlagVariable>(w, "fishBigBoost2");
   startTime = static_cast<float>(time().time);
   losLayers = physics::LayerMask{1u} << 10;  // "Walls"
@@ -178,7 +202,7 @@ void FishingSystem::onUpdate(float deltaTime) {
             w.remove<ActiveMarker>(rod);
             w.get<FishingRodComponent>(rod)._bStickManState = true;
           }
-          log::message("out of distance");
+          log::debug("out of distance");
         }
         continue;
       }
@@ -262,27 +286,15 @@ bool FishingSystem::hookAndWearDown(ecs::Entity e, BoatComponent& boat, glm::vec
       bar.slider->setValue(fish.health);
     }
     bar.shownPercent = -1;
-    // The reward does not change while the fish is caught: its slots are written once.
-    const std::size_t slots = std::min<std::size_t>(fish.cost.size(), 4);
-    for (std::size_t i = 0; i < 4; ++i) {
-      ui::Text* text = bar.PricesText[i];
-      ui::Image* image = bar.Images[i];
-      const bool used = i < slots;
-      if (text != nullptr) {
-        if (used) text->text = FloatExtension::Format(fish.cost[i].value);
-        if (text->owner != nullptr) text->owner->setActive(used);
-      }
-      if (image != nullptr) {
-        if (used) image->sprite = fmt::format("currency_{}", static_cast<int>(fish.cost[i].type));
-        if (image->owner != nullptr) image->owner->setActive(used);
-      }
-    }
+    // A bar taken over from another fish draws this one's reward whole.
+    bar.shownType.fill(-2);
     w.add<InitializedMarker>(barEntity);
     w.commit();
   }
   HealthBarComponent& bar = w.get<HealthBarComponent>(barEntity);
   if (bar.root != nullptr) bar.root->setPosition(fishPos + glm::vec3(0.0f, 16.0f, 0.0f));
   showBarParts(bar, true);
+  drawReward(bar, fish);
   if (bar.slider != nullptr) bar.slider->setValue(fish.currentHealth);
   const int percent = fish.health > 0.0f ? static_cast<int>(fish.currentHealth / (fish.health * 0.01f)) : 0;
   if (bar.percent != nullptr && percent != bar.shownPercent) {
@@ -304,6 +316,8 @@ void FishingSystem::cargoFullWarning(BoatComponent& boat) {
       if (b->noSpaceEffect != nullptr) b->noSpaceEffect->emit(1);
       tween::tweens().delayedCall(1.0f, [b] { --b->currentEffectCount; });
     });
+    // The vibration system ran earlier in this frame: it plays the warning in the next one.
+    if (flagOn(vibro) && hapticsEvent != nullptr) hapticsEvent->nextFrame(HapticTypes::Warning);
     if (boat.noSpaceSound != nullptr) boat.noSpaceSound->play();
     ++boat.currentEffectCount;
   }

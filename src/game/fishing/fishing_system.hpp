@@ -14,6 +14,7 @@
 namespace dh::game {
 
 class BoatCurrentExp;
+class HapticsEvent;
 struct BoatComponent;
 struct FishComponent;
 
@@ -32,6 +33,7 @@ class FishingSystem : public ecs::System {
   FlagVariable* fishEnemyBoost1 = nullptr;
   FlagVariable* fishEnemyBoost3 = nullptr;
   FlagVariable* vibro = nullptr;
+  HapticsEvent* hapticsEvent = nullptr;  // the full-hold warning's vibration, while `vibro` is on
   FlagVariable* fishBigEnemyBoost1 = nullptr;
   FlagVariable* fishBigEnemyBoost2 = nullptr;
   FlagVariable* fishBigEnemyBoost3 = nullptr;

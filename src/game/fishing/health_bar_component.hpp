@@ -23,6 +23,10 @@ struct HealthBarComponent {
   SceneObject* tooBig = nullptr;
   Transform* root = nullptr;  // the bar's own object, which floats over the fish (its own when empty)
   int shownPercent = -1;      // the percent now written, so the text is rebuilt only when it changes
+  // The reward now written, slot by slot (type -1: slot hidden, -2: nothing drawn yet), so a slot is
+  // rebuilt only when the fish's value changes.
+  std::array<float, 4> shownCost{};
+  std::array<int, 4> shownType{-2, -2, -2, -2};
 };
 
 }  // namespace dh::game

@@ -1,5 +1,6 @@
 #include "game/framework/float_extension.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/number_text.hpp"
@@ -30,6 +31,22 @@ std::string FloatExtension::Format(float val, const Culture& culture) {
   if (val < 1.0f) return formatGeneral(static_cast<double>(val), 2, culture);
   if (val >= 1000.0f && val < 10000.0f) return formatFixed0(static_cast<double>(val), culture);
   return withSuffix(val, culture);
+}
+
+std::string FloatExtension::FormatWhole(float val, const Culture& culture) {
+  if (!std::isfinite(val)) return Format(val, culture);
+  if (val < 0.0f) return "-" + FormatWhole(-val, culture);
+  if (val > 0.0f && val < 1.0f) return Format(val, culture);
+  const double whole = std::floor(static_cast<double>(val));
+  if (whole < 10000.0) return formatFixed0(whole, culture);
+  constexpr int lastGroup = static_cast<int>(Digits.size()) - 1;
+  const int groups = std::min(static_cast<int>(std::floor(std::log10(whole))) / 3, lastGroup);
+  double m = whole / std::pow(10.0, 3.0 * groups);
+  // Three significant digits, cut down; the small margin keeps 12.3 from reading 12.2.
+  const int decimals = m >= 100.0 ? 0 : (m >= 10.0 ? 1 : 2);
+  const double scale = std::pow(10.0, decimals);
+  m = std::floor(m * scale + 1e-6) / scale;
+  return formatGeneral(m, m >= 1000.0 ? 7 : 3, culture) + std::string(Digits[static_cast<std::size_t>(groups)]);
 }
 
 std::string FloatExtension::EthernityFormat(float val, const Culture& culture) {

@@ -126,6 +126,7 @@ std::string Translator::Translate(std::string_view text, int langIdx) {
         return withLineBreaks(row[static_cast<std::size_t>(langIdx)]);
     }
   }
+  if (onMissing) onMissing(text);
   return std::string(text);
 }
 
@@ -166,7 +167,7 @@ void Translator::InitializeFromText(std::string_view text, std::string_view labe
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     ++lineNumber;
     if (lineNumber == 1) {
-      for (const std::string& field : splitFields(line)) log::message(field);
+      for (const std::string& field : splitFields(line)) log::debug(field);
     } else if (!(end == std::string_view::npos && line.empty())) {
       // The format allows no short line; one that slips in would make every later lookup read past
       // its fields, so it is left out and named once.

@@ -43,6 +43,10 @@ class Translator : public BehaviourOf<Translator> {
   // Whether the table exists (an empty file still makes one).
   static inline bool tableCreated = false;
 
+  // Hears every text asked for that has no row while a table is loaded (the phrase check listens
+  // to the whole game; empty in play).
+  static inline std::function<void(std::string_view)> onMissing;
+
   // `langIdx` -2 means the current language.
   [[nodiscard]] static std::string Translate(std::string_view text, int langIdx = -2);
   static void ChangeLanguage(int newLangIdx);
@@ -84,6 +88,27 @@ class Translator : public BehaviourOf<Translator> {
 
  private:
   static void logSummary(Translator* self);
+};
+
+// A callback run after every change of language while the handle lives; screens that build texts
+// in code hold one to rebuild them. Not copied: a copied behaviour subscribes again when bound.
+class LanguageSubscription {
+ public:
+  LanguageSubscription() = default;
+  LanguageSubscription(const LanguageSubscription&) {}
+  LanguageSubscription& operator=(const LanguageSubscription&) { return *this; }
+  ~LanguageSubscription() { dispose(); }
+  void reset(Translator::Callback callback) {
+    dispose();
+    id_ = Translator::subscribeLanguageChange(std::move(callback));
+  }
+  void dispose() {
+    if (id_ != 0) Translator::unsubscribeLanguageChange(id_);
+    id_ = 0;
+  }
+
+ private:
+  std::size_t id_ = 0;
 };
 
 // On a text widget: translates it when its object starts and again after every change of language.

@@ -28,6 +28,20 @@ TEST(InputScriptWords, TrailingWordsUnclosedQuotesAndUnreachableFramesAreRefused
       {"at 10 screenshot \"\"", "needs a file name"},
       {"at 1e300s quit", "bad time"},
       {"at 2000000000 quit", "bad frame"},
+      // A frame and a time are plain decimal, alike.
+      {"at 0x10 quit", "bad frame '0x10'"},
+      {"at 0x10s quit", "bad time '0x10s'"},
+      {"at +5 quit", "bad frame '+5'"},
+      {"at +5s quit", "bad time '+5s'"},
+      {"at -1 quit", "bad frame '-1'"},
+      {"at 1e2s quit", "bad time '1e2s'"},
+      {"at .s quit", "bad time '.s'"},
+      {"at s quit", "bad time 's'"},
+      {"at 1.2.3s quit", "bad time"},
+      // Every step of a widget path names a widget.
+      {"at 10 click ////", "a widget path has a name between each '/'"},
+      {"at 10 click Shop//Buy", "a widget path has a name between each '/'"},
+      {"at 10 click Shop/", "a widget path has a name between each '/'"},
   };
   for (const Case& c : cases) {
     try {
@@ -65,6 +79,35 @@ TEST(InputScriptWords, AFolderGivenAsTheScriptIsNamed) {
     EXPECT_EQ(std::string(e.what()), dir.string() + ": is a folder, not an input script");
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(InputScriptWords, PlainDecimalTimesAndFramesStillRead) {
+  InputScript s = InputScript::parse("at 0 quit\nat 1.5s quit\nat .5s quit\nat 2.s quit\nat 007 quit\n", "demo.txt");
+  ASSERT_EQ(s.actions().size(), 5u);
+  EXPECT_EQ(s.actions()[0].frame, 0);
+  EXPECT_EQ(s.actions()[1].frame, 7);   // 007
+  EXPECT_EQ(s.actions()[2].frame, 30);  // .5 s
+  EXPECT_EQ(s.actions()[3].frame, 90);  // 1.5 s
+  EXPECT_EQ(s.actions()[4].frame, 120);  // 2. s
+}
+
+TEST(InputScriptWords, AByteOrderMarkIsSkippedAndUnprintableBytesAreShownEscaped) {
+  InputScript s = InputScript::parse("\xEF\xBB\xBF" "at 3 click Shop/Buy\n", "demo.txt");
+  ASSERT_EQ(s.actions().size(), 1u);
+  EXPECT_EQ(s.actions()[0].frame, 3);
+  EXPECT_EQ(s.actions()[0].text, "Shop/Buy");
+  try {
+    (void)InputScript::parse(std::string("at 1 ke\0y space\n", 16), "demo.txt");
+    ADD_FAILURE() << "accepted a NUL byte";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "demo.txt:1: unknown command 'ke\\x00y'");
+  }
+  try {
+    (void)InputScript::parse("at 2 \x1b[2Jquit\n", "demo.txt");
+    ADD_FAILURE() << "accepted an escape";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "demo.txt:1: unknown command '\\x1B[2Jquit'");
+  }
 }
 
 }  // namespace

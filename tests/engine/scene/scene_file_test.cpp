@@ -61,6 +61,12 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
        "expected a number"},
       {"duplicate sibling", wrap(R"({"name": "A", "children": [{"name": "B"}, {"name": "B"}]})"), "A/B", "",
        "two children of \"A\" are named \"B\""},
+      {"duplicate sibling far apart",
+       wrap(R"({"name": "A", "children": [{"name": "B"}, {"name": "C", "children": [{"name": "B"}]}, {"name": "D"},
+           {"name": "B"}]})"),
+       "A/B", "", "two children of \"A\" are named \"B\""},
+      {"duplicate root", wrap(R"({"name": "A"}, {"name": "B"}, {"name": "A"})"), "A", "",
+       "two root objects are named \"A\""},
       {"unknown system", R"({"systems": ["NoSuchSystem"]})", "", "systems[0]", "no system named"},
       {"bad global id", R"({"globals": [{"name": "g", "id": "xyz", "type": "int"}]})", "", "globals[0].id",
        "32 hexadecimal digits"},
@@ -88,6 +94,19 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
     EXPECT_EQ(f.world.entityCount(), 0u);
     EXPECT_TRUE(f.scenes.scenes().empty());
   }
+}
+
+// Names only need to tell siblings apart: the same name under other parents, as a root and as a
+// template is no clash.
+TEST(SceneFile, TheSameNameUnderDifferentParentsLoads) {
+  Fixture f;
+  const LoadedScene& scene = f.scenes.loadSceneFromText("content/names.json", R"({
+      "templates": [{"name": "B", "children": [{"name": "B"}]}],
+      "objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "B"}]}]},
+                  {"name": "C", "children": [{"name": "B"}]}, {"name": "B"}]})");
+  EXPECT_EQ(scene.roots.size(), 3u);
+  EXPECT_EQ(scene.templates.size(), 1u);
+  EXPECT_EQ(f.graph.objectCount(), 6u);  // a template is not a live object
 }
 
 TEST(SceneFile, FailedLoadLeavesEarlierScenesAndGlobalsAlone) {

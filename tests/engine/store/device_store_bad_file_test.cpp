@@ -1,6 +1,9 @@
 // A file the store cannot read is moved aside whole, never deleted, and a fresh store takes over.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
@@ -158,19 +161,36 @@ TEST(StoreLocation, AFolderThatCannotBeMadeThrowsWithThePath) {
   }
 }
 
+// Opens a store in a folder this process may read but not write: 0 when it throws naming the file,
+// else the number of the check that failed. Permissions do not bind root, so under root it first
+// gives up root for the unprivileged user "nobody" (it runs in a child of its own).
+int openInLockedFolder(const std::filesystem::path& file) {
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+  if (access(file.parent_path().c_str(), W_OK) == 0) return 11;  // the folder must really be locked here
+  try {
+    (void)DeviceStore::open(file);
+    return 1;
+  } catch (const std::runtime_error& e) {
+    if (std::string(e.what()).find(file.string()) == std::string::npos) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+  }
+  return 0;
+}
+
 TEST(StoreLocation, AFolderThatCannotBeWrittenThrowsWithThePath) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
   TempDir dir;
   const auto folder = dir / "locked";
   std::filesystem::create_directory(folder);
-  std::filesystem::permissions(folder,
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  try {
-    (void)DeviceStore::open(folder / "store.db");
-    FAIL() << "expected an error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find((folder / "store.db").string()), std::string::npos) << e.what();
-  }
+  // Everyone may look in (the child that gave up root too); nobody may write.
+  const auto readable = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                        std::filesystem::perms::others_read;
+  const auto listable = std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                        std::filesystem::perms::others_exec;
+  std::filesystem::permissions(folder, readable | listable);
+  std::filesystem::permissions(dir.path(), readable | listable | std::filesystem::perms::owner_write);
+  EXPECT_EXIT(std::exit(openInLockedFolder(folder / "store.db")), testing::ExitedWithCode(0), "");
   EXPECT_TRUE(dir.entries("locked").size() == 1 && std::filesystem::is_empty(folder));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.hpp"
 #include "engine/store/device_store.hpp"
@@ -57,6 +58,63 @@ TEST(DeviceStoreReadOnlyDeathTest, AReadOnlyFileWarnsOnceAtOpenAndKeepsItsValues
         }
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A file the player may write, in a folder they may not: SQLite could not make its log there, so the
+// file opens as it stands, as a read-only file does.
+int openInAFolderThatCannotBeWritten(const fs::path& file) {
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+  if (access(file.c_str(), W_OK) != 0) return 11;                  // the file itself may be written
+  if (access(file.parent_path().c_str(), W_OK) == 0) return 12;  // its folder may not
+  log::Capture capture;
+  auto store = DeviceStore::open(file);
+  if (store->getInt("coins") != 7) return 1;
+  if (!capture.contains(log::Level::warning, "is read-only; progress will not be saved")) return 3;
+  store->setInt("coins", 8);
+  store->commit();
+  if (store->getInt("coins") != 8) return 5;
+  return 0;
+}
+
+TEST(DeviceStoreReadOnlyDeathTest, AWritableFileInAFolderThatCannotBeWrittenOpensAsItStands) {
+  test::TempDir dir;
+  const auto file = dir / "store.db";
+  {
+    auto store = DeviceStore::open(file);
+    store->setInt("coins", 7);
+    store->commit();
+  }
+  const auto everyone = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read |
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const auto listable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read |
+                        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  for (const auto& e : fs::directory_iterator(dir.path())) fs::permissions(e.path(), everyone);
+  fs::permissions(dir.path(), listable);
+  EXPECT_EXIT(
+      {
+        try {
+          std::exit(openInAFolderThatCannotBeWritten(file));
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "%s\n", e.what());
+          std::exit(20);
+        }
+      },
+      testing::ExitedWithCode(0), "");
+  fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+TEST(DeviceStore, AnEmptyFileStartsANewGameAndSaysSo) {
+  test::TempDir dir;
+  const auto file = dir / "store.db";
+  std::ofstream(file).close();
+  log::Capture capture;
+  auto store = DeviceStore::open(file);
+  EXPECT_EQ(store->size(), 0u);
+  EXPECT_TRUE(capture.contains(log::Level::warning, "\"" + file.string() + "\" is empty; a new game starts"));
+  store->setInt("coins", 3);
+  store->commit();
+  store.reset();
+  EXPECT_EQ(DeviceStore::open(file)->getInt("coins"), 3);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The heads-up display on the real main scene: the bars' texts, the level-up shared by the level
 // system and the display, the low-cargo sign's time, the catch information blocks, the fuel gauge
 // and the shop button's lock.
+#include <string>
+#include <vector>
+
 #include "engine/core/key_value_store.hpp"
+#include "engine/scene/scene_graph.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "game/base/sell_system.hpp"
@@ -9,6 +13,7 @@
 #include "game/boat/hud_components.hpp"
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/boat/ui_update_system.hpp"
+#include "game/fish/fish_component.hpp"
 #include "game/framework/shown.hpp"
 #include "game/framework/translator.hpp"
 
@@ -103,8 +108,50 @@ TEST_F(MainScene, EachCaughtFishPutsUpOneInformationBlockThatGoesWhenItsTimeRuns
   EXPECT_EQ(info.priceOut->text, "+2");
   const ObjectId block = info.transform->object().id();
   steer({0.0f, 0.0f}, 1);
+  // A full hold books no more fish: another sprat would join the block and keep it up.
+  global<FloatVariable>("boatCurrentCargo").setValue(boat().cargo);
   frames(3 * 60);
   EXPECT_EQ(runtime->graph().get(block), nullptr) << "the block is gone after its time";
+}
+
+TEST_F(MainScene, CatchesOfOneKindShareOneInformationBlockThatCountsThemAndAddsUpTheirPrice) {
+  CatchInfoBoard board;
+  board.build(world());
+  const auto fish = [](const char* name, float money) {
+    FishComponent f;
+    f.fishName = name;
+    f.cost = {{Currency::Type::Money, money}};
+    return f;
+  };
+  SceneGraph& graph = runtime->graph();
+  board.show(world(), graph, fish("Sprat", 2.5f), 1);
+  board.show(world(), graph, fish("Sprat", 2.5f), 2);  // the same frame: joins the block just made
+  board.show(world(), graph, fish("Minnow", 3.0f), 1);
+  frames(1);
+  std::vector<const CatchedInfoComponent*> blocks;
+  for (ecs::Entity e : world().filter().with<CatchedInfoComponent, InitializedMarker>().build())
+    blocks.push_back(&world().get<CatchedInfoComponent>(e));
+  ASSERT_EQ(blocks.size(), 2u) << "one block per kind";
+  const auto of = [&](const std::string& kind) {
+    for (const CatchedInfoComponent* b : blocks)
+      if (b->kind == kind) return b;
+    return static_cast<const CatchedInfoComponent*>(nullptr);
+  };
+  ASSERT_NE(of("Sprat"), nullptr);
+  ASSERT_NE(of("Minnow"), nullptr);
+  EXPECT_EQ(of("Sprat")->countOut->text, "x2");
+  EXPECT_EQ(of("Sprat")->priceOut->text, "+5") << "2.5 + 2.5, a whole amount";
+  EXPECT_EQ(of("Minnow")->countOut->text, "x1");
+  EXPECT_EQ(of("Minnow")->priceOut->text, "+3");
+  // A later catch of a kind on the board keeps its block up for the whole time again.
+  const CatchedInfoComponent* sprat = of("Sprat");
+  frames(60);
+  board.show(world(), graph, fish("Sprat", 1.0f), 3);
+  EXPECT_EQ(sprat->countOut->text, "x3");
+  EXPECT_EQ(sprat->priceOut->text, "+6");
+  EXPECT_FLOAT_EQ(sprat->timer, world().get<CatchedInfoWindowComponent>(
+                                        world().filter().with<CatchedInfoWindowComponent>().build().first())
+                                    .showTime);
 }
 
 TEST_F(MainScene, TheFuelGaugeShowsThePercentLeftAndWarnsWhenLow) {
@@ -148,6 +195,8 @@ TEST_F(MainScene, TheFirstSaleOpensTheLockedShopButtonAndWritesTheShopKey) {
   EXPECT_TRUE(isShown(&btn.transform->child(0)->object()));
   EXPECT_TRUE(isShown(btn.finger));
   EXPECT_TRUE(click("ShopScreen/ShopButton"));
+  frames(2);
+  EXPECT_FALSE(isShown(btn.finger)) << "the shop is found: the hand has done its work";
 }
 
 // The real shop scene's start, not a lock set by hand: a new game's shop button is locked, the first

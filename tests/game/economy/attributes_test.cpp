@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/economy_fixture.hpp"
+#include "game/framework/float_extension.hpp"
 
 namespace dh::game {
 namespace {
@@ -209,6 +211,56 @@ TEST(Attributes, AnEvolutionRestartsTheBlackMarketWithTheNewBoatsCaps) {
   EXPECT_EQ(w.attribute(A::hullRegen).maximumLevelUpgrade, 0);
   EXPECT_EQ(w.attributes->GetTotalMaxLvl(), 140);
   EXPECT_EQ(w.attribute(A::storage).value, 50.0f) << "boat 1's storage starts at 50";
+}
+
+// The row text reads the value now and, in brackets, the next level's value, or "MAX" at the cap.
+TEST(Attributes, TheRowTextShowsTheNextValueBelowTheCapAndMaxAtIt) {
+  MemoryStore store;
+  EconomyWorld w(store);
+  struct Case {
+    A id;
+    int level;
+    bool atCap;
+  };
+  for (const Case c :
+       {Case{A::storage, 9, false}, Case{A::storage, 10, true}, Case{A::storage, 0, false},
+        Case{A::greenDamage, 20, true}, Case{A::greenDamage, 19, false}, Case{A::hullArmor, 0, true}}) {
+    Attribute& a = w.attribute(c.id);
+    SCOPED_TRACE(a.saveName + " " + std::to_string(c.level));
+    a.setCurrentLevel(c.level);
+    a.RefreshValue();
+    ASSERT_EQ(c.level >= a.maximumLevelUpgrade, c.atCap);
+    const std::string text = a.GetDescriptionString();
+    const std::string next = c.atCap
+                                 ? std::string("(MAX)")
+                                 : "(" + FloatExtension::Format(a.GetValue(c.level + 1)) + a.postfix + ")";
+    EXPECT_TRUE(text.ends_with(next)) << text;
+    EXPECT_NE(text.find(FloatExtension::Format(a.GetValue(c.level)) + a.postfix), std::string::npos) << text;
+  }
+}
+
+// The evolution is bought once the black market is full, up to the last boat: on boat 4 (the cap of
+// 4 reached) a full market and a full wallet buy nothing.
+TEST(Attributes, TheEvolutionCanNoLongerBeBoughtOnTheLastBoat) {
+  struct Case {
+    int boat;
+    bool buyable;
+  };
+  for (const Case c : {Case{3, true}, Case{4, false}}) {
+    SCOPED_TRACE(c.boat);
+    MemoryStore store;
+    store.setInt("boat upgradeLevel", c.boat);
+    EconomyWorld w(store);
+    w.give(T::Money, 1e11f);
+    w.give(T::Caviar, 1e6f);
+    fillBlackMarket(w);
+    ASSERT_EQ(w.attributes->GetCurrentTotalLvl(), w.attributes->GetTotalMaxLvl());
+    Attribute& evolution = w.attribute(A::boatEvolutionLvl);
+    EXPECT_EQ(evolution.IsCanUpgrade(), c.buyable);
+    evolution.Upgrade();
+    EXPECT_EQ(evolution.CurrentLevel(), c.buyable ? c.boat + 1 : c.boat);
+    EXPECT_EQ(w.wallet().Get(T::Money) < 1e11f, c.buyable) << "paid only for a real purchase";
+  }
 }
 
 TEST(Attributes, TheCapsOfEveryBoat) {

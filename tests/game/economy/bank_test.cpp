@@ -108,7 +108,7 @@ TEST_F(BankTest, TheBankFillsEverySecondWhilePlaying) {
   b.w.frames(60 * 3 + 1);
   EXPECT_NEAR(b.content->value(), 3 * 53.0f / 60.0f, 1e-4f);
   EXPECT_TRUE(b.button->interactable);
-  EXPECT_EQ(b.text->text, "2.65 / 179");
+  EXPECT_EQ(b.text->text, "2 / 179") << "whole money: 2.65 held reads 2";
 }
 
 TEST_F(BankTest, TheContentNeverExceedsTheCapacity) {
@@ -123,6 +123,21 @@ TEST_F(BankTest, TheContentNeverExceedsTheCapacity) {
   b.w.level(S::bankCapacity).setValue(3);
   b.w.frames(1);
   EXPECT_EQ(b.text->text.substr(b.text->text.find('/')), "/ 35");
+}
+
+// The bar shows the content's share of the capacity, and a new capacity redraws it at once.
+TEST_F(BankTest, TheBarShowsTheShareOfTheCapacityAndFollowsACapacityChange) {
+  quitAgo(7200);
+  Bank b(store, 1, 0);  // capacity 10, 120 earned away: full
+  // Every redraw tweens the bar for half a second; the change comes just after a second's tick, so
+  // the next tick's redraw is not under way when the bar is read.
+  b.w.frames(61);
+  ASSERT_EQ(b.content->value(), 10.0f);
+  EXPECT_FLOAT_EQ(b.bar->value(), 1.0f);
+  b.w.level(S::bankCapacity).setValue(3);  // capacity 35
+  b.w.frames(35);
+  EXPECT_NEAR(b.bar->value(), b.content->value() / 35.0f, 1e-3f);
+  EXPECT_LT(b.bar->value(), 0.3f);
 }
 
 TEST_F(BankTest, CollectingMovesExactlyTheContentIntoTheMainWallet) {

@@ -23,10 +23,18 @@ inline CurrencyDictionary everyCurrency(float amount = 0.0f) {
   return d;
 }
 
+// Points the global store at a test's store for as long as it lives, and back at none when it goes:
+// a later test must never reach a store that was on an earlier test's stack.
+struct StoreInUse {
+  explicit StoreInUse(KeyValueStore& s) { setStore(&s); }
+  ~StoreInUse() { setStore(nullptr); }
+  StoreInUse(const StoreInUse&) = delete;
+  StoreInUse& operator=(const StoreInUse&) = delete;
+};
+
 struct EconomyWorld {
   explicit EconomyWorld(MemoryStore& kept, bool withAttributes = true, RuntimeOptions options = {})
-      : store(&kept), runtime(std::move(options)) {
-    setStore(store);
+      : inUse(kept), store(&kept), runtime(std::move(options)) {
     variables = Variables::createIn(runtime.world().globals(), everyCurrency(), everyCurrency());
     variables.AddMissing();
     Variables::instance = nullptr;
@@ -51,6 +59,7 @@ struct EconomyWorld {
     for (int i = 0; i < n; ++i) runtime.step();
   }
 
+  StoreInUse inUse;  // first: the store is released only after the runtime has gone
   MemoryStore* store;
   Runtime runtime;
   Variables variables;

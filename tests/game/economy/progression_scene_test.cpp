@@ -2,6 +2,7 @@
 // opens the shop, whose window buys a stat and a black-market part with clicks; the boat sails
 // faster and holds more; a new boat swaps the model and raises the power; medals bought with metals
 // reach the boat; the bank fills while playing and across a restart with the clock moved on.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,11 +20,14 @@
 #include "engine/scene/widget_part.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/text.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/boat_globals.hpp"
 #include "game/boat/boat_stats.hpp"
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/attributes.hpp"
+#include "game/economy/balance.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/game_run.hpp"
 #include "game/state/currency_variable.hpp"
@@ -139,7 +143,7 @@ TEST_F(Progression, ASaleOpensTheShopWhereClicksBuyAStatAndABoatPart) {
   const std::string& stats = widget("ShopWindow/Pages/BoatStats/Text").text()->text;
   EXPECT_NE(stats.find("Speed = " + FloatExtension::Format(BoatStats::GetSpeed()) + "\n"), std::string::npos)
       << stats;
-  EXPECT_NE(stats.find("Loot = " + FloatExtension::Format(BoatStats::GetCargo())), std::string::npos)
+  EXPECT_NE(stats.find("Cargo = " + FloatExtension::Format(BoatStats::GetCargo())), std::string::npos)
       << stats;
   EXPECT_NE(stats.find("Exp multiplier = x1"), std::string::npos) << stats;
 }
@@ -166,7 +170,7 @@ TEST_F(Progression, ANewBoatSwapsTheModelAndRaisesThePowerByAFifth) {
   // the strong thread and the storage, which start from the new boat's base.
   const float threadGain = attributeValue(AttributeId::strongThread) - 50.0f;
   EXPECT_NEAR(BoatStats::GetPower(), (power + threadGain) * 1.2f, 1e-3f * power);
-  EXPECT_EQ(widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "0 / 140upgrades");
+  EXPECT_EQ(widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "0 / 140 upgrades");
 }
 
 TEST_F(Progression, MedalsBoughtWithMetalsReachTheBoat) {
@@ -251,6 +255,44 @@ TEST_F(Progression, ThePointersLeadToTheBaseAndToAFullBank) {
   const glm::vec3 bankAt = runtime->graph().find("BankBuilding")->transform().position();
   const glm::vec3 toBank = bankAt - bankArrow.transform().position();
   EXPECT_GT(glm::dot(bankArrow.transform().forward(), glm::normalize(toBank)), 0.99f);
+}
+
+// The bank arrow moves only while the bank holds exactly its capacity, and hides within 20 of the
+// bank; a bank short of full leaves the arrow as it was.
+TEST_F(Progression, TheBankArrowHidesWithinTwentyAndFollowsOnlyAnExactlyFullBank) {
+  SceneObject& arrow = *runtime->graph().find("Boat/BankArrow");
+  ui::CanvasGroup* group =
+      runtime->graph().find(arrow.path() + "/Label/Panel")->part<WidgetPart>()->widget()->canvasGroup();
+  ui::Text* text =
+      runtime->graph().find(arrow.path() + "/Label/Panel/Text")->part<WidgetPart>()->widget()->text();
+  auto& reward = requiredGlobal<FloatVariable>(world(), "bank.reward");
+  const float capacity = Balance::GetValue(S::bankCapacity, level(S::bankCapacity).value());
+  const glm::vec3 bank = runtime->graph().find("BankBuilding")->transform().position();
+  auto placeBoat = [&](float distance) {
+    boat().transform->setPosition({bank.x + distance, bank.y, bank.z});
+    frames(1);
+  };
+  reward.setValue(capacity);
+  struct Case {
+    float distance;
+    bool shown;
+  };
+  for (const Case c :
+       {Case{35.0f, true}, Case{21.0f, true}, Case{20.0f, false}, Case{12.0f, false}, Case{30.0f, true}}) {
+    SCOPED_TRACE(c.distance);
+    placeBoat(c.distance);
+    ASSERT_EQ(text->text, fmt::format("{}m.", static_cast<int>(c.distance))) << "the boat was moved";
+    EXPECT_EQ(group->alpha, c.shown ? 1.0f : 0.0f);
+  }
+  // Just short of full: the arrow keeps what it showed at 30, wherever the boat goes.
+  reward.setValue(capacity - 0.5f);
+  placeBoat(12.0f);
+  EXPECT_EQ(group->alpha, 1.0f);
+  EXPECT_EQ(text->text, "30m.");
+  reward.setValue(capacity);
+  frames(1);
+  EXPECT_EQ(group->alpha, 0.0f) << "full again: within 20, hidden";
+  EXPECT_EQ(text->text, "12m.");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The shop scene of the game (content/shop.json) in the game's scenes: the lock, the window, a stat
-// and a market upgrade bought with clicks, every market and medal set, the bank building.
+// and a market upgrade bought with clicks, every market and medal set, the shop badge, a stat's
+// hidden values and a cap-0 market row, the bank building and the collect's coins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,7 +20,10 @@
 #include "engine/ui/canvas.hpp"
 #include "game/boat/boat_globals.hpp"
 #include "game/economy/attribute_values.hpp"
+#include "game/economy/attributes.hpp"
+#include "game/economy/balance.hpp"
 #include "game/economy/offline_reward.hpp"
+#include "game/framework/float_extension.hpp"
 #include "game/game_run.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
@@ -133,7 +138,7 @@ TEST(ShopScene, AMarketRowBuysItsAttributeAndTheEvolutionPanelCounts) {
   EXPECT_FLOAT_EQ(attributeValue(AttributeId::turboEngine), 0.4f);
   EXPECT_FLOAT_EQ(s.wallet().Get(T::Caviar), 2.0f);
   EXPECT_EQ(turbo.findChild("Level")->text()->text, "Lvl 1/10");
-  EXPECT_EQ(s.widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "1 / 50upgrades");
+  EXPECT_EQ(s.widget("ShopWindow/Pages/Evolution/Panel/Count").text()->text, "1 / 50 upgrades");
   EXPECT_EQ(store.getInt("turboEngineLevel"), 1);
 }
 
@@ -188,6 +193,93 @@ TEST(ShopScene, TheBankBuildingShowsHowFullTheBankIs) {
   ASSERT_NE(reward, nullptr);
   EXPECT_EQ(reward->value(), 10.0f);
   EXPECT_EQ(count(), 5) << "a full bank shows every stack";
+}
+
+// The badge on the shop button lights once something can be bought with money to spare, and nothing
+// puts it out again when the money goes.
+TEST(ShopScene, TheShopBadgeLightsForAnAffordableStatAndStaysLit) {
+  MemoryStore store;
+  store.setInt("shopTutorial", 1);
+  ShopScene s(store);
+  ui::Widget& badge = s.widget("ShopButton/Badge");
+  ASSERT_FALSE(badge.activeSelf) << "an empty wallet lights nothing";
+  s.give(T::Money, 100000.0f);
+  s.frames(2);
+  EXPECT_TRUE(badge.activeSelf);
+  s.give(T::Money, 0.0f);
+  s.frames(2);
+  EXPECT_TRUE(badge.activeSelf) << "the badge stays lit";
+}
+
+// A stat entry shows its value now, an arrow and the next value, all three hidden where the next
+// value is 0.
+TEST(ShopScene, AStatEntryHidesItsFromAndToValuesWhereTheNextValueIsZero) {
+  MemoryStore store;
+  ShopScene s(store);
+  // The sixth listed stat is the crew: its value is its level, so level -1 has a next value of 0.
+  ui::Widget& crew = s.row("Stats", 5);
+  struct Case {
+    int level;
+    bool values;
+  };
+  for (const Case c : {Case{-1, false}, Case{0, true}, Case{3, true}}) {
+    SCOPED_TRACE(c.level);
+    s.level(S::crewSize).setValue(c.level);
+    s.give(T::Money, static_cast<float>(c.level + 10));  // a wallet change redraws the shop
+    s.frames(2);
+    ASSERT_EQ(Balance::GetValue(S::crewSize, c.level + 1) != 0.0f, c.values);
+    EXPECT_EQ(crew.findChild("From")->activeSelf, c.values);
+    EXPECT_EQ(crew.findChild("To")->activeSelf, c.values);
+    EXPECT_EQ(crew.findChild("Arrow")->activeSelf, c.values);
+    if (c.values) {
+      EXPECT_EQ(crew.findChild("To")->text()->text, FloatExtension::Format(static_cast<float>(c.level + 1)));
+    }
+  }
+}
+
+// A market row of an attribute capped at 0 (hull armour on the first boat) reads level 0 of 0 and
+// leaves its bar as it was.
+TEST(ShopScene, AMarketRowWithCapZeroReadsZeroOfZeroAndLeavesItsBar) {
+  MemoryStore store;
+  ShopScene s(store);
+  ui::Widget& armor = s.row("BoatParts", 5);
+  ASSERT_EQ(Attributes::instance->get(AttributeId::hullArmor).maximumLevelUpgrade, 0);
+  EXPECT_EQ(armor.findChild("Level")->text()->text, "Lvl 0/0");
+  const float fill = armor.findChild("Bar")->findChild("Fill")->image()->fillAmount();
+  EXPECT_EQ(fill, 1.0f) << "the bar was drawn from 0/0";
+  // A refresh (a wallet change) leaves it alone too.
+  s.give(T::Caviar, 5.0f);
+  s.frames(2);
+  EXPECT_EQ(armor.findChild("Bar")->findChild("Fill")->image()->fillAmount(), 1.0f);
+  // Beside it a row with a cap draws its share: level 0 of 10.
+  EXPECT_EQ(s.row("BoatParts", 0).findChild("Bar")->findChild("Fill")->image()->fillAmount(), 0.0f);
+}
+
+// Collecting sends the integer part of a tenth of the capacity's share, plus two, coins flying: 12
+// for a full bank, 2 for one under a tenth full.
+TEST(ShopScene, CollectingSendsTwelveCoinsForAFullBankAndTwoUnderATenth) {
+  struct Case {
+    const char* content;  // of a bank of 10
+    int coins;
+  };
+  for (const Case c : {Case{"10", 12}, Case{"0.9", 2}, Case{"5", 7}, Case{"1", 3}}) {
+    SCOPED_TRACE(c.content);
+    MemoryStore store;
+    store.setString("GV_c12a0000000000000000000000000006", c.content);
+    ShopScene s(store);
+    s.level(S::bankCapacity).setValue(1);  // capacity 10
+    s.frames(2);
+    auto* bank = s.runtime->graph().find("ShopScreen/BankPanel")->behaviour<OfflineReward>();
+    ASSERT_NE(bank, nullptr);
+    ASSERT_TRUE(s.click(s.widget("BankButton")));
+    ASSERT_TRUE(s.click(s.widget("BankPanel/Collect")));
+    int most = 0;
+    for (int i = 0; i < 90; ++i) {
+      most = std::max(most, bank->flyingCoins());
+      s.frames(1);
+    }
+    EXPECT_EQ(most, c.coins);
+  }
 }
 
 // A full bank collected with a click, then the panel closed with a click while the coins fly: every

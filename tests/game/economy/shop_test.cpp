@@ -101,6 +101,25 @@ TEST(Shop, TwoEntriesOfOneStatBuyOncePerEntryWhileTheWalletAllows) {
   EXPECT_FLOAT_EQ(s.w.wallet().Get(T::Money), 6.0f);
 }
 
+TEST(Shop, ABoughtEntryPopsAndSettlesBackARefusedOneStaysStill) {
+  MemoryStore store;
+  Shop s(store);
+  ShopStatComponent& speed = s.entry(S::speed);
+  ShopStatComponent& cargo = s.entry(S::cargo);
+  s.w.give(T::Money, 30.0f);
+  s.start();
+  ui::Widget* speedRow = speed.buttonUpgrade->owner->parent();
+  ui::Widget* cargoRow = cargo.buttonUpgrade->owner->parent();
+  s.buyStat->publish(S::speed);
+  s.w.frames(2);
+  EXPECT_GT(speedRow->rect.localScale.x, 1.05f) << "the purchase is felt";
+  s.buyStat->publish(S::cargo);  // 10 left: too little
+  s.w.frames(2);
+  EXPECT_EQ(cargoRow->rect.localScale.x, 1.0f) << "a refused purchase is silent";
+  s.w.frames(30);
+  EXPECT_EQ(speedRow->rect.localScale.x, 1.0f) << "and settles back";
+}
+
 TEST(Shop, TheBadgeNeedsStrictlyMoreThanThePrice) {
   MemoryStore store;
   Shop s(store);
@@ -111,6 +130,23 @@ TEST(Shop, TheBadgeNeedsStrictlyMoreThanThePrice) {
   s.w.give(T::Money, 20.5f);
   s.w.frames(2);
   EXPECT_TRUE(s.badge->activeSelf);
+}
+
+TEST(Shop, TheBadgeGoesOutOnceNothingCanBeBoughtAnyMore) {
+  MemoryStore store;
+  Shop s(store);
+  s.entry(S::speed, true);
+  s.entry(S::cargo, true);
+  s.w.give(T::Money, 50.0f);
+  s.start();
+  s.w.frames(1);
+  ASSERT_TRUE(s.badge->activeSelf);
+  s.w.give(T::Money, 1.0f);  // spent elsewhere (the markets, the medals)
+  s.w.frames(2);
+  EXPECT_FALSE(s.badge->activeSelf) << "a lit badge with nothing affordable sends the player to a dead end";
+  s.w.give(T::Money, 500.0f);
+  s.w.frames(2);
+  EXPECT_TRUE(s.badge->activeSelf) << "and lights again";
 }
 
 TEST(Shop, TheDescriptionShowsTheValueNowAndNext) {

@@ -195,6 +195,57 @@ TEST_F(Spawning, TheBoatNearANotFullSpawnerShowsItsCountdown) {
   EXPECT_FALSE(spawnerComponent().timerOutCurrent) << "the boat left: hidden";
 }
 
+// While the boat stays near, the pop-up shows as long as the spawner misses a fish: one that fills
+// up again hides it, and a full one never shows one.
+TEST_F(Spawning, ASpawnerThatIsFullAgainHidesItsPopUp) {
+  const std::string popUp =
+      R"({"name": "PopUp", "scale": 0, "components": [{"type": "SpawnerTimerOutProvider"}]})";
+  const std::string objects =
+      test::spawnerObject("Spawner", 100, 200, 2, 10, 4, 2, "Perch", R"(, "timerPrefab": "PopUp")");
+  std::string text = test::seaScene(objects, kPerch + "," + popUp, R"("FishSpawnSystem")");
+  const std::string marker = R"({"type": "SpawnTimeProvider", "time": 2})";
+  text.replace(text.find(marker), marker.size(), marker + R"(, {"type": "PopUpTimerProvider"})");
+  sea.load(text);
+  sea.addBoat({100, 0, 210});
+  sea.step(10);
+  EXPECT_FALSE(spawnerComponent().timerOutCurrent) << "a full spawner shows nothing, however long";
+  catchFish(spawnerComponent().fishes[0]);
+  sea.step(2);
+  const ecs::Entity shown = spawnerComponent().timerOutCurrent;
+  ASSERT_TRUE(shown);
+  for (int i = 0; i < 200 && spawnTime().fishCurrentCount() < 2; ++i) sea.step();
+  ASSERT_EQ(spawnTime().fishCurrentCount(), 2) << "the fish came back";
+  sea.step();
+  EXPECT_FALSE(spawnerComponent().timerOutCurrent) << "full again, with the boat still near: hidden";
+  sea.step(40);  // the half-second tween to nothing
+  EXPECT_FALSE(sea.world().has<InitializedMarker>(shown)) << "the pop-up is free again";
+  EXPECT_FALSE(spawnerComponent().timerOutCurrent);
+}
+
+TEST_F(Spawning, TheCountdownHidesWhileTheBoatIsOverTheSpawnerSoItNeverCoversTheHull) {
+  const std::string popUp =
+      R"({"name": "PopUp", "scale": 0, "components": [{"type": "SpawnerTimerOutProvider"}]})";
+  const std::string objects = test::spawnerObject("Spawner", 100, 200, 2, 10, 4, 65, "Perch",
+                                                  R"(, "timerPrefab": "PopUp", "timerClearRadius": 12)");
+  std::string text = test::seaScene(objects, kPerch + "," + popUp, R"("FishSpawnSystem")");
+  const std::string marker = R"({"type": "SpawnTimeProvider", "time": 65})";
+  text.replace(text.find(marker), marker.size(), marker + R"(, {"type": "PopUpTimerProvider"})");
+  sea.load(text);
+  sea.addBoat({100, 0, 220});  // 20 away: near, and clear of the pop-up
+  sea.step();
+  catchFish(spawnerComponent().fishes[0]);
+  sea.step();
+  sea.step();
+  ASSERT_TRUE(spawnerComponent().timerOutCurrent);
+  sea.moveBoat({100, 0, 205});  // 5 away: the pop-up would sit on the hull
+  sea.step();
+  EXPECT_FALSE(spawnerComponent().timerOutCurrent);
+  sea.moveBoat({100, 0, 212});  // exactly the clear radius: shown again
+  sea.step();
+  sea.step();
+  EXPECT_TRUE(spawnerComponent().timerOutCurrent);
+}
+
 TEST_F(Spawning, AfterARespawnTheCountdownTextCountsTheNextPeriodDown) {
   const std::string popUp = R"({"name": "PopUp", "scale": 0,
       "components": [{"type": "Canvas"}, {"type": "SpawnerTimerOutProvider", "timeOut": "./Text"}],

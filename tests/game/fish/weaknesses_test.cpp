@@ -109,6 +109,21 @@ TEST_F(Boss, BoneMinionBuysTheWeaknessesAndEachUpgradeRewritesTheBoss) {
       << "rebuilt from the value before weaknesses, not reduced again";
 }
 
+// The boss is set up once per run: a weakness takes its share off once, frames later it is still
+// the same share of the value before weaknesses, and a wound stays a wound.
+TEST_F(Boss, TheBossIsSetUpOnceSoItsWeakenedHealthAndItsWoundsStay) {
+  Currency::currencies().add(Cost{Currency::Type::BoneMinion, 20.0f});
+  row(0).btnUpgrade->onClick.invoke();
+  ASSERT_EQ(row(0).stat->CurrentLevel(), 1);
+  const float weakened = std::trunc(15400819.0f * (1.0f - WeaknessesValues::value(1) * 0.01f));
+  ASSERT_EQ(boss().health, weakened);
+  boss().currentHealth = weakened * 0.5f;
+  test::stepFrames(*runtime, 30);
+  EXPECT_EQ(channel()->initHealth, 15400819.0f) << "the weakened health was taken as the boss's own";
+  EXPECT_EQ(boss().health, weakened);
+  EXPECT_EQ(boss().currentHealth, weakened * 0.5f) << "setting the boss up again healed it";
+}
+
 TEST_F(Boss, TheLevelsAreSavedAndTheBossIsSetUpFromThemAfterARestart) {
   Currency::currencies().add(Cost{Currency::Type::BoneMinion, 20.0f});
   row(1).btnUpgrade->onClick.invoke();

@@ -3,6 +3,9 @@
 // background colour of a double-experience catch.
 #include "game/fishing/catch_effects.hpp"
 
+#include <glm/geometric.hpp>
+
+#include "engine/scene/transform.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/boat/main_scene_fixture.hpp"
@@ -53,6 +56,8 @@ TEST_F(MainScene, ABookedFishGetsOneLabelInItsOwnFrame) {
   for (ecs::Entity e : world().filter().with<ExpEffectComponent, ActiveMarker>().build()) {
     const ExpEffectComponent& label = world().get<ExpEffectComponent>(e);
     EXPECT_EQ(label.expCount->text, "+2 exp");
+    ASSERT_NE(label.coinCount, nullptr);
+    EXPECT_EQ(label.coinCount->text, "+2") << "the sprat's money over its experience";
     ++shown;
   }
   EXPECT_EQ(shown, 1);
@@ -90,6 +95,27 @@ TEST_F(Labels, ADoubleExperienceCatchGetsTheYellowBackgroundAnOrdinaryOneTheFain
   frames(1);
   ASSERT_EQ(labels().size(), 1u) << "the same label again";
   EXPECT_EQ(world().get<ExpEffectComponent>(labels()[0]).image->color, glm::vec4(0.0f, 0.0f, 0.0f, 0.25f));
+}
+
+TEST_F(Labels, ALabelRisesAwayFromTheBoatAndFadesOut) {
+  FishComponent fish = aFish(false);
+  ASSERT_NE(fish.transform, nullptr);
+  const glm::vec3 boatAt = boat().transform->position();
+  const glm::vec3 fishAt = fish.transform->position();
+  events->pending = {fish};
+  frames(1);
+  ASSERT_EQ(labels().size(), 1u);
+  const ExpEffectComponent& label = world().get<ExpEffectComponent>(labels()[0]);
+  const auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
+  const float startDistance = glm::length(flat(label.transform->position()) - flat(boatAt));
+  EXPECT_FLOAT_EQ(label.expCount->color.a, 1.0f);
+  frames(30);
+  const float midDistance = glm::length(flat(label.transform->position()) - flat(boatAt));
+  EXPECT_GT(midDistance, startDistance + 2.0f) << "it moves off the boat, not onto it";
+  EXPECT_FLOAT_EQ(label.expCount->color.a, 1.0f) << "still fully shown half way";
+  frames(24);
+  EXPECT_LT(label.expCount->color.a, 0.5f) << "fading over the last part of its second";
+  EXPECT_GT(glm::length(flat(label.transform->position()) - flat(fishAt)), 5.0f);
 }
 
 }  // namespace

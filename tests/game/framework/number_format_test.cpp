@@ -55,6 +55,34 @@ TEST(FloatExtension, Format) {
   for (const auto& k : cases) EXPECT_EQ(FloatExtension::Format(k.value, c), k.text) << k.value;
 }
 
+TEST(FloatExtension, FormatWholeShowsTheWholeAmountHeldNeverMore) {
+  const Culture& c = Culture::invariant();
+  const std::vector<TextCase> cases = {
+      {0, "0"},
+      {0.5f, "0.5"},  // a positive amount below one keeps its fraction rather than reading 0
+      {1, "1"},
+      {6.67f, "6"},
+      {3.999f, "3"},
+      {179, "179"},
+      {999.96f, "999"},  // never rounds up into "1E+03"
+      {1234.9f, "1234"},
+      {9999.9f, "9999"},
+      {10000, "10K"},
+      {12345, "12.3K"},
+      {12399, "12.3K"},
+      {999600, "999K"},  // cut down: the held amount is not yet a million
+      {1234567, "1.23M"},
+      {1e12f, "999B"},  // 1e12f is 999,999,995,904
+      {-6.67f, "-6"},
+      {-12345, "-12.3K"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(FloatExtension::FormatWhole(k.value, c), k.text) << k.value;
+  const auto german = Culture::named("de-DE");
+  ASSERT_TRUE(german);
+  EXPECT_EQ(FloatExtension::FormatWhole(12345, *german), "12,3K");
+  EXPECT_EQ(FloatExtension::FormatWhole(4321.9f, *german), "4321");
+}
+
 TEST(FloatExtension, EthernityFormat) {
   const Culture& c = Culture::invariant();
   const std::vector<TextCase> cases = {{0, "0"},           {0.25f, "0.3"},  {-5, "-5"},     {-50, "-5E+01"},

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -172,6 +173,52 @@ TEST(PhraseFile, EveryLiteralTheCodeTranslatesHasARow) {
     }
   }
   static_cast<void>(literals);  // none is fine: the texts may all come from scenes
+}
+
+
+// The translator finds a text in any column: a version shared by two rows sends a label switched to
+// another language back through the wrong row ("Argent" as Money and as Silver read "Geld" in German).
+TEST(PhraseFile, NoVersionIsSharedByTwoRowsInOneColumn) {
+  const PhraseFile phrases;
+  for (std::size_t column = 0; column < 5; ++column) {
+    std::map<std::string, std::size_t> firstLine;
+    for (std::size_t i = 0; i < phrases.rows.size(); ++i) {
+      if (phrases.rows[i].size() <= column) continue;
+      const std::string& v = phrases.rows[i][column];
+      const auto [at, fresh] = firstLine.emplace(v, i + 2);
+      EXPECT_TRUE(fresh) << "column " << column + 1 << ": \"" << v << "\" on lines " << at->second << " and "
+                         << i + 2;
+    }
+  }
+}
+
+// The shown names that content gives to code: fish names, the attributes' and the stats' names.
+void collectShownNames(const nlohmann::json& node, const std::string& file, std::vector<SceneText>& out) {
+  if (node.is_object()) {
+    for (const auto& [key, value] : node.items()) {
+      if (key == "fishName" && value.is_string()) out.push_back({file, key, value.get<std::string>(), true});
+      if ((key == "icons" || key == "labels") && value.is_array())
+        for (const nlohmann::json& entry : value)
+          if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
+            out.push_back({file, key, entry["name"].get<std::string>(), true});
+      collectShownNames(value, file, out);
+    }
+  } else if (node.is_array()) {
+    for (const nlohmann::json& v : node) collectShownNames(v, file, out);
+  }
+}
+
+TEST(PhraseFile, EveryNameTheContentGivesTheScreensHasARow) {
+  const PhraseFile phrases;
+  std::vector<SceneText> names;
+  for (const auto& entry : fs::recursive_directory_iterator(kSource / "content")) {
+    if (entry.path().extension() != ".json") continue;
+    collectShownNames(nlohmann::json::parse(readAll(entry.path())),
+                      entry.path().lexically_relative(kSource).string(), names);
+  }
+  ASSERT_GT(names.size(), 20u) << "the fish, attribute and stat names are found";
+  for (const SceneText& n : names)
+    EXPECT_TRUE(phrases.has(n.text)) << n.file << ": " << n.object << ": \"" << n.text << "\" has no row";
 }
 
 }  // namespace

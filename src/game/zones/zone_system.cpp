@@ -1,0 +1,45 @@
+#include "game/zones/zone_system.hpp"
+
+#include <glm/geometric.hpp>
+
+#include "ecs/world.hpp"
+#include "engine/scene/collider.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
+#include "game/boat/boat_component.hpp"
+#include "game/boat/boat_globals.hpp"
+#include "game/zones/zone_components.hpp"
+
+namespace dh::game {
+
+namespace {
+float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+}  // namespace
+
+void ZoneSystem::onAwake() {
+  ecs::World& w = world();
+  boatCurrentLevel = &requiredGlobal<IntVariable>(w, "boatCurrentLevel");
+  zones_ = w.filter().with<ZoneComponent>().build();
+  boats_ = w.filter().with<BoatComponent>().build();
+}
+
+void ZoneSystem::onUpdate(float) {
+  if (boats_.empty()) return;
+  ecs::World& w = world();
+  BoatComponent& boat = w.get<BoatComponent>(boats_.first());
+  const int level = boatCurrentLevel->value();
+  for (ecs::Entity e : zones_) {
+    ZoneComponent& zone = w.get<ZoneComponent>(e);
+    if (zone.transform == nullptr) continue;
+    const bool locked = level < zone.requiredLevel;
+    if (zone.barrier != nullptr && zone.barrier->object().activeSelf() != locked)
+      zone.barrier->object().setActive(locked);
+    if (!locked || boat.transform == nullptr || boat.forwardPoint == nullptr) continue;
+    const glm::vec3 centre = zone.transform->position();
+    if (flatDistance(boat.transform->position(), centre) > zone.radius) continue;
+    if (flatDistance(boat.forwardPoint->position(), centre) > zone.radius && boat.rb != nullptr)
+      boat.rb->velocity = glm::vec3(0.0f);
+  }
+}
+
+}  // namespace dh::game

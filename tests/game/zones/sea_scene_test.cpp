@@ -1,0 +1,112 @@
+// The gates, walls and zones of the real sea, headless: the boat is stopped by a closed gate and
+// passes an open one, a timed gate that closes bars the way again, a level zone holds a boat below
+// its level at its circle.
+#include <gtest/gtest.h>
+
+#include "game/boat/main_scene_fixture.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/scene/collider.hpp"
+#include "game/boat/steering_components.hpp"
+#include "game/zones/gates_system.hpp"
+#include "game/zones/zone_components.hpp"
+
+namespace dh::game {
+namespace {
+
+struct Sea : MainScene {
+  void TearDown() override {
+    MainScene::TearDown();
+    Clock::device().useSystemTime();
+  }
+  IntVariable& level() { return global<IntVariable>("boatCurrentLevel"); }
+  void place(float x, float z) {
+    boat().transform->setPosition(glm::vec3(x, 0.0f, z));
+    frames(2);
+  }
+  GateComponent& gate(std::string_view path) {
+    return world().get<GateComponent>(runtime->graph().find(path)->entity());
+  }
+  bool locked() {
+    SceneObject* joystick = runtime->graph().find("Joystick");
+    return world().has<LockInputMarker>(joystick->entity());
+  }
+  // Raises the boat's level and waits for the camera's flights to the gates it opens.
+  void raiseLevel(int to) {
+    level().setValue(to);
+    frames(2);
+    for (int i = 0; i < 60 * 20 && locked(); ++i) frames(1);
+    ASSERT_FALSE(locked()) << "the camera did not come back";
+  }
+};
+
+TEST_F(Sea, AClosedLevelGateStopsTheBoatAndTheOpenGateLetsItThrough) {
+  ASSERT_EQ(level().value(), 1);
+  place(0.0f, 140.0f);
+  steer({0.0f, 1.0f}, 120);
+  EXPECT_LT(boatPos().z, 165.0f) << "the Reef gate is shut below level 2";
+  EXPECT_GT(boatPos().z, 150.0f) << "the boat sailed up to it";
+  raiseLevel(2);
+  EXPECT_TRUE(gate("LevelGates/Reef gate").opened);
+  place(0.0f, 140.0f);
+  steer({0.0f, 1.0f}, 120);
+  EXPECT_GT(boatPos().z, 180.0f) << "through the open gate into the Reef Flats";
+}
+
+TEST_F(Sea, TheStartWallBarsTheChannelUntilTheHoldWasFilledOnce) {
+  place(0.0f, 40.0f);
+  steer({0.0f, 1.0f}, 90);
+  EXPECT_LT(boatPos().z, 62.0f);
+  global<FloatVariable>("boatCurrentCargo").setValue(4.0f);  // the first cargo level's capacity
+  frames(2);
+  global<FloatVariable>("boatCurrentCargo").setValue(0.0f);
+  place(0.0f, 40.0f);
+  steer({0.0f, 1.0f}, 90);
+  EXPECT_GT(boatPos().z, 70.0f);
+}
+
+TEST_F(Sea, ATimedGateThatClosesBarsTheWayAgain) {
+  Clock::device().setZoneOffsetSeconds(0);
+  Clock::device().setUtcNow(*DateTime::fromCivil({2026, 6, 1, 9, 0, 0}, DateTimeKind::utc));
+  raiseLevel(9);
+  Currency::currencies().Set({Currency::Type::SnowFlake, 20.0f});
+  const int saveId = gate("BuyGates/Maw gate").saveId;
+  global<ecs::GlobalEvent<int>>("gateBuy").publish(saveId);
+  frames(2);
+  ASSERT_TRUE(gate("BuyGates/Maw gate").opened);
+  EXPECT_EQ(Currency::currencies().Get(Currency::Type::SnowFlake), 0.0f);
+  place(475.0f, 1935.0f);
+  steer({0.0f, 1.0f}, 60);
+  EXPECT_GT(boatPos().z, 1955.0f) << "into the boss corner while the gate is open";
+  Clock::device().advance(601.0);
+  frames(2);
+  EXPECT_FALSE(gate("BuyGates/Maw gate").opened);
+  place(475.0f, 1935.0f);
+  steer({0.0f, 1.0f}, 90);
+  EXPECT_LT(boatPos().z, 1950.0f) << "the closed gate bars the way again";
+}
+
+TEST_F(Sea, ABoatBelowAZonesLevelIsHeldAtItsCircleAndFreeOutsideIt) {
+  static_cast<void>(runtime->scenes().loadSceneFromText("ring.json", R"({"scene": "ring", "objects": [
+    {"name": "Ring", "position": [0, 0, 110], "components": [{"type": "ZoneProvider", "requiredLevel": 3, "radius": 20}],
+     "children": [{"name": "Barrier"}]}]})"));
+  frames(2);
+  SceneObject* barrier = runtime->graph().find("Ring/Barrier");
+  ASSERT_NE(barrier, nullptr);
+  EXPECT_TRUE(barrier->activeSelf());
+  place(0.0f, 110.0f);
+  steer({1.0f, 0.0f}, 90);
+  EXPECT_LT(boatPos().x, 21.0f) << "held at the circle";
+  EXPECT_GT(boatPos().x, 10.0f) << "free to move inside it";
+  const float held = boatPos().x;
+  steer({-1.0f, 0.0f}, 60);
+  EXPECT_LT(boatPos().x, held - 5.0f) << "turning back in is allowed";
+  place(0.0f, 140.0f);  // 30 from the centre: outside
+  steer({1.0f, 0.0f}, 60);
+  EXPECT_GT(boatPos().x, 25.0f) << "a boat outside the circle is not held";
+  level().setValue(3);
+  frames(1);
+  EXPECT_FALSE(barrier->activeSelf()) << "the barrier goes in the frame the level is reached";
+}
+
+}  // namespace
+}  // namespace dh::game
