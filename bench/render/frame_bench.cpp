@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/window.hpp"
+#include "render/bench_display.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_parts.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -64,8 +65,8 @@ void buildScreen(ui::Canvas& canvas) {
 
 void frame500Visuals(benchmark::State& state) {
   std::string why;
-  if (!platform::displayAvailable(&why)) {
-    state.SkipWithError(("no display (" + why + "); run under xvfb-run -a").c_str());
+  if (!bench::ensureDisplay(&why)) {
+    state.SkipWithError(("no display (" + why + ")").c_str());
     return;
   }
   {

@@ -17,6 +17,7 @@
 #include "engine/core/memory_store.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/platform/window.hpp"
+#include "render/bench_display.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/sprite_library.hpp"
@@ -32,8 +33,8 @@ using namespace dh;
 
 void hudFrame(benchmark::State& state) {
   std::string why;
-  if (!platform::displayAvailable(&why)) {
-    state.SkipWithError(("no display (" + why + "); run under xvfb-run -a").c_str());
+  if (!bench::ensureDisplay(&why)) {
+    state.SkipWithError(("no display (" + why + ")").c_str());
     return;
   }
   {

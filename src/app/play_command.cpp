@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +31,7 @@
 #include "ecs/global_event.hpp"
 #include "ecs/world.hpp"
 #include "engine/store/device_store.hpp"
+#include "game/fish/fish_moving_system.hpp"
 
 namespace dh::app {
 
@@ -129,6 +133,16 @@ int runPlay(const PlayOptions& o) {
     }
   } resetStore;
   registerContentTypes();
+#if defined(__GLIBC__)
+  // Pictures of the caches (a sea strip is about 1 MB) come and go all game long. glibc raises its
+  // threshold for mapping large blocks each time one is freed, after which they come from the heap
+  // and leave holes that it cannot give back: the window's heap crept up by several percent an
+  // hour. A fixed threshold keeps every picture in its own mapping, returned when it is dropped.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+  // The window's fish move on the main thread and one worker: the sea near the boat holds a few
+  // hundred, and a worker per core spins between frames for longer than it saves (docs/desktop.md).
+  game::setFishWorkerCount(2);
 
   platform::WindowOptions wo;
   if (o.portrait) {
@@ -177,7 +191,8 @@ int runPlay(const PlayOptions& o) {
   runtime.onInput = [&] {
     size = renderer.size();
     input.setScreenSize(glm::vec2(size));
-    scene.prepare(runtime.graph());
+    // Nothing runs between the last frame's render step and this input step.
+    scene.prepare(runtime.graph(), frameNumber > 0);
     input.ui().setCanvases(scene.screenCanvases());
     input.ui().layoutScrollViews();
     input.beginFrame();
@@ -292,6 +307,7 @@ int runPlay(const PlayOptions& o) {
       runtime.step();
     else
       runtime.frameReal(pacer.lastRealSeconds() > 0 ? pacer.lastRealSeconds() : 1.0 / 60.0);
+    pacer.setTargetRate(time().targetFrameRate);
     (void)pacer.endFrame();
     if (booting) {
       const BootState boot = bootState(runtime.graph());

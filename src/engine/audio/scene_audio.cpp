@@ -1,5 +1,7 @@
 #include "engine/audio/scene_audio.hpp"
 
+#include <typeinfo>
+
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/sound_source.hpp"
 
@@ -29,8 +31,9 @@ void SceneAudio::visit(SceneObject& object, bool active) {
   if (!object.isLive()) return;
   active = active && object.activeSelf();
   for (const auto& p : object.parts()) {
-    auto* s = dynamic_cast<SoundSource*>(p.get());
-    if (s == nullptr) continue;
+    // By exact type: a cast of every part of every object each frame costs more than the mixing.
+    if (const Part& part = *p; typeid(part) != typeid(SoundSource)) continue;
+    auto* s = static_cast<SoundSource*>(p.get());
     auto [it, made] = sources_.try_emplace(s);
     Entry& e = it->second;
     if (!made && e.object != object.id()) {

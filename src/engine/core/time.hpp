@@ -13,6 +13,9 @@ struct Time {
   double realtimeSinceStartup = 0.0;  // wall-clock seconds since start, even while paused
   float timeScale = 1.0f;
   std::int64_t frameCount = 0;
+  // The most frames a second the window may draw (0: as many as the display shows); the game sets
+  // it, the window's frame pacer holds to it. Headless runs step at their fixed rate regardless.
+  int targetFrameRate = 0;
 
   // Starts a new frame that lasted `frameSeconds` of game time before scaling and `realSeconds`
   // of wall-clock time (equal in the window; the headless runner passes its fixed step for both).

@@ -14,6 +14,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/sdl_window.hpp"
+#include "engine/render/lru_budget.hpp"
 #include "engine/render/sdl_text_cache.hpp"
 
 namespace dh::render {
@@ -167,11 +168,12 @@ struct Renderer::Impl {
     Image pixels;           // sprites keep theirs: derived pictures are made from them
     std::uint64_t key = 0;  // derived pictures: their cache key
     bool derived = false;
-    std::int64_t lastUsed = 0;
   };
+  explicit Impl(std::size_t cacheBytes) : budget(Renderer::cacheBudget, cacheBytes) {}
   std::vector<Texture> textures;
   std::vector<std::size_t> freeTextures;
   std::unordered_map<std::uint64_t, std::size_t> cache;
+  LruBudget budget;  // of the derived pictures, by texture index
   std::int64_t frame = 0;
   std::size_t cacheMade = 0;
   std::vector<std::uint8_t> scratch;
@@ -257,27 +259,22 @@ struct Renderer::Impl {
     return static_cast<TextureId>(textures.size() - 1);
   }
 
-  // Drops the least recently used derived pictures once over budget (between frames only, so that
-  // no id handed out this frame goes stale).
+  // Drops the least recently used derived pictures while over budget; between frames only, so that
+  // no id handed out this frame goes stale, and never one the last frame drew (it will be again).
   void trimCache() {
-    if (cache.size() <= Renderer::cacheBudget) return;
-    std::vector<std::pair<std::int64_t, std::size_t>> byAge;
-    byAge.reserve(cache.size());
-    for (const auto& [key, index] : cache) byAge.emplace_back(textures[index].lastUsed, index);
-    std::sort(byAge.begin(), byAge.end());
-    const std::size_t drop = cache.size() - Renderer::cacheBudget * 3 / 4;
-    for (std::size_t i = 0; i < drop; ++i) {
-      Texture& t = textures[byAge[i].second];
+    while (const std::optional<std::uint32_t> slot = budget.victim(frame)) {
+      Texture& t = textures[*slot];
       cache.erase(t.key);
+      budget.remove(*slot);
       SDL_DestroyTexture(t.texture);
       t = Texture{};
-      freeTextures.push_back(byAge[i].second);
+      freeTextures.push_back(*slot);
     }
   }
 };
 
 Renderer::Renderer(platform::Window& window, const RendererOptions& options)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<Impl>(options.cacheBytes)) {
   std::string driver = options.driver;
   if (driver.empty())
     if (const char* env = std::getenv("DEEPHAUL_RENDER_DRIVER"); env != nullptr) driver = env;
@@ -326,7 +323,7 @@ Renderer::Renderer(platform::Window& window, const RendererOptions& options)
   driverName_ = info.name != nullptr ? info.name : "?";
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
-  impl_->text = std::make_unique<TextCache>(impl_->renderer, 1024);
+  impl_->text = std::make_unique<TextCache>(impl_->renderer, textCacheBudget, options.textCacheBytes);
   impl_->vertices.reserve(8192);
   impl_->indices.reserve(16384);
 }
@@ -350,7 +347,7 @@ void Renderer::beginFrame(Rgba clear) {
   impl_->cacheMade = 0;
   stats_.batches = 0;
   impl_->batches = 0;
-  impl_->text->rasterised = 0;
+  impl_->text->beginFrame(impl_->frame);
   impl_->clips.clear();
   SDL_RenderSetClipRect(impl_->renderer, nullptr);
   SDL_SetRenderDrawColor(impl_->renderer, clear.r, clear.g, clear.b, 255);
@@ -362,7 +359,9 @@ void Renderer::present() {
   stats_.batches = impl_->batches;
   stats_.textTextures = impl_->text->size();
   stats_.textRasterised = impl_->text->rasterised;
+  stats_.textBytes = impl_->text->bytes();
   stats_.cachedTextures = impl_->cache.size();
+  stats_.cachedBytes = impl_->budget.bytes();
   stats_.cacheMade = impl_->cacheMade;
   SDL_RenderPresent(impl_->renderer);
 }
@@ -533,7 +532,7 @@ TextureId Renderer::createTexture(const Image& image) {
 TextureId Renderer::findCached(std::uint64_t key) {
   const auto it = impl_->cache.find(key);
   if (it == impl_->cache.end()) return TextureId::none;
-  impl_->textures[it->second].lastUsed = impl_->frame;
+  impl_->budget.touch(static_cast<std::uint32_t>(it->second), impl_->frame);
   return static_cast<TextureId>(it->second);
 }
 
@@ -550,9 +549,9 @@ TextureId Renderer::storeCached(std::uint64_t key, const Image& image) {
   entry.h = image.height;
   entry.key = key;
   entry.derived = true;
-  entry.lastUsed = impl_->frame;
   const TextureId id = impl_->add(std::move(entry));
   impl_->cache[key] = static_cast<std::size_t>(id);
+  impl_->budget.add(static_cast<std::uint32_t>(id), image.pixels.size(), impl_->frame);
   ++impl_->cacheMade;
   return id;
 }

@@ -38,6 +38,10 @@ struct RendererOptions {
   bool vsync = true;
   // SDL render driver name ("software", "opengl", ...); empty: $DEEPHAUL_RENDER_DRIVER, else SDL's choice.
   std::string driver;
+  // Bytes of derived pictures and of text pictures kept for later frames (see docs/desktop.md);
+  // a frame that draws more than this keeps what it draws, and the rest goes oldest first.
+  std::size_t cacheBytes = std::size_t{64} << 20;
+  std::size_t textCacheBytes = std::size_t{16} << 20;
 };
 
 struct TextStyle {
@@ -99,9 +103,9 @@ class Renderer {
   void drawTextureScaled(TextureId id, const Rect& dst, Rgba tint = {255, 255, 255, 255});
 
   // Derived pictures (sprites at a size, nine-slices, shapes, sea strips): `make()` returns the Image
-  // the first time a key is asked for; later frames reuse the texture. Pictures unused for a while
-  // are dropped once more than `cacheBudget` are held. Keys are the caller's hashes of everything
-  // the picture depends on.
+  // the first time a key is asked for; later frames reuse the texture. The least recently used are
+  // dropped between frames once more than `cacheBudget` are held or they take more than the
+  // options' `cacheBytes`. Keys are the caller's hashes of everything the picture depends on.
   template <class Make>
   [[nodiscard]] TextureId cached(std::uint64_t key, Make&& make) {
     if (const TextureId id = findCached(key); id != TextureId::none) return id;
@@ -110,6 +114,7 @@ class Renderer {
   // The pixels of a texture made from an Image (sprites), or nullptr.
   [[nodiscard]] const Image* pixels(TextureId id) const;
   static constexpr std::size_t cacheBudget = 6000;
+  static constexpr std::size_t textCacheBudget = 1024;
 
   // Text in one style and colour at a top-left position; texts are rasterised once and cached.
   void drawText(std::string_view text, const TextStyle& style, glm::vec2 topLeft, Rgba colour);
@@ -130,7 +135,9 @@ class Renderer {
     std::size_t batches = 0;         // geometry submissions in the last frame
     std::size_t textTextures = 0;    // live cached text textures
     std::size_t textRasterised = 0;  // texts rasterised in the last frame (0 in a steady state)
+    std::size_t textBytes = 0;       // pixels of the cached text textures
     std::size_t cachedTextures = 0;  // live derived pictures
+    std::size_t cachedBytes = 0;     // their pixels
     std::size_t cacheMade = 0;       // derived pictures made in the last frame (0 in a steady state)
   };
   [[nodiscard]] const Stats& stats() const { return stats_; }

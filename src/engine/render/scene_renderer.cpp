@@ -56,16 +56,34 @@ SceneRenderer::SceneRenderer(Renderer& renderer, SpriteLibrary& sprites)
   frame_.lines.reserve(128);
   frame_.particles.reserve(64);
   screen_.reserve(8);
+  drawnScreens_.reserve(8);
   topmostFirst_.reserve(8);
   worldCanvases_.reserve(32);
   particle_ = sprites_.get("particle");
 }
 
-void SceneRenderer::prepare(SceneGraph& graph) {
+void SceneRenderer::prepare(SceneGraph& graph, bool unchangedSinceDraw) {
   screen_.clear();
   worldCanvases_.clear();
   const glm::vec2 size = glm::vec2(renderer_.size());
-  // Only canvases this time; objects hold few parts, so the walk is cheap.
+  if (unchangedSinceDraw && drawnScreensValid_) {
+    // The screen canvases the last draw found, in the order its walk met them.
+    for (const auto& [order, canvas] : drawnScreens_) {
+      canvas->setScreenSize(size);
+      screen_.emplace_back(order, canvas);
+    }
+  } else {
+    walkForCanvases(graph, size);
+  }
+  std::stable_sort(screen_.begin(), screen_.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  topmostFirst_.clear();
+  for (const auto& [order, canvas] : screen_) topmostFirst_.push_back(canvas);
+}
+
+void SceneRenderer::walkForCanvases(SceneGraph& graph, glm::vec2 size) {
+  // Only canvases this time. Parts are told apart by their exact type, as collect() does: a
+  // dynamic_cast per part of every object, every frame, was a tenth of the idle window's time.
   for (Transform* root : graph.roots()) {
     struct Walk {
       SceneRenderer& self;
@@ -73,20 +91,23 @@ void SceneRenderer::prepare(SceneGraph& graph) {
       void operator()(Transform& t) {
         SceneObject& o = t.object();
         if (!o.activeSelf() || !o.isLive()) return;
-        if (auto* c = o.part<CanvasPart>();
-            c != nullptr && c->enabled && o.part<WorldCanvasPart>() == nullptr) {
-          c->canvas().setScreenSize(size);
-          self.screen_.emplace_back(c->sortOrder, &c->canvas());
+        CanvasPart* canvas = nullptr;
+        bool inWorld = false;
+        for (const auto& p : o.parts()) {
+          const Part& part = *p;
+          const std::type_info& type = typeid(part);
+          if (type == typeid(CanvasPart) && canvas == nullptr) canvas = static_cast<CanvasPart*>(p.get());
+          inWorld = inWorld || type == typeid(WorldCanvasPart);
+        }
+        if (canvas != nullptr && canvas->enabled && !inWorld) {
+          canvas->canvas().setScreenSize(size);
+          self.screen_.emplace_back(canvas->sortOrder, &canvas->canvas());
         }
         for (Transform* child : t.children()) (*this)(*child);
       }
     };
     Walk{*this, size}(*root);
   }
-  std::stable_sort(screen_.begin(), screen_.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  topmostFirst_.clear();
-  for (const auto& [order, canvas] : screen_) topmostFirst_.push_back(canvas);
 }
 
 void SceneRenderer::collect(SceneObject& o) {
@@ -207,6 +228,8 @@ void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float ti
   hasWater_ = false;
   world_.sea = SeaStyle{};
   for (Transform* root : graph.roots()) collect(root->object());
+  drawnScreens_.assign(screen_.begin(), screen_.end());
+  drawnScreensValid_ = true;
   // Polygons of destroyed or hidden visuals go (their address may be reused).
   if (polygons_.size() > 0 && frameNumber_ % 120 == 0)
     std::erase_if(polygons_, [this](const auto& entry) { return entry.second.seen + 1 < frameNumber_; });

@@ -29,9 +29,12 @@ class SceneRenderer {
  public:
   SceneRenderer(Renderer& renderer, SpriteLibrary& sprites);
 
-  // Lays the screen canvases out at the renderer's size and finds the main camera; call before the
-  // pointer is routed (input) so that hit tests see this frame's layout.
-  void prepare(SceneGraph& graph);
+  // Lays the screen canvases out at the renderer's size; call before the pointer is routed (input)
+  // so that hit tests see this frame's layout. `unchangedSinceDraw`: the caller vouches that
+  // nothing touched the graph since the last draw() (the window's loop: nothing runs between a
+  // frame's render step and the next frame's input step), so the canvases that draw found are
+  // used instead of walking the whole graph again.
+  void prepare(SceneGraph& graph, bool unchangedSinceDraw = false);
   // Draws the frame prepared last (world, world canvases, screen canvases); `time` animates the water.
   void draw(SceneGraph& graph, const UiInteraction& looks, float time);
   // Something the window draws itself (the on-screen joystick) as if it were a screen canvas of
@@ -62,6 +65,7 @@ class SceneRenderer {
     glm::vec3 position;
     float worldHeight;
   };
+  void walkForCanvases(SceneGraph& graph, glm::vec2 size);
   void collect(SceneObject& object);
   void addVisual(SceneObject& object, const Visual& visual);
 
@@ -76,6 +80,8 @@ class SceneRenderer {
   bool hasWater_ = false;
   std::vector<std::pair<int, ui::Canvas*>> screen_;
   std::vector<ui::Canvas*> topmostFirst_;
+  std::vector<std::pair<int, ui::Canvas*>> drawnScreens_;  // as the last draw's walk met them
+  bool drawnScreensValid_ = false;
   std::vector<WorldCanvas> worldCanvases_;
   std::unordered_map<const Visual*, Polygon> polygons_;
   std::int64_t frameNumber_ = 0;

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -58,57 +59,69 @@ bool fontHasAll(TTF_Font* f, std::string_view text) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::size_t capacity)
-    : renderer_(renderer), capacity_(capacity) {
+TextCache::TextCache(SDL_Renderer* renderer, std::size_t capacity, std::size_t maxBytes)
+    : renderer_(renderer), budget_(capacity, maxBytes) {
   if (TTF_Init() == 0) {
     ttfStarted_ = true;
   } else {
     log::error("text: cannot start the font engine: {}", TTF_GetError());
   }
   index_.reserve(capacity * 2);
+  entries_.reserve(capacity);
 }
 
 TextCache::~TextCache() {
-  for (Entry& e : lru_) SDL_DestroyTexture(e.texture);
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
-  for (auto& [key, f] : fallbacks_)
-    if (f != nullptr) TTF_CloseFont(f);
+  for (Entry& e : entries_)
+    if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+  for (FontTable* table : {&fonts_, &fallbacks_})
+    for (auto& [key, f] : *table)
+      if (f.font != nullptr) TTF_CloseFont(f.font);
   if (ttfStarted_) TTF_Quit();
 }
 
-TTF_Font* TextCache::font(bool bold, int px, int outline) {
-  const std::uint32_t key = fontKey(bold, px, outline);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+TTF_Font* TextCache::open(FontTable& table, std::uint32_t key, const std::string& path, int px, int outline,
+                          bool isFallback) {
+  if (auto it = table.find(key); it != table.end()) {
+    it->second.lastUsed = ++fontUses_;
+    return it->second.font;
+  }
   if (!ttfStarted_) return nullptr;
-  TTF_Font* f = TTF_OpenFont(fontPath(bold).c_str(), px);
+  if (table.size() >= maxOpenFonts / 2) {
+    // Fonts are only used inside a call, so any but the one asked for may close.
+    auto oldest = table.begin();
+    for (auto it = table.begin(); it != table.end(); ++it)
+      if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
+    if (oldest->second.font != nullptr) TTF_CloseFont(oldest->second.font);
+    table.erase(oldest);
+  }
+  TTF_Font* f = TTF_OpenFont(path.c_str(), px);
   if (f == nullptr) {
-    log::error("text: cannot open {}: {}", fontPath(bold), TTF_GetError());
+    static bool reportedMain = false;
+    static bool reportedFallback = false;
+    bool& reported = isFallback ? reportedFallback : reportedMain;
+    if (!reported) {
+      // Said once: a missing fallback only affects Japanese and Korean.
+      reported = true;
+      if (isFallback)
+        log::warning("text: no fallback font at {} ({}); Japanese and Korean cannot be drawn", path,
+                     TTF_GetError());
+      else
+        log::error("text: cannot open {}: {}", path, TTF_GetError());
+    }
   } else {
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     if (outline > 0) TTF_SetFontOutline(f, outline);
   }
-  fonts_.emplace(key, f);
+  table.emplace(key, OpenFont{f, ++fontUses_});
   return f;
 }
 
+TTF_Font* TextCache::font(bool bold, int px, int outline) {
+  return open(fonts_, fontKey(bold, px, outline), fontPath(bold), px, outline, false);
+}
+
 TTF_Font* TextCache::fallback(bool bold, int px, int outline) {
-  const std::uint32_t key = fontKey(bold, px, outline);
-  if (auto it = fallbacks_.find(key); it != fallbacks_.end()) return it->second;
-  if (!ttfStarted_) return nullptr;
-  TTF_Font* f = TTF_OpenFont(fallbackPath(bold).c_str(), px);
-  static bool reported = false;
-  if (f == nullptr && !reported) {
-    // Said once: texts in Latin script draw as before.
-    reported = true;
-    log::warning("text: no fallback font at {} ({}); Japanese and Korean cannot be drawn", fallbackPath(bold),
-                 TTF_GetError());
-  }
-  if (f != nullptr) {
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
-  }
-  fallbacks_.emplace(key, f);
-  return f;
+  return open(fallbacks_, fontKey(bold, px, outline), fallbackPath(bold), px, outline, true);
 }
 
 TTF_Font* TextCache::fontFor(std::string_view text, bool bold, int px, int outline, int* dy) {
@@ -136,8 +149,13 @@ bool TextCache::provides(std::string_view text, bool bold, int px) {
 }
 
 int TextCache::lineSkip(bool bold, int px) {
+  // Asked for by every text every frame: kept apart from the fonts, which may have been closed.
+  const std::uint32_t key = fontKey(bold, px, 0);
+  if (auto it = lineSkips_.find(key); it != lineSkips_.end()) return it->second;
   TTF_Font* f = font(bold, px, 0);
-  return f != nullptr ? TTF_FontLineSkip(f) : px;
+  const int skip = f != nullptr ? TTF_FontLineSkip(f) : px;
+  lineSkips_.emplace(key, skip);
+  return skip;
 }
 
 glm::ivec2 TextCache::measure(std::string_view text, bool bold, int px) {
@@ -156,19 +174,28 @@ glm::ivec2 TextCache::measure(std::string_view text, bool bold, int px) {
   return size;
 }
 
+void TextCache::drop(std::uint32_t slot) {
+  Entry& e = entries_[slot];
+  index_.erase(e.key);
+  budget_.remove(slot);
+  SDL_DestroyTexture(e.texture);
+  e = Entry{};
+  freeSlots_.push_back(slot);
+}
+
 const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px, int outline,
                                        std::uint32_t rgb) {
   if (text.empty()) return nullptr;
   const std::uint64_t key = (hashText(text, bold, px, outline) ^ rgb) * 1099511628211ull;
   if (auto it = index_.find(key); it != index_.end()) {
-    Entry& e = *it->second;
+    const std::uint32_t slot = it->second;
+    Entry& e = entries_[slot];
     if (e.text == text && e.bold == bold && e.px == px && e.outline == outline && e.rgb == rgb) {
-      lru_.splice(lru_.begin(), lru_, it->second);
-      return &lru_.front();
+      budget_.touch(slot, frame_);
+      return &e;
     }
-    SDL_DestroyTexture(e.texture);
-    lru_.erase(it->second);
-    index_.erase(it);
+    // Another text with the same hash (64 bits: next to never) makes way.
+    drop(slot);
   }
   int dy = 0;
   TTF_Font* f = fontFor(text, bold, px, outline, &dy);
@@ -185,14 +212,20 @@ const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px,
   if (texture == nullptr) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   ++rasterised;
-  while (lru_.size() >= capacity_) {
-    index_.erase(lru_.back().key);
-    SDL_DestroyTexture(lru_.back().texture);
-    lru_.pop_back();
+  const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  while (const std::optional<std::uint32_t> old = budget_.victim(frame_, bytes)) drop(*old);
+  std::uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
   }
-  lru_.push_front(Entry{key, copy, px, outline, bold, rgb, texture, w, h, dy});
-  index_[key] = lru_.begin();
-  return &lru_.front();
+  entries_[slot] = Entry{key, copy, px, outline, bold, rgb, texture, w, h, dy};
+  budget_.add(slot, bytes, frame_);
+  index_[key] = slot;
+  return &entries_[slot];
 }
 
 }  // namespace dh::render

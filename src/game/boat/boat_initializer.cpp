@@ -9,6 +9,7 @@
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/saved_value.hpp"
+#include "engine/core/time.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
@@ -49,6 +50,8 @@ void BoatInitializer::CheckSavedStats(ecs::World& w, float fuel, float health, f
 }
 
 void BoatInitializer::onAwake() {
+  // Fuel, the camera's and the sound's smoothing count frames: the window must not outrun 60.
+  time().targetFrameRate = 60;
   ecs::World& w = world();
   boatCurrentLevel = &requiredGlobal<ecs::GlobalVariable<int>>(w, "boatCurrentLevel");
   boatCurrentCargo = &requiredGlobal<FloatVariable>(w, "boatCurrentCargo");

@@ -85,5 +85,77 @@ TEST(FramePacerTiming, AFrameThatRanLongIsNotFollowedByARush) {
   EXPECT_NEAR(pacer.lastRealSeconds(), 1.0 / 60, 1e-4);
 }
 
+// Frames drawn in one second of the fake clock: each frame costs `work`, then presenting waits for
+// the next vertical blank when vsync works (`vsyncWaits`), else returns at once.
+int framesInASecond(int displayHz, bool vsyncWaits, bool sleepAsked, int target) {
+  FakeTime t;
+  FramePacer pacer(displayHz, sleepAsked, t.timing());
+  pacer.setTargetRate(target);
+  const auto vblank = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / displayHz));
+  const auto present = [&] {
+    t.now += 2ms;  // the frame's work
+    if (vsyncWaits) t.now = Clock::time_point{} + ((t.now - Clock::time_point{}) / vblank + 1) * vblank;
+  };
+  // Settle first (vsync distrusted after 30 fast frames, the first paced frame), then count.
+  for (int i = 0; i < 120; ++i) {
+    present();
+    (void)pacer.endFrame();
+  }
+  const Clock::time_point start = t.now;
+  int frames = 0;
+  while (t.now - start < 1s) {
+    present();
+    (void)pacer.endFrame();
+    ++frames;
+  }
+  return frames;
+}
+
+TEST(FramePacerTiming, TheFrameRateIsTheDisplaysCappedAtTheTarget) {
+  struct Case {
+    const char* what;
+    int displayHz;
+    bool vsyncWaits;
+    bool sleepAsked;
+    int target;
+    int frames;  // in one second, give or take one
+  };
+  const Case cases[] = {
+      {"144 Hz with vsync, capped at 60", 144, true, false, 60, 60},
+      {"144 Hz with vsync, no cap: the display's rate", 144, true, false, 0, 144},
+      {"120 Hz with vsync, capped at 60", 120, true, false, 60, 60},
+      {"60 Hz with vsync: vsync alone", 60, true, false, 60, 60},
+      {"a 30 Hz display is slower than the cap: vsync sets the rate", 30, true, false, 60, 30},
+      {"144 Hz where vsync does not wait: sleeps to the cap", 144, false, false, 60, 60},
+      {"no vsync asked for, 144 Hz: sleeps to the cap", 144, false, true, 60, 60},
+      {"no vsync asked for, 50 Hz: the display's rate", 50, false, true, 60, 50},
+      {"a cap above the display's rate changes nothing", 60, true, false, 240, 60},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(framesInASecond(c.displayHz, c.vsyncWaits, c.sleepAsked, c.target), c.frames, 1) << c.what;
+}
+
+TEST(FramePacerTiming, ACapSetWhileRunningTakesHoldAndLiftsAgain) {
+  FakeTime t;
+  FramePacer pacer(144, false, t.timing());
+  const auto vblank = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 144));
+  const auto frame = [&] {
+    t.now += 1ms;
+    t.now = Clock::time_point{} + ((t.now - Clock::time_point{}) / vblank + 1) * vblank;
+    (void)pacer.endFrame();
+  };
+  for (int i = 0; i < 50; ++i) frame();
+  EXPECT_EQ(t.sleeps, 0) << "vsync at 144 Hz paces the loop by itself";
+  pacer.setTargetRate(60);
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_GE(t.sleeps, 9);
+  EXPECT_NEAR(pacer.lastRealSeconds(), 1.0 / 60, 1.0 / 144) << "a frame lasts a 60th, to the next blank";
+  pacer.setTargetRate(0);
+  const int sleeps = t.sleeps;
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(t.sleeps, sleeps);
+  EXPECT_FALSE(pacer.sleeping()) << "capping never made vsync look broken";
+}
+
 }  // namespace
 }  // namespace dh::platform

@@ -2,6 +2,7 @@
 // layer reports: sailing, catching, the full hold, selling, destruction and revive, levels, and a
 // whole trip kept across a restart.
 #include "game/boat/main_scene_fixture.hpp"
+#include "engine/core/time.hpp"
 #include "game/framework/lose_window.hpp"
 
 namespace dh::game {
@@ -28,6 +29,11 @@ TEST_F(MainScene, TheBoatSailsWhereTheStickPointsAndStopsWhenReleased) {
   EXPECT_EQ(global<FloatVariable>("boatCurrentFuel").value(), fuel);
   steer({0.0f, 0.5f}, 10);
   EXPECT_EQ(global<FloatVariable>("boatCurrentFuel").value(), fuel - 10.0f);
+}
+
+TEST_F(MainScene, TheBoatAsksTheWindowForSixtyFramesASecond) {
+  // Fuel burns per frame: a window at 144 Hz would empty the tank in well under half the time.
+  EXPECT_EQ(dh::time().targetFrameRate, 60);
 }
 
 TEST_F(MainScene, AFishInRangeIsHookedByOneRodWornDownAtTheRodsRateAndBookedOnce) {
