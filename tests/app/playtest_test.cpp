@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -333,6 +334,21 @@ TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
           for (const json& s : c["startLevels"])
             startLevels[s["stat"].get<std::string>()] = s["level"].get<int>();
   ASSERT_FALSE(startLevels.empty());
+  // The money prices of the buy gates by saveId (their place under BuyGates): a bought gate's
+  // purchase time is saved under "gateLastOnline <saveId>".
+  std::map<int, double> gatePrices;
+  std::function<void(const json&)> findGates = [&](const json& o) {
+    if (o.value("name", "") == "BuyGates") {
+      for (std::size_t i = 0; i < o["children"].size(); ++i)
+        for (const json& c : o["children"][i]["components"])
+          if (c["type"] == "GateProvider" && c.contains("cost") && c["cost"]["type"] == "Money")
+            gatePrices[static_cast<int>(i)] = c["cost"]["value"].get<double>();
+      return;
+    }
+    if (o.contains("children"))
+      for (const json& child : o["children"]) findGates(child);
+  };
+  for (const json& o : mainScene["objects"]) findGates(o);
   std::mt19937 random(20261224);
   // From the loading screen (the first half second) to the middle of sailing and selling.
   std::uniform_int_distribution<int> delay(150, 3500);
@@ -388,6 +404,11 @@ TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
       const int start = startLevels.count(stat) != 0 ? startLevels.at(stat) : 0;
       for (int l = start; !saved.is_null() && l < saved.get<int>(); ++l) spent += prices.at(l);
     }
+    for (const auto& [saveId, price] : gatePrices)
+      for (const json& v : listing["values"])
+        if (v["key"] == "gateLastOnline " + std::to_string(saveId) && v["value"].is_string() &&
+            !v["value"].get<std::string>().empty() && v["value"] != "none")
+          spent += price;
     const double worth = main + onBoard + spent;
     EXPECT_GE(main, -1e-3) << "round " << round;
     EXPECT_LE(worth, fishTable.maxRatio * (gained + loss) + 1e-3)

@@ -235,7 +235,7 @@ void BoatCargoSystem::onUpdate(float) {
     bar.bar->setValue(cargoCurrent->value());
   }
   if (bar.textOut != nullptr)
-    bar.textOut->text = fmt::format("{} ({}/{})", Translator::Translate("loot"),
+    bar.textOut->text = fmt::format("{} ({}/{})", Translator::Translate("hold"),
                                     static_cast<int>(cargoCurrent->value()), boat.cargo);
 }
 

@@ -107,7 +107,7 @@ void BoatInitializer::onAwake() {
       bar.bar->setValue(boatCurrentCargo->value());
     }
     if (bar.textOut != nullptr)
-      bar.textOut->text = fmt::format("{} ({}/{})", Translator::Translate("loot"),
+      bar.textOut->text = fmt::format("{} ({}/{})", Translator::Translate("hold"),
                                       fmtNumber(boatCurrentCargo->value()), fmtNumber(boat.cargo));
     w.add<InitializedMarker>(cargoBar);
   }

@@ -47,8 +47,8 @@ std::string oneDecimal(float v) {
 }  // namespace
 
 std::string cargoBarText(float weight, float capacity) {
-  if (weight >= capacity) return Translator::Translate("loot is full");
-  return Translator::Translate("loot") + fmt::format("({}/{})", oneDecimal(weight), oneDecimal(capacity));
+  if (weight >= capacity) return Translator::Translate("hold is full");
+  return Translator::Translate("hold") + fmt::format("({}/{})", oneDecimal(weight), oneDecimal(capacity));
 }
 
 bool levelUpWhenFull(BoatExpBarComponent& bar, BoatComponent& boat, ecs::GlobalVariable<int>& level,

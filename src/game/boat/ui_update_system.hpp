@@ -45,7 +45,7 @@ class UiUpdateSystem : public ecs::System {
   void healthUpdate();
 };
 
-// The cargo bar's text: "loot is full" when full, else "loot" and (weight/capacity), each rounded
+// The cargo bar's text: "hold is full" when full, else "hold" and (weight/capacity), each rounded
 // to one decimal with halves to the even neighbour.
 [[nodiscard]] std::string cargoBarText(float weight, float capacity);
 

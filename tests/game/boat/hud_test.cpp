@@ -26,11 +26,11 @@ TEST(CargoBarText, ReadsLootAndTheWeightToOneDecimalOrLootIsFull) {
     const char* text;
   };
   const Case cases[] = {
-      {7.25f, 20.0f, "loot(7.2/20)"},  // halves go to the even neighbour
-      {7.35f, 20.0f, "loot(7.3/20)"},  // 7.35f is a little under 7.35
-      {7.75f, 20.0f, "loot(7.8/20)"}, {0.0f, 4.0f, "loot(0/4)"},
-      {19.99f, 20.0f, "loot(20/20)"},  // not full yet, though it reads 20
-      {20.0f, 20.0f, "loot is full"}, {21.0f, 20.0f, "loot is full"},
+      {7.25f, 20.0f, "hold(7.2/20)"},  // halves go to the even neighbour
+      {7.35f, 20.0f, "hold(7.3/20)"},  // 7.35f is a little under 7.35
+      {7.75f, 20.0f, "hold(7.8/20)"}, {0.0f, 4.0f, "hold(0/4)"},
+      {19.99f, 20.0f, "hold(20/20)"},  // not full yet, though it reads 20
+      {20.0f, 20.0f, "hold is full"}, {21.0f, 20.0f, "hold is full"},
   };
   for (const Case& c : cases) EXPECT_EQ(cargoBarText(c.weight, c.capacity), c.text) << c.weight;
 }
@@ -40,10 +40,10 @@ TEST_F(MainScene, TheCargoBarFollowsTheHoldAndTurnsFull) {
       world().get<CargoBarComponent>(world().filter().with<CargoBarComponent>().build().first()).textOut;
   global<FloatVariable>("boatCurrentCargo").setValue(1.0f);
   frames(1);
-  EXPECT_EQ(text->text, "loot(1/4)");
+  EXPECT_EQ(text->text, "hold(1/4)");
   global<FloatVariable>("boatCurrentCargo").setValue(4.0f);
   frames(1);
-  EXPECT_EQ(text->text, "loot is full");
+  EXPECT_EQ(text->text, "hold is full");
 }
 
 // The level system and the display both level up on a full bar; whichever runs first does it,
@@ -254,7 +254,7 @@ TEST_F(MainScene, TheDisplaysTextsFollowALanguageChangeAtOnce) {
       world().get<FuelUiComponent>(world().filter().with<FuelUiComponent>().build().first());
   ASSERT_NE(fuel.currentPercent, nullptr);
   EXPECT_EQ(text("Screen/HealthBar/Text").rfind("hp (", 0), 0u) << text("Screen/HealthBar/Text");
-  EXPECT_EQ(text("Screen/CargoBar/Text"), "loot(1/4)");
+  EXPECT_EQ(text("Screen/CargoBar/Text"), "hold(1/4)");
   EXPECT_EQ(fuel.currentPercent->text, "Fuel 100%");
 
   ASSERT_TRUE(click("SettingsHud/SettingsButton"));
@@ -263,7 +263,7 @@ TEST_F(MainScene, TheDisplaysTextsFollowALanguageChangeAtOnce) {
   frames(1);
   EXPECT_EQ(Translator::langIndex, 1);
   EXPECT_EQ(text("Screen/HealthBar/Text").rfind("PV (", 0), 0u) << text("Screen/HealthBar/Text");
-  EXPECT_EQ(text("Screen/CargoBar/Text"), "butin(1/4)");
+  EXPECT_EQ(text("Screen/CargoBar/Text"), "cale(1/4)");
   EXPECT_EQ(fuel.currentPercent->text, "Carburant 100%");
   Translator::ChangeLanguage(0);
 }
