@@ -6,6 +6,8 @@
 // The fish movement runs on one worker, as the goal asks.
 #include <benchmark/benchmark.h>
 
+#include "main_scene.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -54,18 +56,10 @@ void fishScale(benchmark::State& state) {
   app::registerContentTypes();
   input::resetCurrent();
   setFishWorkerCount(1);
-  RuntimeOptions options;
-  options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
-  auto runtime = std::make_unique<Runtime>(options);
-  runtime->scenes().loadScene("boot");
+  auto runtime = bench::bootTheGame();
   ecs::World& world = runtime->world();
   SceneGraph& graph = runtime->graph();
-  SceneObject* boatObject = nullptr;
-  for (int i = 0; i < 600; ++i) {
-    runtime->step();
-    boatObject = graph.find("Boat");
-    if (boatObject != nullptr && world.has<InitializedMarker>(boatObject->entity())) break;
-  }
+  SceneObject* boatObject = bench::stepUntilTheBoatLives(*runtime);
   SceneObject* spawnerTemplate = graph.findTemplate("Spawner");
   SceneObject* fishTemplate = graph.findTemplate("Sprat");
   SceneObject* spawners = graph.find("Spawners");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "alloc_count.hpp"
+#include "main_scene.hpp"
 #include "app/content_types.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/key_value_store.hpp"
@@ -38,19 +39,10 @@ void wholeSea(benchmark::State& state) {
   app::registerContentTypes();
   input::resetCurrent();
   setFishWorkerCount(1);
-  RuntimeOptions options;
-  options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
-  auto runtime = std::make_unique<Runtime>(options);
-  runtime->scenes().loadScene("boot");
+  auto runtime = bench::bootTheGame();
   ecs::World& world = runtime->world();
-  SceneGraph& graph = runtime->graph();
-  SceneObject* boatObject = nullptr;
-  for (int i = 0; i < 600; ++i) {
-    runtime->step();
-    boatObject = graph.find("Boat");
-    if (boatObject != nullptr && world.has<InitializedMarker>(boatObject->entity())) break;
-  }
-  if (boatObject == nullptr || !world.has<InitializedMarker>(boatObject->entity())) {
+  SceneObject* boatObject = bench::stepUntilTheBoatLives(*runtime);
+  if (boatObject == nullptr) {
     state.SkipWithError("the main scene did not come to life");
     return;
   }
