@@ -1,5 +1,7 @@
 #include "app/playtest.hpp"
 
+#include "app/playtest_bot.hpp"
+
 #include <fmt/format.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -20,218 +22,9 @@
 #include <random>
 #include <vector>
 
-#include "app/commands.hpp"
-#include "ecs/world.hpp"
-#include "engine/core/clock.hpp"
-#include "engine/core/time.hpp"
-#include "engine/input/input_system.hpp"
-#include "engine/input/ui_pointer.hpp"
-#include "engine/platform/quit_hooks.hpp"
-#include "engine/render/image.hpp"
-#include "engine/render/scene_parts.hpp"
-#include "engine/render/text_image.hpp"
-#include "engine/scene/collider.hpp"
-#include "engine/scene/runtime.hpp"
-#include "engine/scene/scene_physics.hpp"
-#include "engine/scene/scene_graph.hpp"
-#include "engine/scene/transform.hpp"
-#include "engine/scene/widget_part.hpp"
-#include "game/base/base_component.hpp"
-#include "game/base/base_provider.hpp"
-#include "game/boat/boat_component.hpp"
-#include "game/boat/steering_components.hpp"
-#include "game/boat/hud_panels.hpp"
-#include "game/economy/offline_reward.hpp"
-#include "game/economy/shop.hpp"
-#include "game/fish/fish_component.hpp"
-#include "game/framework/lose_window.hpp"
-#include "game/framework/shown.hpp"
-#include "game/state/currency.hpp"
-#include "game/state/currency_variable.hpp"
-#include "game/state/markers.hpp"
-#include "game/state/stat_types.hpp"
-#include "game/state/variables.hpp"
-#include "game/zones/zone_components.hpp"
-#include "engine/ui/text.hpp"
-#include "engine/core/number_text.hpp"
-
 namespace dh::app {
 
-namespace {
-
-using json = nlohmann::json;
-using game::buy_types::StatType;
-
-// The screen the bot "holds": a phone upright, as the canvases are laid out for.
-constexpr glm::vec2 screenSize{1080.0f, 1920.0f};
-// A player looks again every so often, not every frame.
-constexpr double lookInterval = 0.4;
-// The longest catch a player sits through: a stronger fish waits for stronger rods.
-constexpr float maxCatchSeconds = 30.0f;
-// Seconds of fuel kept in hand beyond the sail home (a detour round a rock, a slow start).
-constexpr float fuelMarginSeconds = 5.0f;
-// How often the chart's values are taken.
-constexpr double sampleInterval = 5.0;
-
-struct Sample {
-  double t;
-  double money;
-  int level;
-  float cargo;
-};
-
-struct Event {
-  double t;
-  std::string event;
-  std::string detail;
-};
-
-// What the bot reads of the game, each frame; never written.
-struct Seen {
-  bool ready = false;
-  glm::vec2 boat{0.0f};
-  float capacity = 0.0f;
-  float cargo = 0.0f;
-  float radius = 0.0f;
-  float speed = 0.0f;  // top speed, units per second
-  float power = 0.0f;  // one rod's catching per second
-  float fuel = 0.0f;   // fuel left
-  float fuelCapacity = 0.0f;
-  float fuelPerSecond = 0.0f;  // burnt while under way
-  bool alive = false;
-  double money = 0.0;
-  int boatLevel = 0;
-  std::vector<int> statLevels;  // by StatType, -1 where the scene has no variable
-  float bank = 0.0f;            // the bank's content and capacity (its gauge)
-  float bankCapacity = 0.0f;
-};
-
-class Bot {
- public:
-  Bot(Runtime& runtime, input::InputSystem& input, std::uint64_t seed)
-      : runtime_(runtime), input_(input), random_(seed ^ 0x9e3779b97f4a7c15ull) {}
-
-  // Once a frame, before the systems run: look, decide, steer or click.
-  void frame();
-
-  [[nodiscard]] json report(double seconds, double wallSeconds) const;
-  void drawChart(const std::filesystem::path& file) const;
-  [[nodiscard]] const std::vector<Event>& timeline() const { return timeline_; }
-  // The main thread's CPU time spent in frame(), the bot's own share of the run.
-  [[nodiscard]] double cpuSeconds() const { return cpuSeconds_; }
-
- private:
-  void look(Seen& seen);
-  void note(const Seen& seen);
-  void decide(const Seen& seen);
-  void steer(const Seen& seen);
-  bool click(const std::string& path);
-  bool clickWidgetOf(SceneObject& object);
-  // The shop visit after a sale: opens the window, buys while something useful is affordable.
-  bool shop(const Seen& seen);
-  // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.
-  bool bank(const Seen& seen);
-  // The screen canvases that show, topmost first, laid out and handed to the pointer.
-  void layOutCanvases();
-  // What the bot reads or clicks, looked up in the live scene once and again only after objects
-  // came, went or moved (a scene loaded, a popup made or destroyed); a window opened or closed only
-  // turns objects on or off, which the per-frame check of the canvases sees.
-  void lookUp();
-  [[nodiscard]] game::UILoseWindow* loseWindow() const { return loseWindow_; }
-  // The ways through the sea: the open gates (and the start wall once open), each as the points
-  // on its two sides; distances from the boat to them over clear water.
-  void plan(const Seen& seen);
-  // The length of the way to `to` and the first point to steer for; nothing when no open way leads
-  // there.
-  [[nodiscard]] std::optional<std::pair<float, glm::vec2>> wayTo(glm::vec2 to);
-  [[nodiscard]] bool clear(glm::vec2 a, glm::vec2 b) const;
-  // A gate bought from its window: sail to it when the wallet and the level allow, read the price
-  // and the level the window shows, press its buy button.
-  bool buyGate(const Seen& seen);
-  void noteGatesAndZones(const Seen& seen);
-  [[nodiscard]] bool flyOver() const {
-    ecs::World& w = runtime_.world();
-    const ecs::Filter locked = w.filter().with<game::JoystickComponent, game::LockInputMarker>().build();
-    return !locked.empty();
-  }
-  static bool saveForRod(const Seen& seen) {
-    const auto crew = static_cast<std::size_t>(StatType::crewSize);
-    return seen.boatLevel >= 3 && crew < seen.statLevels.size() && seen.statLevels[crew] == 2;
-  }
-  void add(std::string event, std::string detail) {
-    timeline_.push_back({now_, std::move(event), std::move(detail)});
-  }
-
-  Runtime& runtime_;
-  input::InputSystem& input_;
-  std::mt19937_64 random_;
-  double now_ = 0.0;
-  double cpuSeconds_ = 0.0;
-
-  // Decisions.
-  enum class Goal { fish, sell };
-  Goal goal_ = Goal::fish;
-  bool refuel_ = false;  // heading home for fuel, whatever the hold holds
-  std::optional<glm::vec2> target_;
-  std::vector<glm::vec2> bases_;  // where the sales are, looked up each decision
-  double nextLook_ = 0.0;
-  double nextClick_ = 0.0;
-  glm::vec2 lastPlace_{0.0f};
-  double lastPlaceTime_ = 0.0;
-  double detourUntil_ = -1.0;
-  float detourSign_ = 1.0f;
-  enum class Shop { closed, opening, buying };
-  Shop shop_ = Shop::closed;
-  double shopNext_ = 0.0;
-  double shopStep_ = 0.0;
-  int shopClicks_ = 0;
-  enum class Bank { closed, opening, collected };
-  Bank bank_ = Bank::closed;
-  double bankStep_ = 0.0;
-  double bankNext_ = 0.0;
-  float bankBefore_ = 0.0f;
-  int bankCollects_ = 0;
-  std::vector<std::pair<int, ui::Canvas*>> canvases_;
-  std::vector<ui::Canvas*> topmostFirst_;
-  std::vector<glm::vec2> nodes_;  // 0 is the boat, then two points a way
-  std::vector<float> nodeDistance_;
-  std::vector<int> nodeFirst_;  // the first node after the boat on the way to each node
-  std::vector<std::pair<std::int64_t, std::optional<std::pair<float, glm::vec2>>>> ways_;  // by cell
-  bool waypoint_ = false;  // the target is a gate's side on the way, not the goal
-  enum class GateBuy { none, sailing, pressed };
-  GateBuy gateBuy_ = GateBuy::none;
-  double gateBuyNext_ = 0.0;
-  ecs::Entity gateToBuy_;
-  std::optional<glm::vec2> gateSide_;
-
-  // Looked up once (see lookUp()).
-  std::optional<std::uint64_t> lookedUpAt_;  // the scene's structure version of the lookup
-  std::vector<CanvasPart*> screenCanvases_;  // every screen canvas of the live scene, in scene order
-  game::UILoseWindow* loseWindow_ = nullptr;
-  game::FillCargoToContin* startWall_ = nullptr;
-  game::OfflineReward* bankPanel_ = nullptr;
-  ecs::GlobalVariable<float>* cargoVariable_ = nullptr;
-  ecs::GlobalVariable<float>* fuelVariable_ = nullptr;
-  ecs::GlobalVariable<int>* levelVariable_ = nullptr;
-  ecs::GlobalVariable<float>* bankVariable_ = nullptr;
-  std::optional<ecs::Filter> boats_;
-
-  // What happened.
-  Seen last_;
-  bool started_ = false;
-  std::optional<double> firstCatch_, firstSale_, firstPurchase_;
-  int catches_ = 0, sales_ = 0, purchases_ = 0, deaths_ = 0, levelUps_ = 0;
-  double nextSample_ = 0.0;
-  std::vector<Sample> samples_;
-  std::vector<Event> timeline_;
-  json wallet_ = json::object();
-  std::vector<std::pair<std::string, double>> gatesOpened_;
-  std::vector<std::string> gatesSeenOpen_;
-  int zonesReached_ = 1;  // the lagoon
-  int nextLevelMinute_ = 10;
-  std::vector<bool> zoneSeen_;
-  std::vector<std::pair<int, int>> levelAt_;  // game minute, boat level
-};
+namespace playtest {
 
 void Bot::lookUp() {
   SceneGraph& graph = runtime_.graph();
@@ -1005,7 +798,9 @@ void writeReport(const std::string& file, const json& report) {
   if (!out) throw UsageError("cannot write the report to " + file + " (" + std::strerror(errno) + ")");
 }
 
-}  // namespace
+}  // namespace playtest
+
+using namespace playtest;  // NOLINT: this file is the bot's home
 
 void addPlaytestOptions(CLI::App& sim, PlaytestOptions& options) {
   sim.add_flag("--playtest", options.enabled,
