@@ -8,6 +8,7 @@
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
+#include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
@@ -29,6 +30,7 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerNavigationTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }
