@@ -29,22 +29,50 @@ namespace playtest {
 void Bot::lookUp() {
   SceneGraph& graph = runtime_.graph();
   lookedUpAt_ = graph.structureVersion();
-  screenCanvases_.clear();
-  loseWindow_ = nullptr;
-  startWall_ = nullptr;
-  struct Walk {
-    Bot& bot;
-    void operator()(Transform& t) {
-      SceneObject& o = t.object();
-      if (!o.isLive()) return;
-      if (auto* c = o.part<CanvasPart>(); c != nullptr && o.part<render::WorldCanvasPart>() == nullptr)
-        bot.screenCanvases_.push_back(c);
-      if (bot.loseWindow_ == nullptr) bot.loseWindow_ = o.behaviour<game::UILoseWindow>();
-      if (bot.startWall_ == nullptr) bot.startWall_ = o.behaviour<game::FillCargoToContin>();
-      for (Transform* child : t.children()) (*this)(*child);
+  // The screen canvases from the graph's list of canvas parts, again only when parts came or went
+  // or objects changed places: in scene order, as a walk from the roots meets them.
+  if (canvasGraph_ != &graph) {
+    canvasGraph_ = &graph;
+    canvasList_ = graph.trackParts(typeid(CanvasPart));
+    canvasPartsSeen_ = 0;
+  }
+  if (canvasPartsSeen_ != graph.partsVersion() || canvasOrderSeen_ != graph.orderVersion()) {
+    canvasPartsSeen_ = graph.partsVersion();
+    canvasOrderSeen_ = graph.orderVersion();
+    std::vector<std::pair<std::vector<std::uint32_t>, CanvasPart*>> keyed;
+    for (Part* p : graph.trackedParts(canvasList_)) {
+      SceneObject& o = p->object();
+      if (o.part<CanvasPart>() != p || o.part<render::WorldCanvasPart>() != nullptr) continue;
+      keyed.emplace_back(std::vector<std::uint32_t>{}, static_cast<CanvasPart*>(p));
+      graph.hierarchyKey(o, keyed.back().first);
     }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    screenCanvases_.clear();
+    for (const auto& [key, canvas] : keyed) screenCanvases_.push_back(canvas);
+  }
+  // The lose window and the start wall stay while their objects live; the scene is walked for them
+  // only while one is missing (the scenes are still loading).
+  auto alive = [&](ObjectId id) {
+    const SceneObject* o = graph.get(id);
+    return o != nullptr && o->isLive();
   };
-  for (Transform* root : graph.roots()) Walk{*this}(*root);
+  if (loseWindow_ != nullptr && !alive(loseWindowObject_)) loseWindow_ = nullptr;
+  if (startWall_ != nullptr && !alive(startWallObject_)) startWall_ = nullptr;
+  if (loseWindow_ == nullptr || startWall_ == nullptr) {
+    struct Walk {
+      Bot& bot;
+      void operator()(Transform& t) {
+        SceneObject& o = t.object();
+        if (!o.isLive()) return;
+        if (bot.loseWindow_ == nullptr && (bot.loseWindow_ = o.behaviour<game::UILoseWindow>()) != nullptr)
+          bot.loseWindowObject_ = o.id();
+        if (bot.startWall_ == nullptr && (bot.startWall_ = o.behaviour<game::FillCargoToContin>()) != nullptr)
+          bot.startWallObject_ = o.id();
+        for (Transform* child : t.children()) (*this)(*child);
+      }
+    };
+    for (Transform* root : graph.roots()) Walk{*this}(*root);
+  }
   SceneObject* panel = graph.find("ShopScreen/BankPanel");
   bankPanel_ = panel != nullptr ? panel->behaviour<game::OfflineReward>() : nullptr;
   // The globals come with the scenes that declare them, which changed the structure too.

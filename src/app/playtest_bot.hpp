@@ -206,6 +206,11 @@ class Bot {
   std::vector<CanvasPart*> screenCanvases_;  // every screen canvas of the live scene, in scene order
   game::UILoseWindow* loseWindow_ = nullptr;
   game::FillCargoToContin* startWall_ = nullptr;
+  ObjectId loseWindowObject_{}, startWallObject_{};  // kept while these objects live
+  // The graph's list of canvas parts, and the versions of parts and order the screen canvases are of.
+  const SceneGraph* canvasGraph_ = nullptr;
+  std::size_t canvasList_ = 0;
+  std::uint64_t canvasPartsSeen_ = 0, canvasOrderSeen_ = 0;
   game::OfflineReward* bankPanel_ = nullptr;
   ecs::GlobalVariable<float>* cargoVariable_ = nullptr;
   ecs::GlobalVariable<float>* fuelVariable_ = nullptr;
