@@ -318,12 +318,30 @@ void Bot::plan(const Seen& seen) {
   ways_.clear();
 }
 
+namespace {
+std::int64_t cellOf(glm::vec2 to) {
+  return (static_cast<std::int64_t>(std::floor(to.x / 25.0f)) << 32) ^
+         static_cast<std::int64_t>(static_cast<std::uint32_t>(std::floor(to.y / 25.0f)));
+}
+}  // namespace
+
+glm::vec2 Bot::cellPoint(glm::vec2 to) {
+  const std::int64_t cell = cellOf(to);
+  for (const CellWay& w : ways_)
+    if (w.cell == cell) return w.point;
+  ways_.push_back({cell, to, false, std::nullopt});
+  return to;
+}
+
 std::optional<std::pair<float, glm::vec2>> Bot::wayTo(glm::vec2 to) {
-  // Fish of one spawner share a way: the answers are kept by 25-unit cells within a decision.
-  const std::int64_t cell = (static_cast<std::int64_t>(std::floor(to.x / 25.0f)) << 32) ^
-                            static_cast<std::int64_t>(static_cast<std::uint32_t>(std::floor(to.y / 25.0f)));
-  for (const auto& [c, way] : ways_)
-    if (c == cell) return way;
+  // Fish of one spawner share a way: the answers are kept by 25-unit cells within a decision, each
+  // the way to the first point asked about in its cell.
+  const std::int64_t cell = cellOf(to);
+  CellWay* kept = nullptr;
+  for (CellWay& w : ways_)
+    if (w.cell == cell) kept = &w;
+  if (kept != nullptr && kept->found) return kept->way;
+  if (kept != nullptr) to = kept->point;
   std::optional<std::pair<float, glm::vec2>> best;
   if (clear(nodes_[0], to)) best = std::pair(glm::distance(nodes_[0], to), to);
   for (std::size_t i = 1; i < nodes_.size(); ++i) {
@@ -333,7 +351,12 @@ std::optional<std::pair<float, glm::vec2>> Bot::wayTo(glm::vec2 to) {
     if (!clear(nodes_[i], to)) continue;
     best = std::pair(length, nodes_[static_cast<std::size_t>(nodeFirst_[i])]);
   }
-  ways_.emplace_back(cell, best);
+  if (kept != nullptr) {
+    kept->found = true;
+    kept->way = best;
+  } else {
+    ways_.push_back({cell, to, true, best});
+  }
   return best;
 }
 
@@ -527,17 +550,14 @@ void Bot::decide(const Seen& seen) {
     smallest = std::min(smallest, size);
     if (size > free + 1e-4f) return;
     const glm::vec3 p = f.transform->position();
-    // Fish behind a closed gate or a wall are out of reach; the others are as far as the way there.
-    const auto way = wayTo(glm::vec2(p.x, p.z));
-    if (!way) return;
-    const float d = way->first;
+    // The fish's cell keeps the way of its first fish, whether or not this one is worth asking.
+    const glm::vec2 point = cellPoint(glm::vec2(p.x, p.z));
     // A player heads for the fish that brings most for the time it takes: its money and experience
     // against the sail there and the catch (a rod's power on its health). A fish far out or too
     // strong for the rods loses to a small one close by until the boat is faster and stronger.
     float worth = f.exp;
     for (const game::Cost& c : f.cost)
       if (c.type == game::Currency::Type::Money) worth += c.value;
-    const float sail = d / std::max(seen.speed, 1.0f);
     const float catching = std::max(f.minTimeCatching, f.health / std::max(seen.power, 1.0f));
     // A fish the rods would work on for half a minute is not one to try yet, whatever it pays.
     if (catching > maxCatchSeconds) return;
@@ -547,6 +567,18 @@ void Bot::decide(const Seen& seen) {
       homeDistance = std::min(homeDistance, glm::distance(b, glm::vec2(p.x, p.z)));
     if (bases.empty()) homeDistance = 0.0f;
     const float home = homeDistance / std::max(seen.speed, 1.0f) * size / std::max(seen.capacity, 1.0f);
+    // No way there is shorter than the straight line to its cell's point: a fish that would not beat
+    // the best one even so is not worth the casts that find its way.
+    if (worth >= 0.0f && bestRate >= 0.0f) {
+      const float shortest = glm::distance(nodes_[0], point) * 0.999f;
+      const float fastest = worth / (shortest / std::max(seen.speed, 1.0f) + catching + home + 1.0f);
+      if (fastest <= bestRate) return;
+    }
+    // Fish behind a closed gate or a wall are out of reach; the others are as far as the way there.
+    const auto way = wayTo(glm::vec2(p.x, p.z));
+    if (!way) return;
+    const float d = way->first;
+    const float sail = d / std::max(seen.speed, 1.0f);
     const float cost = sail + catching + home + 1.0f;
     const float rate = worth / cost;
     if (rate > bestRate) {
