@@ -168,7 +168,8 @@ bool Bot::shop(const Seen& seen) {
       StatType& bestType;
       void operator()(Transform& t) const {
         SceneObject& o = t.object();
-        if (!o.activeInHierarchy()) return;
+        // Entered only through active objects: the object's own flag tells the rest.
+        if (!o.isLive() || !o.activeSelf()) return;
         if (o.behaviour<Provider<game::ShopStatComponent>>() != nullptr && o.entity()) {
           const auto& row = bot.runtime_.world().get<game::ShopStatComponent>(o.entity());
           SceneObject* buy = o.findDescendant("Buy");
@@ -423,8 +424,7 @@ void Bot::noteGatesAndZones(const Seen& seen) {
   std::size_t i = 0;
   forEachGate(runtime_, startWall_, [&](const GateView& g) {
     const std::string& name = g.object->name();
-    const bool known = std::find(gatesSeenOpen_.begin(), gatesSeenOpen_.end(), name) != gatesSeenOpen_.end();
-    if (g.open && !known) {
+    if (g.open && std::find(gatesSeenOpen_.begin(), gatesSeenOpen_.end(), name) == gatesSeenOpen_.end()) {
       gatesSeenOpen_.push_back(name);
       if (started_) {
         gatesOpened_.emplace_back(name, now_);
@@ -434,8 +434,9 @@ void Bot::noteGatesAndZones(const Seen& seen) {
     // A zone is reached when the boat is through its gate (the gate's forward side).
     if (zoneSeen_.size() <= i) zoneSeen_.push_back(false);
     const glm::vec2 to = seen.boat - g.centre;
-    if (!zoneSeen_[i] && g.object->behaviour<game::FillCargoToContin>() == nullptr && glm::length(to) < 40.0f &&
-        glm::dot(to, g.forward) > 4.0f) {
+    // The cheap tests first: the start wall's behaviour is asked for only beside a gate.
+    if (!zoneSeen_[i] && glm::length(to) < 40.0f && glm::dot(to, g.forward) > 4.0f &&
+        g.object->behaviour<game::FillCargoToContin>() == nullptr) {
       zoneSeen_[i] = true;
       ++zonesReached_;
       add("zone", fmt::format("through {}", name));
