@@ -6,6 +6,7 @@
 // Needs a display (run under `xvfb-run -a`).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -81,12 +82,17 @@ void hudFrame(benchmark::State& state) {
       step();
       draw();
     }
+    double redrawn = 0.0;
     for (auto _ : state) {
       step();
       const auto start = std::chrono::steady_clock::now();
       draw();
       state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      redrawn += static_cast<double>(renderer.stats().redrawnPixels) /
+                 std::max(1.0, static_cast<double>(renderer.size().x) * static_cast<double>(renderer.size().y));
     }
+    // The share of the window a frame redrew (the frame is compared with the one on the screen).
+    state.counters["redrawn"] = redrawn / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["batches"] = static_cast<double>(renderer.stats().batches);
     state.counters["cached"] = static_cast<double>(renderer.stats().cachedTextures);
     state.SetLabel(renderer.driverName());

@@ -30,22 +30,50 @@ namespace playtest {
 void Bot::lookUp() {
   SceneGraph& graph = runtime_.graph();
   lookedUpAt_ = graph.structureVersion();
-  screenCanvases_.clear();
-  loseWindow_ = nullptr;
-  startWall_ = nullptr;
-  struct Walk {
-    Bot& bot;
-    void operator()(Transform& t) {
-      SceneObject& o = t.object();
-      if (!o.isLive()) return;
-      if (auto* c = o.part<CanvasPart>(); c != nullptr && o.part<render::WorldCanvasPart>() == nullptr)
-        bot.screenCanvases_.push_back(c);
-      if (bot.loseWindow_ == nullptr) bot.loseWindow_ = o.behaviour<game::UILoseWindow>();
-      if (bot.startWall_ == nullptr) bot.startWall_ = o.behaviour<game::FillCargoToContin>();
-      for (Transform* child : t.children()) (*this)(*child);
+  // The screen canvases from the graph's list of canvas parts, again only when parts came or went
+  // or objects changed places: in scene order, as a walk from the roots meets them.
+  if (canvasGraph_ != &graph) {
+    canvasGraph_ = &graph;
+    canvasList_ = graph.trackParts(typeid(CanvasPart));
+    canvasPartsSeen_ = 0;
+  }
+  if (canvasPartsSeen_ != graph.partsVersion() || canvasOrderSeen_ != graph.orderVersion()) {
+    canvasPartsSeen_ = graph.partsVersion();
+    canvasOrderSeen_ = graph.orderVersion();
+    std::vector<std::pair<std::vector<std::uint32_t>, CanvasPart*>> keyed;
+    for (Part* p : graph.trackedParts(canvasList_)) {
+      SceneObject& o = p->object();
+      if (o.part<CanvasPart>() != p || o.part<render::WorldCanvasPart>() != nullptr) continue;
+      keyed.emplace_back(std::vector<std::uint32_t>{}, static_cast<CanvasPart*>(p));
+      graph.hierarchyKey(o, keyed.back().first);
     }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    screenCanvases_.clear();
+    for (const auto& [key, canvas] : keyed) screenCanvases_.push_back(canvas);
+  }
+  // The lose window and the start wall stay while their objects live; the scene is walked for them
+  // only while one is missing (the scenes are still loading).
+  auto alive = [&](ObjectId id) {
+    const SceneObject* o = graph.get(id);
+    return o != nullptr && o->isLive();
   };
-  for (Transform* root : graph.roots()) Walk{*this}(*root);
+  if (loseWindow_ != nullptr && !alive(loseWindowObject_)) loseWindow_ = nullptr;
+  if (startWall_ != nullptr && !alive(startWallObject_)) startWall_ = nullptr;
+  if (loseWindow_ == nullptr || startWall_ == nullptr) {
+    struct Walk {
+      Bot& bot;
+      void operator()(Transform& t) {
+        SceneObject& o = t.object();
+        if (!o.isLive()) return;
+        if (bot.loseWindow_ == nullptr && (bot.loseWindow_ = o.behaviour<game::UILoseWindow>()) != nullptr)
+          bot.loseWindowObject_ = o.id();
+        if (bot.startWall_ == nullptr && (bot.startWall_ = o.behaviour<game::FillCargoToContin>()) != nullptr)
+          bot.startWallObject_ = o.id();
+        for (Transform* child : t.children()) (*this)(*child);
+      }
+    };
+    for (Transform* root : graph.roots()) Walk{*this}(*root);
+  }
   SceneObject* panel = graph.find("ShopScreen/BankPanel");
   bankPanel_ = panel != nullptr ? panel->behaviour<game::OfflineReward>() : nullptr;
   // The globals come with the scenes that declare them, which changed the structure too.
@@ -162,7 +190,8 @@ bool Bot::shop(const Seen& seen) {
       StatType& bestType;
       void operator()(Transform& t) const {
         SceneObject& o = t.object();
-        if (!o.activeInHierarchy()) return;
+        // Entered only through active objects: the object's own flag tells the rest.
+        if (!o.isLive() || !o.activeSelf()) return;
         if (o.behaviour<Provider<game::ShopStatComponent>>() != nullptr && o.entity()) {
           const auto& row = bot.runtime_.world().get<game::ShopStatComponent>(o.entity());
           SceneObject* buy = o.findDescendant("Buy");
@@ -312,12 +341,30 @@ void Bot::plan(const Seen& seen) {
   ways_.clear();
 }
 
+namespace {
+std::int64_t cellOf(glm::vec2 to) {
+  return (static_cast<std::int64_t>(std::floor(to.x / 25.0f)) << 32) ^
+         static_cast<std::int64_t>(static_cast<std::uint32_t>(std::floor(to.y / 25.0f)));
+}
+}  // namespace
+
+glm::vec2 Bot::cellPoint(glm::vec2 to) {
+  const std::int64_t cell = cellOf(to);
+  for (const CellWay& w : ways_)
+    if (w.cell == cell) return w.point;
+  ways_.push_back({cell, to, false, std::nullopt});
+  return to;
+}
+
 std::optional<std::pair<float, glm::vec2>> Bot::wayTo(glm::vec2 to) {
-  // Fish of one spawner share a way: the answers are kept by 25-unit cells within a decision.
-  const std::int64_t cell = (static_cast<std::int64_t>(std::floor(to.x / 25.0f)) << 32) ^
-                            static_cast<std::int64_t>(static_cast<std::uint32_t>(std::floor(to.y / 25.0f)));
-  for (const auto& [c, way] : ways_)
-    if (c == cell) return way;
+  // Fish of one spawner share a way: the answers are kept by 25-unit cells within a decision, each
+  // the way to the first point asked about in its cell.
+  const std::int64_t cell = cellOf(to);
+  CellWay* kept = nullptr;
+  for (CellWay& w : ways_)
+    if (w.cell == cell) kept = &w;
+  if (kept != nullptr && kept->found) return kept->way;
+  if (kept != nullptr) to = kept->point;
   std::optional<std::pair<float, glm::vec2>> best;
   if (clear(nodes_[0], to)) best = std::pair(glm::distance(nodes_[0], to), to);
   for (std::size_t i = 1; i < nodes_.size(); ++i) {
@@ -327,7 +374,12 @@ std::optional<std::pair<float, glm::vec2>> Bot::wayTo(glm::vec2 to) {
     if (!clear(nodes_[i], to)) continue;
     best = std::pair(length, nodes_[static_cast<std::size_t>(nodeFirst_[i])]);
   }
-  ways_.emplace_back(cell, best);
+  if (kept != nullptr) {
+    kept->found = true;
+    kept->way = best;
+  } else {
+    ways_.push_back({cell, to, true, best});
+  }
   return best;
 }
 
@@ -394,8 +446,7 @@ void Bot::noteGatesAndZones(const Seen& seen) {
   std::size_t i = 0;
   forEachGate(runtime_, startWall_, [&](const GateView& g) {
     const std::string& name = g.object->name();
-    const bool known = std::find(gatesSeenOpen_.begin(), gatesSeenOpen_.end(), name) != gatesSeenOpen_.end();
-    if (g.open && !known) {
+    if (g.open && std::find(gatesSeenOpen_.begin(), gatesSeenOpen_.end(), name) == gatesSeenOpen_.end()) {
       gatesSeenOpen_.push_back(name);
       if (started_) {
         gatesOpened_.emplace_back(name, now_);
@@ -405,8 +456,9 @@ void Bot::noteGatesAndZones(const Seen& seen) {
     // A zone is reached when the boat is through its gate (the gate's forward side).
     if (zoneSeen_.size() <= i) zoneSeen_.push_back(false);
     const glm::vec2 to = seen.boat - g.centre;
-    if (!zoneSeen_[i] && g.object->behaviour<game::FillCargoToContin>() == nullptr && glm::length(to) < 40.0f &&
-        glm::dot(to, g.forward) > 4.0f) {
+    // The cheap tests first: the start wall's behaviour is asked for only beside a gate.
+    if (!zoneSeen_[i] && glm::length(to) < 40.0f && glm::dot(to, g.forward) > 4.0f &&
+        g.object->behaviour<game::FillCargoToContin>() == nullptr) {
       zoneSeen_[i] = true;
       ++zonesReached_;
       add("zone", fmt::format("through {}", name));
@@ -521,17 +573,14 @@ void Bot::decide(const Seen& seen) {
     smallest = std::min(smallest, size);
     if (size > free + 1e-4f) return;
     const glm::vec3 p = f.transform->position();
-    // Fish behind a closed gate or a wall are out of reach; the others are as far as the way there.
-    const auto way = wayTo(glm::vec2(p.x, p.z));
-    if (!way) return;
-    const float d = way->first;
+    // The fish's cell keeps the way of its first fish, whether or not this one is worth asking.
+    const glm::vec2 point = cellPoint(glm::vec2(p.x, p.z));
     // A player heads for the fish that brings most for the time it takes: its money and experience
     // against the sail there and the catch (a rod's power on its health). A fish far out or too
     // strong for the rods loses to a small one close by until the boat is faster and stronger.
     float worth = f.exp;
     for (const game::Cost& c : f.cost)
       if (c.type == game::Currency::Type::Money) worth += c.value;
-    const float sail = d / std::max(seen.speed, 1.0f);
     const float catching = std::max(f.minTimeCatching, f.health / std::max(seen.power, 1.0f));
     // A fish the rods would work on for half a minute is not one to try yet, whatever it pays.
     if (catching > maxCatchSeconds) return;
@@ -541,6 +590,18 @@ void Bot::decide(const Seen& seen) {
       homeDistance = std::min(homeDistance, glm::distance(b, glm::vec2(p.x, p.z)));
     if (bases.empty()) homeDistance = 0.0f;
     const float home = homeDistance / std::max(seen.speed, 1.0f) * size / std::max(seen.capacity, 1.0f);
+    // No way there is shorter than the straight line to its cell's point: a fish that would not beat
+    // the best one even so is not worth the casts that find its way.
+    if (worth >= 0.0f && bestRate >= 0.0f) {
+      const float shortest = glm::distance(nodes_[0], point) * 0.999f;
+      const float fastest = worth / (shortest / std::max(seen.speed, 1.0f) + catching + home + 1.0f);
+      if (fastest <= bestRate) return;
+    }
+    // Fish behind a closed gate or a wall are out of reach; the others are as far as the way there.
+    const auto way = wayTo(glm::vec2(p.x, p.z));
+    if (!way) return;
+    const float d = way->first;
+    const float sail = d / std::max(seen.speed, 1.0f);
     const float cost = sail + catching + home + 1.0f;
     const float rate = worth / cost;
     if (rate > bestRate) {

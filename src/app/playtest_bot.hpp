@@ -144,6 +144,9 @@ class Bot {
   // The length of the way to `to` and the first point to steer for; nothing when no open way leads
   // there.
   [[nodiscard]] std::optional<std::pair<float, glm::vec2>> wayTo(glm::vec2 to);
+  // The point whose way stands for `to`'s cell in this decision (the first asked about), kept for
+  // the cell without working the way out yet.
+  glm::vec2 cellPoint(glm::vec2 to);
   [[nodiscard]] bool clear(glm::vec2 a, glm::vec2 b) const;
   // A gate bought from its window: sail to it when the wallet and the level allow, read the price
   // and the level the window shows, press its buy button.
@@ -196,7 +199,14 @@ class Bot {
   std::vector<glm::vec2> nodes_;  // 0 is the boat, then two points a way
   std::vector<float> nodeDistance_;
   std::vector<int> nodeFirst_;  // the first node after the boat on the way to each node
-  std::vector<std::pair<std::int64_t, std::optional<std::pair<float, glm::vec2>>>> ways_;  // by cell
+  // The ways of a decision by 25-unit cell: the point the cell's way was (or will be) found for.
+  struct CellWay {
+    std::int64_t cell;
+    glm::vec2 point;
+    bool found;
+    std::optional<std::pair<float, glm::vec2>> way;
+  };
+  std::vector<CellWay> ways_;
   bool waypoint_ = false;  // the target is a gate's side on the way, not the goal
   enum class GateBuy { none, sailing, pressed };
   GateBuy gateBuy_ = GateBuy::none;
@@ -209,6 +219,11 @@ class Bot {
   std::vector<CanvasPart*> screenCanvases_;  // every screen canvas of the live scene, in scene order
   game::UILoseWindow* loseWindow_ = nullptr;
   game::FillCargoToContin* startWall_ = nullptr;
+  ObjectId loseWindowObject_{}, startWallObject_{};  // kept while these objects live
+  // The graph's list of canvas parts, and the versions of parts and order the screen canvases are of.
+  const SceneGraph* canvasGraph_ = nullptr;
+  std::size_t canvasList_ = 0;
+  std::uint64_t canvasPartsSeen_ = 0, canvasOrderSeen_ = 0;
   game::OfflineReward* bankPanel_ = nullptr;
   ecs::GlobalVariable<float>* cargoVariable_ = nullptr;
   ecs::GlobalVariable<float>* fuelVariable_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/audio/clip_library.hpp"
 #include "engine/audio/mixer.hpp"
@@ -39,12 +40,17 @@ class SceneAudio {
     std::int64_t seen = 0;
     bool awoken = false;
   };
-  void visit(SceneObject& object, bool active);
+  void visit(SoundSource& source, bool active);
 
   Mixer& mixer_;
   ClipLibrary& clips_;
   std::unordered_map<const SoundSource*, Entry> sources_;
   std::int64_t frame_ = 0;
+  // The graph's list of sound sources and whether each one's object is active, as of the versions.
+  const SceneGraph* following_ = nullptr;
+  std::size_t list_ = 0;
+  std::uint64_t partsSeen_ = 0, activitySeen_ = 0;
+  std::vector<bool> active_;
 };
 
 }  // namespace dh::audio

@@ -190,6 +190,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     bool alive = false;
     bool trigger = false;
     bool enabled = true;
+    bool drifting = false;  // a static collider that was moved: in the drifting grid
     BodyKind kind = BodyKind::staticBody;
     int layer = 0;
     std::string_view tag;
@@ -211,17 +212,43 @@ struct PhysicsWorld::Impl : b2ContactFilter {
   std::vector<Pair> pairs;                      // overlapping (trigger, other), sorted
   std::vector<Pair> scratchPairs;
   std::vector<std::uint32_t> movers;  // slots of kinematic and velocity-driven bodies
+  std::vector<std::uint32_t> drifting;  // slots of static bodies that were moved
   std::vector<TriggerEvent> events;
   double accumulator = 0.0;
   mutable std::atomic<int> batchesRunning{0};
-  // Casts look up static colliders in the grid and test the few moving ones one by one. Both are
-  // rebuilt lazily, under the mutex, by the first query after a change.
+  // Casts look up static colliders in grids and test the few moving ones one by one. Static
+  // colliders that never moved (shores, rocks, walls) sit in one grid; those the game moves (fish
+  // are static triggers that swim) go to a second grid the first time they move, so that moving
+  // them never rebuilds the first. Each is rebuilt lazily, under its mutex, by the first query
+  // after a change that needs it: the drifting grid only by queries that could accept one of its
+  // colliders (its layers and triggers), so casts that ignore swimming triggers never pay for it.
   mutable CastGrid grid;
+  mutable CastGrid driftGrid;
   mutable std::vector<std::uint32_t> moving;
   mutable std::mutex gridMutex;
+  mutable std::mutex driftMutex;
   mutable std::atomic<bool> gridDirty{true};
+  mutable std::atomic<bool> driftDirty{true};
+  // The layers of the drifting colliders, solid and trigger ones apart (never narrowed: a query that
+  // might accept one walks the grid).
+  LayerMask driftSolidLayers = 0;
+  LayerMask driftTriggerLayers = 0;
 
   void markDirty() { gridDirty.store(true, std::memory_order_release); }
+  void markDriftDirty() { driftDirty.store(true, std::memory_order_release); }
+  // A change to a static collider dirties the grid that holds it.
+  void markStaticDirty(const Slot& s) {
+    if (s.drifting)
+      markDriftDirty();
+    else
+      markDirty();
+  }
+  void noteDrifting(const Slot& s) {
+    (s.trigger ? driftTriggerLayers : driftSolidLayers) |= LayerMask{1} << s.layer;
+  }
+  [[nodiscard]] bool driftMatters(LayerMask mask, TriggerQuery triggers) const {
+    return (mask & driftSolidLayers) != 0 || (triggers != TriggerQuery::ignore && (mask & driftTriggerLayers) != 0);
+  }
 
   void ensureGrid() const {
     if (!gridDirty.load(std::memory_order_acquire)) return;
@@ -231,7 +258,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     moving.clear();
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
       const Slot& s = slots[i];
-      if (!s.alive || !s.enabled) continue;
+      if (!s.alive || !s.enabled || s.drifting) continue;
       if (s.kind != BodyKind::staticBody) {
         moving.push_back(i);
         continue;
@@ -240,6 +267,20 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
     grid.finish();
     gridDirty.store(false, std::memory_order_release);
+  }
+
+  void ensureDrift() const {
+    if (!driftDirty.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(driftMutex);
+    if (!driftDirty.load(std::memory_order_relaxed)) return;
+    driftGrid.clear();
+    for (std::uint32_t i : drifting) {
+      const Slot& s = slots[i];
+      if (!s.enabled) continue;
+      for (b2Fixture* f = s.body->GetFixtureList(); f; f = f->GetNext()) driftGrid.add(f, i);
+    }
+    driftGrid.finish();
+    driftDirty.store(false, std::memory_order_release);
   }
 
   // Calls visit(fixture, slot, box) for every moving fixture whose box passes `keep`.
@@ -400,6 +441,11 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                                 std::span<const jobs::JobHandle> dependsOn, Cast cast) const {
     checkSizes(commands, results);
     ensureGrid();
+    for (const Command& c : commands)
+      if (driftMatters(c.mask, c.triggers)) {
+        ensureDrift();
+        break;
+      }
     return jobs.scheduleParallelFor(
         static_cast<int>(commands.size()), chunkSize,
         [commands, results, guard = BatchGuard(batchesRunning), cast](int begin, int end) {
@@ -512,12 +558,13 @@ void PhysicsWorld::destroy(ColliderId id) {
   impl_->leaveAll(id.index);
   Impl::Slot& s = impl_->slots[id.index];
   if (s.kind != BodyKind::staticBody) std::erase(impl_->movers, id.index);
+  if (s.drifting) std::erase(impl_->drifting, id.index);
+  impl_->markStaticDirty(s);
   impl_->world.DestroyBody(s.body);
   s = Impl::Slot{};
   s.generation = id.generation + 1;
   impl_->freeSlots.push_back(id.index);
   --impl_->liveCount;
-  impl_->markDirty();
 }
 
 bool PhysicsWorld::contains(ColliderId id) const {
@@ -534,7 +581,7 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   if (!enabled) impl_->leaveAll(id.index);
   s.enabled = enabled;
   s.body->SetEnabled(enabled);
-  impl_->markDirty();
+  impl_->markStaticDirty(s);
 }
 
 bool PhysicsWorld::enabled(ColliderId id) const {
@@ -545,7 +592,15 @@ void PhysicsWorld::setTransform(ColliderId id, glm::vec2 position, float angle) 
   Impl::Slot& s = impl_->slot(id);
   impl_->checkUnchanging();
   s.body->SetTransform(toB2(position), angle);
-  if (s.kind == BodyKind::staticBody) impl_->markDirty();
+  if (s.kind != BodyKind::staticBody) return;
+  if (!s.drifting) {
+    // It leaves the grid of what never moved, once.
+    s.drifting = true;
+    impl_->drifting.push_back(id.index);
+    impl_->noteDrifting(s);
+    impl_->markDirty();
+  }
+  impl_->markDriftDirty();
 }
 
 glm::vec2 PhysicsWorld::position(ColliderId id) const {
@@ -571,7 +626,7 @@ void PhysicsWorld::setShape(ColliderId id, const Shape& shape) {
   Impl::Slot& s = impl_->slot(id);
   impl_->checkUnchanging();
   if (reshapeInPlace(s.body, shape)) {
-    impl_->markDirty();
+    impl_->markStaticDirty(s);
     return;
   }
   // Build the new fixtures on a scratch body first, so that bad input leaves the collider as it was.
@@ -587,7 +642,7 @@ void PhysicsWorld::setShape(ColliderId id, const Shape& shape) {
   impl_->world.DestroyBody(probe);
   while (b2Fixture* f = s.body->GetFixtureList()) s.body->DestroyFixture(f);
   addFixtures(s.body, shape, s.trigger, id.index);
-  impl_->markDirty();
+  impl_->markStaticDirty(s);
 }
 
 void PhysicsWorld::setLayer(ColliderId id, int layer) {
@@ -595,6 +650,7 @@ void PhysicsWorld::setLayer(ColliderId id, int layer) {
   Impl::Slot& s = impl_->slot(id);
   impl_->checkUnchanging();
   s.layer = layer;
+  if (s.drifting) impl_->noteDrifting(s);
   for (b2Fixture* f = s.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
 }
 
@@ -692,6 +748,11 @@ RayHit PhysicsWorld::rayCast(const RayCastCommand& command) const {
                  [&](b2Fixture* f, std::uint32_t index, const b2AABB&) { consider(f, index); });
   impl.grid.walkSegment(ray.p1, ray.p2, &best.fraction,
                         [&](const CastGrid::Item& item) { consider(item.fixture, item.slot); });
+  if (impl.driftMatters(command.mask, command.triggers)) {
+    impl.ensureDrift();
+    impl.driftGrid.walkSegment(ray.p1, ray.p2, &best.fraction,
+                               [&](const CastGrid::Item& item) { consider(item.fixture, item.slot); });
+  }
   if (best.fraction > 1.0f) return {};
   return impl.hitOf(best.index, best.fraction * distance, toGlm(best.point), toGlm(best.normal));
 }
@@ -740,6 +801,10 @@ RayHit PhysicsWorld::circleCast(const CircleCastCommand& command) const {
   swept.upperBound = toB2(glm::max(command.origin, end)) + grow;
   impl.forMoving([&](const b2AABB& box) { return b2TestOverlap(box, swept); }, consider);
   impl.grid.walkBox(swept, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+  if (impl.driftMatters(command.mask, command.triggers)) {
+    impl.ensureDrift();
+    impl.driftGrid.walkBox(swept, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+  }
   if (best.fraction > 1.0f) return {};
   return impl.hitOf(best.index, best.fraction * distance, toGlm(best.point), toGlm(best.normal));
 }
@@ -766,6 +831,10 @@ std::size_t PhysicsWorld::overlapCircle(glm::vec2 center, float radius, LayerMas
   };
   impl.forMoving([&](const b2AABB& b) { return b2TestOverlap(b, box); }, consider);
   impl.grid.walkBox(box, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+  if (impl.driftMatters(mask, triggers)) {
+    impl.ensureDrift();
+    impl.driftGrid.walkBox(box, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+  }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   for (std::uint32_t index : found) out.push_back(impl.idOf(index));

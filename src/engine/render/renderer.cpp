@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -187,16 +189,324 @@ struct Renderer::Impl {
   std::unique_ptr<TextCache> text;
   std::size_t batches = 0;
 
+  // A frame is recorded as a list of commands and drawn when it is shown (or read), so that it can
+  // be compared with the frame on the screen: where nothing changed nothing is drawn, and the
+  // software renderer redraws and shows only the rectangles that changed (see docs/desktop.md).
+  struct Command {
+    enum class Kind : std::uint8_t { geometry, fill, line };
+    Kind kind = Kind::geometry;
+    bool opaque = false;  // drawn without blending
+    SDL_Texture* texture = nullptr;
+    SDL_Color colour{};  // fill and line
+    SDL_FRect rect{};    // fill: the rectangle; line: x, y to w, h
+    SDL_Rect clip{0, 0, -1, -1};  // w < 0: no clip
+    std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    SDL_Rect bounds{};  // the pixels it may touch, within its clip
+  };
+  struct Frame {
+    std::vector<Command> commands;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;  // relative to the command's first vertex
+    Rgba clear{0, 0, 0, 255};
+    glm::ivec2 size{0, 0};
+    void reset() {
+      commands.clear();
+      vertices.clear();
+      indices.clear();
+    }
+  };
+  Frame current;
+  Frame shown;  // what the window holds
+  bool realized = false;
+  bool haveShown = false;
+  bool software = false;
+  bool partialRedraw = true;
+  SDL_Window* window = nullptr;
+  std::atomic<bool> exposed{false};  // set by SDL's event watch: the window must be drawn whole
+  std::uint64_t textureChanges = 0;
+  std::uint64_t textureChangesShown = ~0ull;
+  std::vector<SDL_Rect> dirty;
+  std::size_t redrawnPixels = 0;
+
+  SDL_Rect currentClip() const {
+    if (clips.empty()) return {0, 0, -1, -1};
+    SDL_Rect rect = clips.back();
+    // An empty clip rectangle means "no clipping" to SDL, so clip to a pixel outside the window.
+    if (rect.w <= 0 || rect.h <= 0) rect = {-10, -10, 1, 1};
+    return rect;
+  }
+  static SDL_Rect boundsOf(float x0, float y0, float x1, float y1) {
+    // A pixel of margin: edges are sampled and rounded.
+    const int ix0 = static_cast<int>(std::floor(std::min(x0, x1))) - 1;
+    const int iy0 = static_cast<int>(std::floor(std::min(y0, y1))) - 1;
+    const int ix1 = static_cast<int>(std::ceil(std::max(x0, x1))) + 2;
+    const int iy1 = static_cast<int>(std::ceil(std::max(y0, y1))) + 2;
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+  }
+  static SDL_Rect within(SDL_Rect r, const SDL_Rect& clip) {
+    if (clip.w < 0) return r;
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&r, &clip, &out)) return {0, 0, 0, 0};
+    return out;
+  }
+  void record(Command c) {
+    c.clip = currentClip();
+    c.bounds = within(c.bounds, c.clip);
+    current.commands.push_back(c);
+  }
+
   void flush() {
     if (!indices.empty()) {
-      if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-      SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()),
-                         indices.data(), static_cast<int>(indices.size()));
-      if (batchOpaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+      Command c;
+      c.kind = Command::Kind::geometry;
+      c.opaque = batchOpaque;
+      c.texture = batchTexture;
+      c.firstVertex = static_cast<std::uint32_t>(current.vertices.size());
+      c.vertexCount = static_cast<std::uint32_t>(vertices.size());
+      c.firstIndex = static_cast<std::uint32_t>(current.indices.size());
+      c.indexCount = static_cast<std::uint32_t>(indices.size());
+      float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+      for (const SDL_Vertex& v : vertices) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+      }
+      c.bounds = boundsOf(x0, y0, x1, y1);
+      current.vertices.insert(current.vertices.end(), vertices.begin(), vertices.end());
+      current.indices.insert(current.indices.end(), indices.begin(), indices.end());
+      record(c);
       ++batches;
     }
     vertices.clear();
     indices.clear();
+  }
+
+  void fill(const SDL_FRect& rect, Rgba colour) {
+    flush();
+    Command c;
+    c.kind = Command::Kind::fill;
+    c.opaque = true;
+    c.colour = toSdl(colour);
+    c.rect = rect;
+    c.bounds = boundsOf(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
+    record(c);
+  }
+
+  void line(glm::vec2 a, glm::vec2 b, Rgba colour) {
+    Command c;
+    c.kind = Command::Kind::line;
+    c.opaque = colour.a == 255;
+    c.colour = toSdl(colour);
+    c.rect = {a.x, a.y, b.x, b.y};
+    c.bounds = boundsOf(a.x, a.y, b.x, b.y);
+    record(c);
+  }
+
+  // Draws the recorded frame: whole, or only within the dirty rectangles (`clipTo`).
+  void replay(const Frame& f, const SDL_Rect* clipTo) {
+    SDL_Rect lastClip{0, 0, -2, -2};
+    auto setClip = [&](const SDL_Rect& clip) {
+      SDL_Rect want = clip;
+      if (clipTo != nullptr) {
+        SDL_Rect out{};
+        const SDL_Rect base = clip.w < 0 ? *clipTo : clip;
+        want = SDL_IntersectRect(&base, clipTo, &out) ? out : SDL_Rect{-10, -10, 1, 1};
+      }
+      if (std::memcmp(&want, &lastClip, sizeof want) == 0) return;
+      lastClip = want;
+      SDL_RenderSetClipRect(renderer, want.w < 0 ? nullptr : &want);
+    };
+    if (clipTo == nullptr) {
+      SDL_RenderSetClipRect(renderer, nullptr);
+      SDL_SetRenderDrawColor(renderer, f.clear.r, f.clear.g, f.clear.b, 255);
+      SDL_RenderClear(renderer);
+    } else {
+      // SDL_RenderClear ignores the clip rectangle.
+      SDL_RenderSetClipRect(renderer, clipTo);
+      lastClip = *clipTo;
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer, f.clear.r, f.clear.g, f.clear.b, 255);
+      SDL_RenderFillRect(renderer, clipTo);
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    for (const Command& c : f.commands) {
+      if (clipTo != nullptr && !SDL_HasIntersection(&c.bounds, clipTo)) continue;
+      setClip(c.clip);
+      if (c.opaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      switch (c.kind) {
+        case Command::Kind::geometry:
+          SDL_RenderGeometry(renderer, c.texture, f.vertices.data() + c.firstVertex, static_cast<int>(c.vertexCount),
+                             f.indices.data() + c.firstIndex, static_cast<int>(c.indexCount));
+          break;
+        case Command::Kind::fill:
+          SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, 255);
+          SDL_RenderFillRectF(renderer, &c.rect);
+          break;
+        case Command::Kind::line:
+          SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+          SDL_RenderDrawLineF(renderer, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+          break;
+      }
+      if (c.opaque) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+  }
+
+  void addDirty(SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    const SDL_Rect screen{0, 0, current.size.x, current.size.y};
+    SDL_Rect clipped{};
+    if (!SDL_IntersectRect(&r, &screen, &clipped)) return;
+    r = clipped;
+    // Merged into a rectangle it touches; a few rectangles at most, the closest pair merged.
+    for (SDL_Rect& d : dirty) {
+      const SDL_Rect grown{d.x - 8, d.y - 8, d.w + 16, d.h + 16};
+      if (SDL_HasIntersection(&grown, &r)) {
+        SDL_UnionRect(&d, &r, &d);
+        return;
+      }
+    }
+    dirty.push_back(r);
+    constexpr std::size_t most = 6;
+    if (dirty.size() <= most) return;
+    auto area = [](const SDL_Rect& a) { return static_cast<long>(a.w) * a.h; };
+    std::size_t bi = 0, bj = 1;
+    long best = -1;
+    for (std::size_t i = 0; i < dirty.size(); ++i)
+      for (std::size_t j = i + 1; j < dirty.size(); ++j) {
+        SDL_Rect u{};
+        SDL_UnionRect(&dirty[i], &dirty[j], &u);
+        const long grow = area(u) - area(dirty[i]) - area(dirty[j]);
+        if (best < 0 || grow < best) {
+          best = grow;
+          bi = i;
+          bj = j;
+        }
+      }
+    SDL_UnionRect(&dirty[bi], &dirty[bj], &dirty[bi]);
+    dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+
+  // Where `current` differs from `shown`: command by command (a changed or missing command dirties
+  // its pixels in both frames), triangle by triangle within a batch of the same shape. False when
+  // the frames cannot be compared (the whole window is drawn).
+  bool diff() {
+    dirty.clear();
+    const std::size_t n = std::min(current.commands.size(), shown.commands.size());
+    auto triangleBounds = [](const Frame& f, const Command& c, std::size_t t) {
+      const SDL_Vertex* v = f.vertices.data() + c.firstVertex;
+      const int* i = f.indices.data() + c.firstIndex + t * 3;
+      const SDL_FPoint a = v[i[0]].position, b = v[i[1]].position, d = v[i[2]].position;
+      return within(boundsOf(std::min({a.x, b.x, d.x}), std::min({a.y, b.y, d.y}), std::max({a.x, b.x, d.x}),
+                             std::max({a.y, b.y, d.y})),
+                    c.clip);
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+      const Command& a = current.commands[k];
+      const Command& b = shown.commands[k];
+      const bool same = a.kind == b.kind && a.opaque == b.opaque && a.texture == b.texture &&
+                        std::memcmp(&a.colour, &b.colour, sizeof a.colour) == 0 &&
+                        std::memcmp(&a.rect, &b.rect, sizeof a.rect) == 0 &&
+                        std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0;
+      if (!same) {
+        addDirty(a.bounds);
+        addDirty(b.bounds);
+        continue;
+      }
+      if (a.kind != Command::Kind::geometry) continue;
+      const SDL_Vertex* va = current.vertices.data() + a.firstVertex;
+      const SDL_Vertex* vb = shown.vertices.data() + b.firstVertex;
+      const int* ia = current.indices.data() + a.firstIndex;
+      const int* ib = shown.indices.data() + b.firstIndex;
+      if (a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
+          std::memcmp(va, vb, a.vertexCount * sizeof(SDL_Vertex)) == 0 &&
+          std::memcmp(ia, ib, a.indexCount * sizeof(int)) == 0)
+        continue;
+      if (a.indexCount != b.indexCount) {
+        addDirty(a.bounds);
+        addDirty(b.bounds);
+        continue;
+      }
+      for (std::size_t t = 0; t < a.indexCount / 3; ++t) {
+        bool equal = true;
+        for (int j = 0; j < 3 && equal; ++j) {
+          const int x = ia[t * 3 + j], y = ib[t * 3 + j];
+          equal = std::memcmp(va + x, vb + y, sizeof(SDL_Vertex)) == 0;
+        }
+        if (equal) continue;
+        addDirty(triangleBounds(current, a, t));
+        addDirty(triangleBounds(shown, b, t));
+      }
+    }
+    for (std::size_t k = n; k < current.commands.size(); ++k) addDirty(current.commands[k].bounds);
+    for (std::size_t k = n; k < shown.commands.size(); ++k) addDirty(shown.commands[k].bounds);
+    return true;
+  }
+
+  // A window uncovered, resized or brought back must be drawn whole (SDL may call this from
+  // another thread).
+  static int SDLCALL watchWindow(void* self, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT) {
+      switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          static_cast<Impl*>(self)->exposed = true;
+          break;
+        default:
+          break;
+      }
+    } else if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+      static_cast<Impl*>(self)->exposed = true;
+    }
+    return 0;
+  }
+
+  // Draws the recorded frame into the window's buffer, once per frame.
+  void realize() {
+    if (realized) return;
+    flush();
+    realized = true;
+    const std::uint64_t changes = textureChanges + text->textureChanges;
+    const bool whole = !software || !partialRedraw || !haveShown || exposed.exchange(false) ||
+                       current.size != shown.size || current.clear.r != shown.clear.r ||
+                       current.clear.g != shown.clear.g || current.clear.b != shown.clear.b ||
+                       changes != textureChangesShown;
+    textureChangesShown = changes;
+    const long screen = static_cast<long>(current.size.x) * current.size.y;
+    long area = 0;
+    if (!whole) {
+      diff();
+      for (const SDL_Rect& d : dirty) area += static_cast<long>(d.w) * d.h;
+    }
+    if (whole || area * 10 > screen * 7) {
+      dirty.assign(1, SDL_Rect{0, 0, current.size.x, current.size.y});
+      replay(current, nullptr);
+      redrawnPixels = static_cast<std::size_t>(screen);
+    } else {
+      for (const SDL_Rect& d : dirty) replay(current, &d);
+      redrawnPixels = static_cast<std::size_t>(area);
+    }
+    haveShown = true;
+    std::swap(shown, current);
+  }
+
+  // Shows what realize() drew: nothing when nothing changed; the software renderer only the
+  // rectangles it redrew.
+  void show() {
+    if (redrawnPixels == 0) return;
+    const bool whole = dirty.size() == 1 && dirty[0].w == shown.size.x && dirty[0].h == shown.size.y;
+    if (!software || whole || window == nullptr) {
+      SDL_RenderPresent(renderer);
+      return;
+    }
+    SDL_RenderFlush(renderer);
+    if (SDL_UpdateWindowSurfaceRects(window, dirty.data(), static_cast<int>(dirty.size())) != 0)
+      SDL_RenderPresent(renderer);
   }
 
   // Starts (or continues) a batch with `texture` and returns the index of its first new vertex.
@@ -249,6 +559,7 @@ struct Renderer::Impl {
   }
 
   TextureId add(Texture t) {
+    ++textureChanges;
     if (!freeTextures.empty()) {
       const std::size_t i = freeTextures.back();
       freeTextures.pop_back();
@@ -267,6 +578,7 @@ struct Renderer::Impl {
       cache.erase(t.key);
       budget.remove(*slot);
       SDL_DestroyTexture(t.texture);
+      ++textureChanges;
       t = Texture{};
       freeTextures.push_back(*slot);
     }
@@ -322,6 +634,10 @@ Renderer::Renderer(platform::Window& window, const RendererOptions& options)
   }
   driverName_ = info.name != nullptr ? info.name : "?";
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  impl_->window = platform::sdlWindow(window);
+  impl_->software = driverName_ == "software";
+  impl_->partialRedraw = options.partialRedraw;
+  SDL_AddEventWatch(&Impl::watchWindow, impl_.get());
   SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
   impl_->text = std::make_unique<TextCache>(impl_->renderer, textCacheBudget, options.textCacheBytes);
   impl_->vertices.reserve(8192);
@@ -329,6 +645,7 @@ Renderer::Renderer(platform::Window& window, const RendererOptions& options)
 }
 
 Renderer::~Renderer() {
+  SDL_DelEventWatch(&Impl::watchWindow, impl_.get());
   impl_->text.reset();
   for (auto& t : impl_->textures) SDL_DestroyTexture(t.texture);
   SDL_DestroyRenderer(impl_->renderer);
@@ -342,6 +659,12 @@ glm::ivec2 Renderer::size() const {
 }
 
 void Renderer::beginFrame(Rgba clear) {
+  // A frame begun over one never shown (or read) replaces it: the window still holds `shown`.
+  impl_->vertices.clear();
+  impl_->indices.clear();
+  impl_->batchTexture = nullptr;
+  impl_->batchOpaque = false;
+  impl_->current.reset();
   impl_->trimCache();
   ++impl_->frame;
   impl_->cacheMade = 0;
@@ -349,13 +672,13 @@ void Renderer::beginFrame(Rgba clear) {
   impl_->batches = 0;
   impl_->text->beginFrame(impl_->frame);
   impl_->clips.clear();
-  SDL_RenderSetClipRect(impl_->renderer, nullptr);
-  SDL_SetRenderDrawColor(impl_->renderer, clear.r, clear.g, clear.b, 255);
-  SDL_RenderClear(impl_->renderer);
+  impl_->current.clear = clear;
+  impl_->current.size = size();
+  impl_->realized = false;
 }
 
 void Renderer::present() {
-  impl_->flush();
+  impl_->realize();
   stats_.batches = impl_->batches;
   stats_.textTextures = impl_->text->size();
   stats_.textRasterised = impl_->text->rasterised;
@@ -363,7 +686,12 @@ void Renderer::present() {
   stats_.cachedTextures = impl_->cache.size();
   stats_.cachedBytes = impl_->budget.bytes();
   stats_.cacheMade = impl_->cacheMade;
-  SDL_RenderPresent(impl_->renderer);
+  stats_.redrawnPixels = impl_->redrawnPixels;
+  impl_->show();
+}
+
+void Renderer::invalidate() {
+  impl_->exposed = true;
 }
 
 void Renderer::fillRect(const Rect& r, Rgba c) {
@@ -373,12 +701,7 @@ void Renderer::fillRect(const Rect& r, Rgba c) {
 
 void Renderer::fillRectOpaque(const Rect& r, Rgba c) {
   if (r.w <= 0 || r.h <= 0) return;
-  impl_->flush();
-  const SDL_FRect rect{r.x, r.y, r.w, r.h};
-  SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(impl_->renderer, c.r, c.g, c.b, 255);
-  SDL_RenderFillRectF(impl_->renderer, &rect);
-  SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+  impl_->fill(SDL_FRect{r.x, r.y, r.w, r.h}, c);
 }
 
 void Renderer::fillRectGradient(const Rect& r, Rgba top, Rgba bottom) {
@@ -488,13 +811,10 @@ void Renderer::drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c) {
     // triangle by testing every pixel of its bounding box, which for a long diagonal is most of it.
     impl_->flush();
     const int n = std::clamp(static_cast<int>(std::lround(thickness)), 1, 4);
-    SDL_SetRenderDrawColor(impl_->renderer, c.r, c.g, c.b, c.a);
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
     for (int i = 0; i < n; ++i) {
       const glm::vec2 o = unit * (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f);
-      SDL_RenderDrawLineF(impl_->renderer, a.x + o.x, a.y + o.y, b.x + o.x, b.y + o.y);
+      impl_->line(a + o, b + o, c);
     }
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
     return;
   }
   const glm::vec2 n = unit * (thickness * 0.5f);
@@ -716,25 +1036,15 @@ void Renderer::pushClip(const Rect& r) {
     rect = out;
   }
   impl_->clips.push_back(rect);
-  // An empty clip rectangle means "no clipping" to SDL, so clip to a pixel outside the window.
-  if (rect.w <= 0 || rect.h <= 0) rect = {-10, -10, 1, 1};
-  SDL_RenderSetClipRect(impl_->renderer, &rect);
 }
 
 void Renderer::popClip() {
   impl_->flush();
   if (!impl_->clips.empty()) impl_->clips.pop_back();
-  if (impl_->clips.empty()) {
-    SDL_RenderSetClipRect(impl_->renderer, nullptr);
-  } else {
-    SDL_Rect rect = impl_->clips.back();
-    if (rect.w <= 0 || rect.h <= 0) rect = {-10, -10, 1, 1};
-    SDL_RenderSetClipRect(impl_->renderer, &rect);
-  }
 }
 
 Image Renderer::readPixels() {
-  impl_->flush();
+  impl_->realize();
   const glm::ivec2 s = size();
   Image image(s.x, s.y);
   if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(),

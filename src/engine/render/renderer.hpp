@@ -42,6 +42,9 @@ struct RendererOptions {
   // a frame that draws more than this keeps what it draws, and the rest goes oldest first.
   std::size_t cacheBytes = std::size_t{64} << 20;
   std::size_t textCacheBytes = std::size_t{16} << 20;
+  // The software renderer redraws and shows only what changed since the frame on the screen (and
+  // nothing when nothing did); false draws and shows every frame whole.
+  bool partialRedraw = true;
 };
 
 struct TextStyle {
@@ -64,8 +67,13 @@ class Renderer {
   [[nodiscard]] bool vsync() const { return vsync_; }
   [[nodiscard]] const std::string& driverName() const { return driverName_; }
 
+  // A frame is recorded between beginFrame and present and drawn when shown or read (readPixels):
+  // a frame the same as the one on the screen draws nothing, and with the software renderer only
+  // the rectangles that changed are redrawn and sent to the window.
   void beginFrame(Rgba clear);
   void present();
+  // The next frame is drawn and shown whole (the window's pixels were lost: it was uncovered).
+  void invalidate();
 
   // Shapes. Colours are straight alpha; everything blends.
   void fillRect(const Rect& r, Rgba c);
@@ -139,6 +147,7 @@ class Renderer {
     std::size_t cachedTextures = 0;  // live derived pictures
     std::size_t cachedBytes = 0;     // their pixels
     std::size_t cacheMade = 0;       // derived pictures made in the last frame (0 in a steady state)
+    std::size_t redrawnPixels = 0;   // pixels the last frame drew (0: it was the frame on the screen)
   };
   [[nodiscard]] const Stats& stats() const { return stats_; }
 

@@ -56,24 +56,19 @@ SceneRenderer::SceneRenderer(Renderer& renderer, SpriteLibrary& sprites)
   frame_.lines.reserve(128);
   frame_.particles.reserve(64);
   screen_.reserve(8);
-  drawnScreens_.reserve(8);
   topmostFirst_.reserve(8);
   worldCanvases_.reserve(32);
   particle_ = sprites_.get("particle");
 }
 
-void SceneRenderer::prepare(SceneGraph& graph, bool unchangedSinceDraw) {
+void SceneRenderer::prepare(SceneGraph& graph, bool /*unchangedSinceDraw*/) {
+  follow(graph);
   screen_.clear();
-  worldCanvases_.clear();
   const glm::vec2 size = glm::vec2(renderer_.size());
-  if (unchangedSinceDraw && drawnScreensValid_) {
-    // The screen canvases the last draw found, in the order its walk met them.
-    for (const auto& [order, canvas] : drawnScreens_) {
-      canvas->setScreenSize(size);
-      screen_.emplace_back(order, canvas);
-    }
-  } else {
-    walkForCanvases(graph, size);
+  for (const CanvasRef& c : canvases_) {
+    if (!c.canvas->enabled || (c.world != nullptr && c.world->enabled)) continue;
+    c.canvas->canvas().setScreenSize(size);
+    screen_.emplace_back(c.canvas->sortOrder, &c.canvas->canvas());
   }
   std::stable_sort(screen_.begin(), screen_.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -81,97 +76,132 @@ void SceneRenderer::prepare(SceneGraph& graph, bool unchangedSinceDraw) {
   for (const auto& [order, canvas] : screen_) topmostFirst_.push_back(canvas);
 }
 
-void SceneRenderer::walkForCanvases(SceneGraph& graph, glm::vec2 size) {
-  // Only canvases this time. Parts are told apart by their exact type, as collect() does: a
-  // dynamic_cast per part of every object, every frame, was a tenth of the idle window's time.
-  for (Transform* root : graph.roots()) {
-    struct Walk {
-      SceneRenderer& self;
-      glm::vec2 size;
-      void operator()(Transform& t) {
-        SceneObject& o = t.object();
-        if (!o.activeSelf() || !o.isLive()) return;
-        CanvasPart* canvas = nullptr;
-        bool inWorld = false;
-        for (const auto& p : o.parts()) {
-          const Part& part = *p;
-          const std::type_info& type = typeid(part);
-          if (type == typeid(CanvasPart) && canvas == nullptr) canvas = static_cast<CanvasPart*>(p.get());
-          inWorld = inWorld || type == typeid(WorldCanvasPart);
-        }
-        if (canvas != nullptr && canvas->enabled && !inWorld) {
-          canvas->canvas().setScreenSize(size);
-          self.screen_.emplace_back(canvas->sortOrder, &canvas->canvas());
-        }
-        for (Transform* child : t.children()) (*this)(*child);
-      }
-    };
-    Walk{*this, size}(*root);
+namespace {
+
+// Sorts `items` by the hierarchy order of `objectOf(item)`.
+template <class T, class ObjectOf>
+void sortByHierarchy(const SceneGraph& graph, std::vector<T>& items, ObjectOf objectOf) {
+  if (items.size() < 2) return;
+  std::vector<std::pair<std::vector<std::uint32_t>, T>> keyed;
+  keyed.reserve(items.size());
+  for (const T& item : items) {
+    keyed.emplace_back(std::vector<std::uint32_t>{}, item);
+    graph.hierarchyKey(objectOf(item), keyed.back().first);
   }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].second;
 }
 
-void SceneRenderer::collect(SceneObject& o) {
-  if (!o.activeSelf() || !o.isLive()) return;
-  CanvasPart* canvas = nullptr;
-  WorldCanvasPart* worldCanvas = nullptr;
-  for (const auto& p : o.parts()) {
-    Part& part = *p;
-    if (!part.enabled) continue;
-    const std::type_info& type = typeid(part);
-    if (type == typeid(Visual)) {
-      addVisual(o, static_cast<const Visual&>(part));
-    } else if (type == typeid(LineRenderer)) {
-      const auto& l = static_cast<const LineRenderer&>(part);
-      glm::vec3 a = l.points[0], b = l.points[1];
-      if (!l.useWorldSpace) {
-        a = o.transform().transformPoint(a);
-        b = o.transform().transformPoint(b);
-      }
-      frame_.lines.push_back({a, b, l.width, colourOf(l.color)});
-    } else if (type == typeid(ParticleEmitter)) {
-      const auto& e = static_cast<const ParticleEmitter&>(part);
-      if (e.particleCount() > 0) frame_.particles.push_back({e.particles(), particle_});
-    } else if (type == typeid(CameraPart)) {
-      if (!hasCamera_ || o.tag == "MainCamera") {
-        const auto& c = static_cast<const CameraPart&>(part);
-        if (!hasCamera_ || !mainTagged_) {
-          camera_.position = o.transform().position();
-          camera_.rotation = o.transform().rotation();
-          camera_.fieldOfView = c.fieldOfView;
-          camera_.nearClipPlane = c.nearClipPlane;
-          camera_.farClipPlane = c.farClipPlane;
-          mainTagged_ = o.tag == "MainCamera";
-          hasCamera_ = true;
-        }
-      }
-    } else if (type == typeid(WaterPart)) {
-      if (!hasWater_) {
-        const auto& w = static_cast<const WaterPart&>(part);
-        world_.sea.deep = colourOf(w.deep);
-        world_.sea.shallow = colourOf(w.shallow);
-        world_.sea.glint = colourOf(w.glint);
-        world_.sea.glintSpacing = w.glintSpacing;
-        hasWater_ = true;
-      }
-    } else if (type == typeid(CanvasPart)) {
-      canvas = &static_cast<CanvasPart&>(part);
-    } else if (type == typeid(WorldCanvasPart)) {
-      worldCanvas = &static_cast<WorldCanvasPart&>(part);
+}  // namespace
+
+void SceneRenderer::follow(SceneGraph& graph) {
+  if (following_ != &graph) {
+    following_ = &graph;
+    visualList_ = graph.trackParts(typeid(Visual));
+    lineList_ = graph.trackParts(typeid(LineRenderer));
+    cameraList_ = graph.trackParts(typeid(CameraPart));
+    waterList_ = graph.trackParts(typeid(WaterPart));
+    canvasList_ = graph.trackParts(typeid(CanvasPart));
+    rebuild(graph);
+    return;
+  }
+  if (graph.partsVersion() != partsSeen_ || graph.activityVersion() != activitySeen_ ||
+      graph.orderVersion() != orderSeen_)
+    rebuild(graph);
+}
+
+void SceneRenderer::rebuild(SceneGraph& graph) {
+  ++rebuilds_;
+  partsSeen_ = graph.partsVersion();
+  activitySeen_ = graph.activityVersion();
+  orderSeen_ = graph.orderVersion();
+  // The first part of a kind on an object, by exact type, as the parts are told apart everywhere.
+  auto first = [](const SceneObject& o, const std::type_info& type) -> Part* {
+    for (const auto& p : o.parts())
+      if (const Part& part = *p; typeid(part) == type) return p.get();
+    return nullptr;
+  };
+  visuals_.clear();
+  for (Part* p : graph.trackedParts(visualList_)) {
+    SceneObject& o = p->object();
+    if (o.activeInHierarchy())
+      visuals_.push_back({&o, static_cast<const Visual*>(p), o.part<Material>()});
+  }
+  lines_.clear();
+  for (Part* p : graph.trackedParts(lineList_))
+    if (p->object().activeInHierarchy()) lines_.push_back(static_cast<const LineRenderer*>(p));
+  emitters_.clear();
+  for (const ParticleEmitter* e : graph.particleEmitters())
+    if (e->object().activeInHierarchy()) emitters_.push_back(e);
+  cameras_.clear();
+  for (Part* p : graph.trackedParts(cameraList_))
+    if (p->object().activeInHierarchy()) cameras_.push_back(static_cast<const CameraPart*>(p));
+  sortByHierarchy(graph, cameras_, [](const CameraPart* c) -> const SceneObject& { return c->object(); });
+  waters_.clear();
+  for (Part* p : graph.trackedParts(waterList_))
+    if (p->object().activeInHierarchy()) waters_.push_back(static_cast<const WaterPart*>(p));
+  sortByHierarchy(graph, waters_, [](const WaterPart* w) -> const SceneObject& { return w->object(); });
+  canvases_.clear();
+  for (Part* p : graph.trackedParts(canvasList_)) {
+    SceneObject& o = p->object();
+    if (!o.activeInHierarchy() || first(o, typeid(CanvasPart)) != p) continue;
+    canvases_.push_back({static_cast<CanvasPart*>(p), static_cast<WorldCanvasPart*>(first(o, typeid(WorldCanvasPart)))});
+  }
+  sortByHierarchy(graph, canvases_, [](const CanvasRef& c) -> const SceneObject& { return c.canvas->object(); });
+}
+
+void SceneRenderer::collect() {
+  for (const VisualRef& v : visuals_)
+    if (v.visual->enabled) addVisual(*v.object, *v.visual, v.material);
+  for (const LineRenderer* l : lines_) {
+    if (!l->enabled) continue;
+    glm::vec3 a = l->points[0], b = l->points[1];
+    if (!l->useWorldSpace) {
+      a = l->object().transform().transformPoint(a);
+      b = l->object().transform().transformPoint(b);
+    }
+    frame_.lines.push_back({a, b, l->width, colourOf(l->color)});
+  }
+  for (const ParticleEmitter* e : emitters_)
+    if (e->enabled && e->particleCount() > 0) frame_.particles.push_back({e->particles(), particle_});
+  // The first enabled camera, or the first one tagged as the main camera.
+  for (const CameraPart* c : cameras_) {
+    if (!c->enabled) continue;
+    const SceneObject* o = &c->object();
+    const bool tagged = o->tag == "MainCamera";
+    if (hasCamera_ && (mainTagged_ || !tagged)) continue;
+    camera_.position = o->transform().position();
+    camera_.rotation = o->transform().rotation();
+    camera_.fieldOfView = c->fieldOfView;
+    camera_.nearClipPlane = c->nearClipPlane;
+    camera_.farClipPlane = c->farClipPlane;
+    mainTagged_ = tagged;
+    hasCamera_ = true;
+    if (tagged) break;
+  }
+  for (const WaterPart* w : waters_) {
+    if (!w->enabled) continue;
+    world_.sea.deep = colourOf(w->deep);
+    world_.sea.shallow = colourOf(w->shallow);
+    world_.sea.glint = colourOf(w->glint);
+    world_.sea.glintSpacing = w->glintSpacing;
+    hasWater_ = true;
+    break;
+  }
+  for (const CanvasRef& c : canvases_) {
+    if (!c.canvas->enabled) continue;
+    if (c.world != nullptr && c.world->enabled) {
+      // A world canvas scales with its object (pop-ups grow from and shrink to nothing).
+      const Transform& t = c.canvas->object().transform();
+      const float height = c.world->worldHeight * std::abs(t.lossyScale().y);
+      if (height > 0.0f) worldCanvases_.push_back({&c.canvas->canvas(), t.position() + c.world->offset, height});
+    } else {
+      screen_.emplace_back(c.canvas->sortOrder, &c.canvas->canvas());
     }
   }
-  if (canvas != nullptr) {
-    if (worldCanvas != nullptr) {
-      // A world canvas scales with its object (pop-ups grow from and shrink to nothing).
-      const float height = worldCanvas->worldHeight * std::abs(o.transform().lossyScale().y);
-      if (height > 0.0f)
-        worldCanvases_.push_back({&canvas->canvas(), o.transform().position() + worldCanvas->offset, height});
-    } else
-      screen_.emplace_back(canvas->sortOrder, &canvas->canvas());
-  }
-  for (Transform* child : o.transform().children()) collect(child->object());
 }
 
-void SceneRenderer::addVisual(SceneObject& o, const Visual& v) {
+void SceneRenderer::addVisual(SceneObject& o, const Visual& v, const Material* material) {
   const Transform& t = o.transform();
   const glm::vec3 scale = t.lossyScale();
   VisualDraw d;
@@ -183,7 +213,6 @@ void SceneRenderer::addVisual(SceneObject& o, const Visual& v) {
   d.layer = v.layer;
   d.order = v.order;
   d.shadow = v.layer >= 0;
-  const Material* material = o.part<Material>();
   if (d.shape == Shape::Sprite) {
     d.sprite = sprites_.get(v.sprite);
     if (d.sprite == TextureId::none) d.shape = Shape::Box;
@@ -227,9 +256,8 @@ void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float ti
   mainTagged_ = false;
   hasWater_ = false;
   world_.sea = SeaStyle{};
-  for (Transform* root : graph.roots()) collect(root->object());
-  drawnScreens_.assign(screen_.begin(), screen_.end());
-  drawnScreensValid_ = true;
+  follow(graph);
+  collect();
   // Polygons of destroyed or hidden visuals go (their address may be reused).
   if (polygons_.size() > 0 && frameNumber_ % 120 == 0)
     std::erase_if(polygons_, [this](const auto& entry) { return entry.second.seen + 1 < frameNumber_; });

@@ -2,8 +2,11 @@
 // Draws a scene graph in the window: every active object's Visual, LineRenderer and live
 // ParticleEmitter particles through the main camera (see CameraPart), the water (WaterPart), world
 // canvases over the world, then the screen canvases by sort order (with the overlay, if any, among
-// them at its own order). Walks the graph once per frame
-// into reused draw lists (nothing allocates once warm, except polygons seen for the first time).
+// them at its own order). Reads the parts it draws from the graph's tracked lists (SceneGraph::
+// trackParts), keeping its own lists of the active ones that it rebuilds only when parts, activity
+// or the hierarchy changed: no frame walks the scene (nothing allocates once warm, except polygons
+// seen for the first time).
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <unordered_map>
@@ -21,9 +24,17 @@ class SceneGraph;
 class SceneObject;
 class Visual;
 class Transform;
+class Material;
+class LineRenderer;
+class ParticleEmitter;
+class CanvasPart;
 }  // namespace dh
 
 namespace dh::render {
+
+class CameraPart;
+class WaterPart;
+class WorldCanvasPart;
 
 class SceneRenderer {
  public:
@@ -65,9 +76,20 @@ class SceneRenderer {
     glm::vec3 position;
     float worldHeight;
   };
-  void walkForCanvases(SceneGraph& graph, glm::vec2 size);
-  void collect(SceneObject& object);
-  void addVisual(SceneObject& object, const Visual& visual);
+  struct VisualRef {
+    SceneObject* object;
+    const Visual* visual;
+    const Material* material;
+  };
+  struct CanvasRef {
+    CanvasPart* canvas;
+    WorldCanvasPart* world;  // the object's, or null: a screen canvas
+  };
+  // Brings the lists of active parts up to date with the graph (a rebuild only after a change).
+  void follow(SceneGraph& graph);
+  void rebuild(SceneGraph& graph);
+  void collect();
+  void addVisual(SceneObject& object, const Visual& visual, const Material* material);
 
   Renderer& renderer_;
   SpriteLibrary& sprites_;
@@ -80,9 +102,24 @@ class SceneRenderer {
   bool hasWater_ = false;
   std::vector<std::pair<int, ui::Canvas*>> screen_;
   std::vector<ui::Canvas*> topmostFirst_;
-  std::vector<std::pair<int, ui::Canvas*>> drawnScreens_;  // as the last draw's walk met them
-  bool drawnScreensValid_ = false;
   std::vector<WorldCanvas> worldCanvases_;
+  // What the graph lists, and what of it is active, as of the versions below.
+  const SceneGraph* following_ = nullptr;
+  std::size_t visualList_ = 0, lineList_ = 0, cameraList_ = 0, waterList_ = 0, canvasList_ = 0;
+  std::uint64_t partsSeen_ = 0, activitySeen_ = 0, orderSeen_ = 0;
+  std::vector<VisualRef> visuals_;
+  std::vector<const LineRenderer*> lines_;
+  std::vector<const ParticleEmitter*> emitters_;
+  std::vector<const CameraPart*> cameras_;  // in hierarchy order
+  std::vector<const WaterPart*> waters_;  // in hierarchy order
+  std::vector<CanvasRef> canvases_;       // in hierarchy order
+  std::uint64_t rebuilds_ = 0;
+
+ public:
+  // How many times the lists of active parts were rebuilt (tests: only after a change).
+  [[nodiscard]] std::uint64_t rebuilds() const { return rebuilds_; }
+
+ private:
   std::unordered_map<const Visual*, Polygon> polygons_;
   std::int64_t frameNumber_ = 0;
   TextureId particle_ = TextureId::none;

@@ -56,6 +56,7 @@ class TextCache {
   [[nodiscard]] std::size_t bytes() const { return budget_.bytes(); }
   [[nodiscard]] std::size_t openFonts() const { return fonts_.size() + fallbacks_.size(); }
   std::size_t rasterised = 0;  // texts rasterised since beginFrame
+  std::uint64_t textureChanges = 0;  // textures made or destroyed, ever (a redraw cannot reuse the last frame)
 
  private:
   struct OpenFont {

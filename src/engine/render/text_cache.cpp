@@ -179,6 +179,7 @@ void TextCache::drop(std::uint32_t slot) {
   index_.erase(e.key);
   budget_.remove(slot);
   SDL_DestroyTexture(e.texture);
+  ++textureChanges;
   e = Entry{};
   freeSlots_.push_back(slot);
 }
@@ -206,6 +207,7 @@ const TextCache::Entry* TextCache::get(std::string_view text, bool bold, int px,
   SDL_Surface* surface = TTF_RenderUTF8_Blended(f, copy.c_str(), colour);
   if (surface == nullptr) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  ++textureChanges;
   const int w = surface->w;
   const int h = surface->h;
   SDL_FreeSurface(surface);

@@ -29,8 +29,12 @@ class Part {
   friend class SceneGraph;
   // Which of the graph's per-kind lists holds the part (set while its object is live).
   enum class Listed : unsigned char { none, emitter, animator };
+  static constexpr unsigned char untracked = 0xFF;
   SceneObject* object_ = nullptr;
   Listed listed_ = Listed::none;
+  // The tracked list holding the part (SceneGraph::trackParts) and its place in it.
+  unsigned char tracked_ = untracked;
+  unsigned trackedIndex_ = 0;
 };
 
 // Gives a part type its copy.

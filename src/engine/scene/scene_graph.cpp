@@ -108,6 +108,7 @@ SceneObject& SceneGraph::createStaged(std::string name, Transform* parent, bool 
 void SceneGraph::reparented(SceneObject& object, bool wasRoot) {
   if (object.state_ != SceneObject::State::live) return;
   activityChanged();
+  ++orderVersion_;
   bool isRoot = object.transform_.parent_ == nullptr;
   if (wasRoot && !isRoot) std::erase(roots_, &object.transform_);
   if (!wasRoot && isRoot) roots_.push_back(&object.transform_);
@@ -359,8 +360,54 @@ void SceneGraph::poseWatched(SceneObject& object) {
   if (observer_ != nullptr) observer_->poseChanged(object);
 }
 
+std::size_t SceneGraph::trackParts(const std::type_info& type) {
+  for (std::size_t i = 0; i < tracked_.size(); ++i)
+    if (*tracked_[i].type == type) return i;
+  if (tracked_.size() >= Part::untracked) throw std::length_error("trackParts: too many tracked part types");
+  const std::size_t list = tracked_.size();
+  tracked_.push_back({&type, {}});
+  ++partsVersion_;
+  for (const Slot& slot : slots_) {
+    if (!slot.object || slot.object->state_ != SceneObject::State::live) continue;
+    for (auto& part : slot.object->parts_) {
+      Part& p = *part;
+      if (p.tracked_ != Part::untracked || typeid(p) != type) continue;
+      p.tracked_ = static_cast<unsigned char>(list);
+      p.trackedIndex_ = static_cast<unsigned>(tracked_[list].parts.size());
+      tracked_[list].parts.push_back(&p);
+    }
+  }
+  return list;
+}
+
+void SceneGraph::hierarchyKey(const SceneObject& object, std::vector<std::uint32_t>& key) const {
+  key.clear();
+  const Transform* t = &object.transform_;
+  for (;;) {
+    const Transform* parent = t->parent_;
+    const std::span<Transform* const> siblings =
+        parent != nullptr ? std::span<Transform* const>(parent->children_) : std::span<Transform* const>(roots_);
+    const auto it = std::find(siblings.begin(), siblings.end(), t);
+    key.push_back(static_cast<std::uint32_t>(it - siblings.begin()));
+    if (parent == nullptr) break;
+    t = parent;
+  }
+  std::reverse(key.begin(), key.end());
+}
+
 void SceneGraph::registerPart(Part& part) {
   // Once per part when its object comes to life, so that no frame has to ask a part its kind.
+  ++partsVersion_;
+  if (part.tracked_ == Part::untracked && !tracked_.empty()) {
+    const std::type_info& type = typeid(part);
+    for (std::size_t i = 0; i < tracked_.size(); ++i) {
+      if (*tracked_[i].type != type) continue;
+      part.tracked_ = static_cast<unsigned char>(i);
+      part.trackedIndex_ = static_cast<unsigned>(tracked_[i].parts.size());
+      tracked_[i].parts.push_back(&part);
+      break;
+    }
+  }
   if (part.listed_ != Part::Listed::none) return;
   if (auto* emitter = dynamic_cast<ParticleEmitter*>(&part)) {
     emitters_.push_back(emitter);
@@ -377,6 +424,16 @@ void SceneGraph::registerParts(SceneObject& object) {
 
 void SceneGraph::unregisterParts(SceneObject& object) {
   for (auto& part : object.parts_) {
+    if (part->tracked_ != Part::untracked) {
+      // The last part of the list takes the place of the one that goes.
+      std::vector<Part*>& list = tracked_[part->tracked_].parts;
+      Part* last = list.back();
+      list[part->trackedIndex_] = last;
+      last->trackedIndex_ = part->trackedIndex_;
+      list.pop_back();
+      part->tracked_ = Part::untracked;
+      ++partsVersion_;
+    }
     switch (part->listed_) {
       case Part::Listed::emitter:
         std::erase(emitters_, static_cast<ParticleEmitter*>(part.get()));

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -106,6 +107,24 @@ class SceneGraph {
   // them every frame (particles, the renderer's animators).
   [[nodiscard]] std::span<ParticleEmitter* const> particleEmitters() const { return emitters_; }
   [[nodiscard]] std::span<Animator* const> animators() const { return animators_; }
+  // Parts of one exact type on live objects, for the layers that visit every part of a kind each
+  // frame (the renderer's visuals and canvases, the sounds): the lists are kept as objects come to
+  // life, gain parts and go, so that no frame walks the scene to find them. trackParts returns the
+  // list of a type (the same one when asked again), listing the live parts of that type at once.
+  // The order within a list is not the hierarchy's (a part that goes takes the last one's place).
+  std::size_t trackParts(const std::type_info& type);
+  [[nodiscard]] std::span<Part* const> trackedParts(std::size_t list) const { return tracked_[list].parts; }
+  // Where a live object stands in the hierarchy, for sorting what a list holds in the order a walk
+  // from the roots would meet it: its root's place among the roots, then each ancestor's place among
+  // its siblings, down to the object's own (compare keys lexicographically).
+  void hierarchyKey(const SceneObject& object, std::vector<std::uint32_t>& key) const;
+  // Moves whenever a part joins or leaves a tracked list, or any part is added to a live object.
+  [[nodiscard]] std::uint64_t partsVersion() const { return partsVersion_; }
+  // Moves whenever a live object's active flag or parent changes (activeInHierarchy may differ).
+  [[nodiscard]] std::uint64_t activityVersion() const { return activityVersion_; }
+  // Moves whenever live objects change places relative to each other (a new parent, a new place
+  // among siblings); objects coming and going leave the order of the others as it was.
+  [[nodiscard]] std::uint64_t orderVersion() const { return orderVersion_; }
   // How many times the frame's behaviour list was rebuilt (it is rebuilt only in frames that
   // follow a change of the hierarchy or of an object's activity).
   [[nodiscard]] std::uint64_t behaviourListBuilds() const { return behaviourListBuilds_; }
@@ -161,6 +180,10 @@ class SceneGraph {
     hierarchyChanged();
     ++activityVersion_;
   }
+  void orderChanged() {
+    hierarchyChanged();
+    ++orderVersion_;
+  }
   void activeChanged(SceneObject& object);
   void poseWatched(SceneObject& object);
   void rebuildBehaviourList();
@@ -190,6 +213,13 @@ class SceneGraph {
   std::uint64_t behaviourListBuilds_ = 0;
   std::vector<ParticleEmitter*> emitters_;
   std::vector<Animator*> animators_;
+  struct TrackedList {
+    const std::type_info* type;
+    std::vector<Part*> parts;
+  };
+  std::vector<TrackedList> tracked_;
+  std::uint64_t partsVersion_ = 1;
+  std::uint64_t orderVersion_ = 1;
   std::vector<SceneObject*> scratchObjects_;
   RefMap scratchMap_;
 

@@ -164,7 +164,7 @@ void Transform::setSiblingIndex(std::size_t index) {
   siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(siblingIndex()));
   index = std::min(index, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), this);
-  object().graph().hierarchyChanged();
+  object().graph().orderChanged();
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {

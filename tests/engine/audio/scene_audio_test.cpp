@@ -73,5 +73,36 @@ TEST_F(SceneAudioTest, PartsDrivePlayStopVolumeAndTheirSourceGoesWithTheObject) 
   EXPECT_FALSE(mixer.isPlaying(e)) << "the stale handle plays nothing";
 }
 
+TEST_F(SceneAudioTest, SourcesFollowTheirAncestorsActivityAndOnesAddedLaterAreHeard) {
+  Mixer mixer;
+  ClipLibrary clips(dir);
+  SceneAudio audio(mixer, clips);
+  SceneGraph graph;
+  SceneObject& shop = graph.create("Shop");
+  SceneObject& button = graph.create("Buy", &shop.transform());
+  SoundSource& click = button.addPart<SoundSource>();
+  click.clip = "hum";
+  click.loop = true;
+  click.playOnAwake = true;
+  shop.setActive(false);
+  audio.update(graph);
+  const SourceId c = audio.sourceOf(click);
+  ASSERT_TRUE(c.valid());
+  EXPECT_FALSE(mixer.isPlaying(c)) << "under a switched-off parent, a source does not wake";
+  shop.setActive(true);
+  audio.update(graph);
+  EXPECT_TRUE(mixer.isPlaying(c)) << "it wakes when its parent comes on";
+  shop.setActive(false);
+  audio.update(graph);
+  EXPECT_FALSE(mixer.isPlaying(c)) << "and stops with it";
+  // A source added to a live object after the first frames gets its own mixer source.
+  SoundSource& late = graph.create("Bell").addPart<SoundSource>();
+  late.clip = "hum";
+  late.play();
+  audio.update(graph);
+  EXPECT_EQ(audio.sourceCount(), 2u);
+  EXPECT_TRUE(mixer.isPlaying(audio.sourceOf(late)));
+}
+
 }  // namespace
 }  // namespace dh::audio

@@ -491,6 +491,97 @@ TEST_F(BatchScene, EveryChangeToTheWorldIsRefusedWhileABatchIsScheduled) {
   EXPECT_FALSE(world.contains(some));
 }
 
+// Static colliders the game moves (fish are static triggers that swim) leave the grid of what never
+// moved for one of their own. Round after round of teleports, switching off, new and destroyed
+// colliders and layer changes, every cast and overlap must find what a world built afresh with the
+// colliders where they are now finds.
+TEST(MovedStatics, CastsFindWhatAFreshWorldOfTheSameCollidersFinds) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-150, 150), size(0.5f, 5), unit(-1, 1);
+  std::uniform_int_distribution<int> pick(0, 999);
+  struct Kept {
+    ColliderDesc desc;
+    ColliderId id;
+  };
+  PhysicsWorld world;
+  std::vector<Kept> kept;
+  std::uint64_t handles = 0;
+  auto make = [&] {
+    ColliderDesc d = pick(rng) % 3 == 0 ? circle({pos(rng), pos(rng)}, size(rng))
+                                        : box({pos(rng), pos(rng)}, {size(rng), size(rng)});
+    d.layer = pick(rng) % 4 == 0 ? 0 : 10;
+    d.isTrigger = pick(rng) % 3 == 0;
+    d.userHandle = ++handles;
+    kept.push_back({d, world.create(d)});
+  };
+  for (int i = 0; i < 400; ++i) make();
+  std::vector<RayCastCommand> rays;
+  std::vector<CircleCastCommand> circles;
+  for (int i = 0; i < 200; ++i) {
+    const LayerMask mask = i % 3 == 0 ? kAllLayers : i % 3 == 1 ? kWalls : kDefault;
+    const TriggerQuery tq = i % 2 ? TriggerQuery::ignore : TriggerQuery::collide;
+    rays.push_back({{pos(rng), pos(rng)}, {unit(rng), unit(rng)}, 90, mask, tq});
+    circles.push_back({{pos(rng), pos(rng)}, 1.5f, {unit(rng), unit(rng)}, 50, mask, tq});
+  }
+  auto handleOf = [](const PhysicsWorld& w, const RayHit& h) { return h.hit() ? w.userHandle(h.collider) : 0; };
+  dh::jobs::JobSystem jobs(2);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    // The same colliders, never moved, in a world of their own.
+    PhysicsWorld fresh;
+    for (const Kept& k : kept) (void)fresh.create(k.desc);
+    int hits = 0;
+    std::vector<RayHit> batch(circles.size());
+    world.circleCastBatch(jobs, circles, batch, 16);
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+      const RayHit a = world.rayCast(rays[i]), b = fresh.rayCast(rays[i]);
+      hits += a.hit();
+      EXPECT_EQ(handleOf(world, a), handleOf(fresh, b)) << "ray " << i;
+      if (a.hit() && b.hit()) {
+        EXPECT_NEAR(a.distance, b.distance, 1e-4f) << "ray " << i;
+      }
+      const RayHit c = world.circleCast(circles[i]), d = fresh.circleCast(circles[i]);
+      EXPECT_EQ(handleOf(world, c), handleOf(fresh, d)) << "circle " << i;
+      EXPECT_EQ(handleOf(world, batch[i]), handleOf(fresh, d)) << "batched circle " << i;
+      std::vector<ColliderId> inWorld, inFresh;
+      world.overlapCircle(circles[i].origin, 6.0f, rays[i].mask, rays[i].triggers, inWorld);
+      fresh.overlapCircle(circles[i].origin, 6.0f, rays[i].mask, rays[i].triggers, inFresh);
+      std::vector<std::uint64_t> a1, b1;
+      for (ColliderId id : inWorld) a1.push_back(world.userHandle(id));
+      for (ColliderId id : inFresh) b1.push_back(fresh.userHandle(id));
+      std::sort(a1.begin(), a1.end());
+      std::sort(b1.begin(), b1.end());
+      EXPECT_EQ(a1, b1) << "overlap " << i;
+    }
+    EXPECT_GT(hits, 20) << "the scene is dense enough to test something";
+    // The next round makes one kind of change, so that none hides another's mistake: a quarter of
+    // them move (some again), some go off and on, change layer or shape, or go and are replaced.
+    const int kind = round % 4;
+    for (std::size_t i = 0; i < kept.size() && kind < 3; ++i) {
+      Kept& k = kept[i];
+      if (pick(rng) >= 250) continue;
+      if (kind == 0) {
+        k.desc.position = {pos(rng), pos(rng)};
+        world.setTransform(k.id, k.desc.position, 0.0f);
+      } else if (kind == 1) {
+        k.desc.enabled = !k.desc.enabled;
+        world.setEnabled(k.id, k.desc.enabled);
+        k.desc.layer = k.desc.layer == 0 ? 10 : 0;
+        world.setLayer(k.id, k.desc.layer);
+      } else {
+        k.desc.shape = CircleShape{size(rng)};
+        world.setShape(k.id, k.desc.shape);
+      }
+    }
+    for (int n = 0; n < 10 && kind == 3; ++n) {
+      const std::size_t victim = static_cast<std::size_t>(pick(rng)) % kept.size();
+      world.destroy(kept[victim].id);
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(victim));
+      make();
+    }
+  }
+}
+
 TEST_F(BatchScene, RayHitsAreTheNearestAndMissesCrossNothing) {
   std::vector<ColliderId> found;
   for (const RayCastCommand& c : rays) {

@@ -61,5 +61,41 @@ TEST(ScreenCanvases, TheLastDrawsCanvasesAreTheOnesAWalkFinds) {
   for (ui::Canvas* c : reused) EXPECT_EQ(c->screenSize(), glm::vec2(renderer.size())) << "laid out anew";
 }
 
+TEST(ScreenCanvases, CanvasesOfEqualOrderFollowTheirObjectsPlacesAndActivity) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display and no xvfb-run";
+  platform::WindowOptions options;
+  options.hidden = true;
+  platform::Window window(options);
+  Renderer renderer(window, {false, "software"});
+  SpriteLibrary sprites(renderer, std::filesystem::temp_directory_path());
+  SceneRenderer scene(renderer, sprites);
+  SceneGraph graph;
+  SceneObject& screens = graph.create("Screens");
+  SceneObject& first = graph.create("First", &screens.transform());
+  SceneObject& second = graph.create("Second", &screens.transform());
+  ui::Canvas* a = &first.addPart<CanvasPart>().canvas();
+  ui::Canvas* b = &second.addPart<CanvasPart>().canvas();
+  auto shown = [&] {
+    scene.prepare(graph);
+    return std::vector<ui::Canvas*>(scene.screenCanvases().begin(), scene.screenCanvases().end());
+  };
+  // Of equal orders, the pointer tries them in scene order (as a walk from the roots meets them).
+  EXPECT_EQ(shown(), (std::vector<ui::Canvas*>{a, b}));
+  const std::uint64_t rebuilds = scene.rebuilds();
+  EXPECT_EQ(shown(), (std::vector<ui::Canvas*>{a, b}));
+  EXPECT_EQ(scene.rebuilds(), rebuilds) << "nothing changed, nothing rebuilt";
+  second.transform().setSiblingIndex(0);
+  EXPECT_EQ(shown(), (std::vector<ui::Canvas*>{b, a})) << "moved before its sibling";
+  first.setActive(false);
+  EXPECT_EQ(shown(), (std::vector<ui::Canvas*>{b}));
+  screens.setActive(false);
+  EXPECT_EQ(shown(), std::vector<ui::Canvas*>{});
+  screens.setActive(true);
+  first.setActive(true);
+  SceneObject& third = graph.create("Third", &screens.transform());
+  ui::Canvas* c = &third.addPart<CanvasPart>().canvas();
+  EXPECT_EQ(shown(), (std::vector<ui::Canvas*>{b, a, c}));
+}
+
 }  // namespace
 }  // namespace dh::render

@@ -3,6 +3,7 @@
 // a walk of the whole hierarchy would give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "engine/scene/animator.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_graph.hpp"
+#include "engine/scene/sound_source.hpp"
+#include "engine/scene/visual.hpp"
 
 namespace dh {
 namespace {
@@ -147,6 +150,96 @@ TEST_F(FrameLists, EmittersOfLiveObjectsAreListedFromTheirFirstFrameAndLeaveWith
   copied->emit(1);
   graph.simulateParts(0.25f);
   EXPECT_FLOAT_EQ(copied->particles().back().age, 0.25f);
+}
+
+// The parts of a tracked type on live objects, as a walk of the whole scene finds them.
+std::vector<const Part*> walked(const SceneGraph& graph, const std::type_info& type) {
+  std::vector<const Part*> found;
+  auto walk = [&](auto& self, const Transform& t) -> void {
+    for (const auto& p : t.object().parts())
+      if (const Part& part = *p; typeid(part) == type) found.push_back(p.get());
+    for (const Transform* c : t.children()) self(self, *c);
+  };
+  for (const Transform* root : graph.roots()) walk(walk, *root);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<const Part*> listed(const SceneGraph& graph, std::size_t list) {
+  std::vector<const Part*> parts(graph.trackedParts(list).begin(), graph.trackedParts(list).end());
+  std::sort(parts.begin(), parts.end());
+  return parts;
+}
+
+TEST_F(FrameLists, TrackedPartListsHoldThePartsAWalkFindsAfterEveryKindOfChange) {
+  SceneObject& boat = graph.create("Boat");
+  boat.addPart<Visual>();
+  boat.addPart<SoundSource>();
+  SceneObject& hull = graph.create("Hull", &boat.transform());
+  hull.addPart<Visual>();
+  // Lists made after objects exist take in the parts already live; a type is listed once.
+  const std::size_t visuals = graph.trackParts(typeid(Visual));
+  const std::size_t sounds = graph.trackParts(typeid(SoundSource));
+  EXPECT_EQ(graph.trackParts(typeid(Visual)), visuals);
+  EXPECT_NE(visuals, sounds);
+  SceneObject* copy = nullptr;
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    bool partsChange;
+  };
+  const std::vector<Case> cases = {
+      {"tracked at once", [] {}, false},
+      {"a new object with a part", [&] { graph.create("Rock").addPart<Visual>(); }, true},
+      {"a part added to a live object", [&] { hull.addPart<SoundSource>(); }, true},
+      {"a copy of a subtree", [&] { copy = &graph.instantiate(boat); }, true},
+      {"an object switched off keeps its parts listed", [&] { boat.setActive(false); }, false},
+      {"the first listed object destroyed", [&] {
+         graph.destroy(boat);
+         graph.flushDestroyed();
+       }, true},
+      {"the copy destroyed", [&] {
+         graph.destroy(*copy);
+         graph.flushDestroyed();
+       }, true},
+  };
+  for (const Case& k : cases) {
+    const std::uint64_t before = graph.partsVersion();
+    k.apply();
+    EXPECT_EQ(listed(graph, visuals), walked(graph, typeid(Visual))) << k.change;
+    EXPECT_EQ(listed(graph, sounds), walked(graph, typeid(SoundSource))) << k.change;
+    if (k.partsChange) {
+      EXPECT_NE(graph.partsVersion(), before) << k.change << ": the lists' version moves";
+    }
+  }
+  EXPECT_EQ(graph.trackedParts(visuals).size(), 1u) << "only the rock is left";
+}
+
+TEST_F(FrameLists, TheOrderVersionMovesOnlyWhenObjectsChangePlaces) {
+  SceneObject& a = graph.create("a");
+  SceneObject& b = graph.create("b", &a.transform());
+  SceneObject& c = graph.create("c", &a.transform());
+  std::vector<std::uint32_t> keyB, keyC;
+  graph.hierarchyKey(b, keyB);
+  graph.hierarchyKey(c, keyC);
+  EXPECT_LT(keyB, keyC);
+  std::uint64_t order = graph.orderVersion();
+  graph.create("d");
+  graph.destroy(b);
+  graph.flushDestroyed();
+  EXPECT_EQ(graph.orderVersion(), order) << "objects that come and go leave the others in their order";
+  SceneObject& e = graph.create("e", &a.transform());
+  e.transform().setSiblingIndex(0);
+  EXPECT_NE(graph.orderVersion(), order);
+  std::vector<std::uint32_t> keyE;
+  graph.hierarchyKey(e, keyE);
+  graph.hierarchyKey(c, keyC);
+  EXPECT_LT(keyE, keyC);
+  order = graph.orderVersion();
+  c.transform().setParent(nullptr);
+  EXPECT_NE(graph.orderVersion(), order);
+  graph.hierarchyKey(c, keyC);
+  EXPECT_EQ(keyC, (std::vector<std::uint32_t>{2})) << "the third root";
 }
 
 }  // namespace
