@@ -9,6 +9,7 @@
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
+#include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
@@ -30,6 +31,7 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerNavigationTypes(types);
   game::registerAnalyticsTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
