@@ -93,18 +93,18 @@ void ABTest::InitCohort(ecs::World& world) {
     setCurrentCohort(Random::shared().range(0, CountCohort));
     const int c = CurrentCohort();
     reportAnalyticsEvent(world, "ABTestInitialization", Name, std::to_string(c));
-    log::message("ABInit: Test ={} Cohort = {}", Name, c);
+    log::debug("ABInit: Test ={} Cohort = {}", Name, c);
   } else if (State == 0) {
-    log::message("ABInit: Test ={} Cohort = {}DISABLED", Name, CurrentCohort());
+    log::debug("ABInit: Test ={} Cohort = {}DISABLED", Name, CurrentCohort());
   } else if (State < 0) {
     // -1 is cohort 0, -2 cohort 1 (a cohort past the test's is refused when read back); as a wide
     // number, so that the smallest 32-bit value cannot overflow.
     setCurrentCohort(static_cast<int>(-static_cast<std::int64_t>(State) - 1));
     const int c = CurrentCohort();
-    log::message("ABInit: Test ={} Cohort = {} CONSTANT", Name, c);
+    log::debug("ABInit: Test ={} Cohort = {} CONSTANT", Name, c);
     reportAnalyticsEvent(world, "ABTestInitializationConstantCohort", Name, std::to_string(c));
   }
-  log::message("ABInit: Test ={} Cohort = {} State = {}", Name, CurrentCohort(), State);
+  log::debug("ABInit: Test ={} Cohort = {} State = {}", Name, CurrentCohort(), State);
 }
 
 ABTestingSystem::ABTestingSystem()
@@ -126,7 +126,7 @@ const ABTest* ABTestingSystem::test(std::string_view name) const {
 void ABTestingSystem::onAwake() {
   if (Instance == nullptr) Instance = this;
   if (GameAnalyticsService* service = GameAnalyticsService::current()) service->initialize();
-  log::message("ABInit: the clock check against a web server is skipped: this game has no network");
+  log::debug("ABInit: the clock check against a web server is skipped: this game has no network");
   if (PlayerPrefsExtension::GetBool(kInitializedKey)) isFirstInit = false;
   disablers_ = world().filter().with<ABDisabler>().build();
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/scene_types.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/analytics/ab_tests.hpp"
+#include "game/analytics/consent_dialog.hpp"
 #include "game/analytics/play_time_system.hpp"
 #include "game/analytics/redesigned_analytics_system.hpp"
 
@@ -18,6 +19,7 @@ void registerAnalyticsTypes(SceneTypes& types) {
       .field("switchObject", &ABDisabler::switchObject)
       .field("state", &ABDisabler::state)
       .validate([](ABDisabler& d, SceneObject& self) { d.object = &self; });
+  registerConsentTypes(types);
   ecs::SystemRegistry::add<ABTestingSystem>("ABTestingSystem");
   ecs::SystemRegistry::add<RedesignedAnalyticsSystem>("RedesignedAnalyticsSystem");
   ecs::SystemRegistry::add<PlayTimeSystem>("PlayTimeSystem");

@@ -88,9 +88,9 @@ TEST_F(ABTestsTest, RemoteStatesSetTheCohorts) {
   EXPECT_FLOAT_EQ(ABTestingSystem::GetRewardValueKoef(), 2.0f);
   EXPECT_TRUE(ABTestingSystem::TestNoBots()) << "a stored cohort stays under the state 0";
   EXPECT_FALSE(ABTestingSystem::TestNoMines());
-  EXPECT_TRUE(capture.contains(log::Level::message, "ABInit: Test =TNoBots Cohort = 1DISABLED"));
-  EXPECT_TRUE(capture.contains(log::Level::message, "ABInit: Test =TBalance Cohort = 2 CONSTANT"));
-  EXPECT_TRUE(capture.contains(log::Level::message, "ABInit: Test =TBalance Cohort = 2 State = -3"));
+  EXPECT_TRUE(capture.contains(log::Level::debug, "ABInit: Test =TNoBots Cohort = 1DISABLED"));
+  EXPECT_TRUE(capture.contains(log::Level::debug, "ABInit: Test =TBalance Cohort = 2 CONSTANT"));
+  EXPECT_TRUE(capture.contains(log::Level::debug, "ABInit: Test =TBalance Cohort = 2 State = -3"));
   world.update(0.1f);
   const auto has = [&](const std::string& text) {
     return std::find(events.texts.begin(), events.texts.end(), text) != events.texts.end();
