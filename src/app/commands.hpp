@@ -24,6 +24,7 @@ namespace dh::app {
 struct GlobalOptions {
   std::string dataDir;  // empty: $XDG_DATA_HOME/deephaul or ~/.local/share/deephaul
   std::string culture;  // empty: from LC_ALL / LC_NUMERIC / LANG
+  std::string remoteConfig;  // empty: remote_config.json of the data folder, else content's
 };
 
 // A bad argument or file found while running a command: main prints it in one line and exits 2.

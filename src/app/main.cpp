@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
                  "~/.local/share/deephaul)")
       ->type_name("DIR")
       ->check(nonEmptyPath("--data-dir"));
+  app.add_option("--remote-config", globalOptions().remoteConfig,
+                 "file of the A/B tests' remote values (default: remote_config.json of the data folder, "
+                 "else the game's own)")
+      ->type_name("FILE")
+      ->check(nonEmptyPath("--remote-config"));
   app.add_option("--culture", globalOptions().culture,
                  "number culture, e.g. de-DE (default: from the environment)")
       ->type_name("NAME");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analytics_setup.hpp"
 #include "app/commands.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/audio/clip_library.hpp"
@@ -167,6 +168,7 @@ int runPlay(const PlayOptions& o) {
   RuntimeOptions options;
   options.contentDirectory = content;
   Runtime runtime(options);
+  const AnalyticsSetup analytics(runtime, content, false);
   setSplashScreenFinished(true);
   try {
     runtime.scenes().loadScene("boot");

@@ -1,4 +1,5 @@
 #include "app/playtest.hpp"
+#include "app/analytics_setup.hpp"
 
 #include "app/playtest_bot.hpp"
 
@@ -908,6 +909,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   runtimeOptions.contentDirectory = run.content;
   runtimeOptions.seed = run.seed;
   Runtime runtime(runtimeOptions);
+  const AnalyticsSetup analytics(runtime, run.content, run.noSave);
   setSplashScreenFinished(true);
   input::InputSystem input(false);
   input.setScreenSize(screenSize);

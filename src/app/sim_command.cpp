@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/analytics_setup.hpp"
 #include "app/commands.hpp"
 #include "app/playtest.hpp"
 #include "ecs/world.hpp"
@@ -206,6 +207,7 @@ void runSim(const SimOptions& o) {
   options.contentDirectory = content;
   options.seed = o.seed;
   Runtime runtime(options);
+  const AnalyticsSetup analytics(runtime, content, o.noSave);
   setSplashScreenFinished(true);
 
   const long frames = o.secondsGiven ? std::lround(o.seconds / options.fixedStep) : o.frames;

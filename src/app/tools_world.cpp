@@ -103,6 +103,8 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir, Keep keep) {
     if (ec) throw UsageError("cannot read the content folder " + dir.string() + ": " + ec.message());
     const fs::directory_entry& entry = *it;
     if (entry.path().extension() != ".json") continue;
+    // The A/B tests' remote values are no scene: the analytics read and check them.
+    if (entry.path().lexically_relative(dir) == "remote_config.json") continue;
     ContentFile f;
     f.path = entry.path();
     f.relative = entry.path().lexically_relative(dir).generic_string();

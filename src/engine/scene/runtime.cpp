@@ -62,12 +62,14 @@ void Runtime::frame(double gameSeconds, double realSeconds) {
   world_.commit();
 
   store().endFrame();
+  if (onCommit) onCommit();
   if (onRender) onRender();
   ++frames_;
 }
 
 void Runtime::quit() {
   store().sync();
+  if (onCommit) onCommit();
 }
 
 }  // namespace dh

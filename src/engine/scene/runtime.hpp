@@ -48,6 +48,8 @@ class Runtime {
 
   std::function<void()> onInput;
   std::function<void()> onRender;
+  // Runs with the store's commit at the end of every frame (the analytics log writes its lines then).
+  std::function<void()> onCommit;
 
   // One frame of the fixed step (headless).
   void step() { frame(options_.fixedStep, options_.fixedStep); }

@@ -3,6 +3,9 @@
 #include "ecs/system_registry.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/analytics/ab_tests.hpp"
+#include "game/analytics/consent_dialog.hpp"
 #include "game/analytics/play_time_system.hpp"
 #include "game/analytics/redesigned_analytics_system.hpp"
 
@@ -10,6 +13,14 @@ namespace dh::game {
 
 void registerAnalyticsTypes(SceneTypes& types) {
   types.provider<LevelComponent>("LevelProvider").field("oneSec", &LevelComponent::oneSec);
+  types.enumeration<ABDisablerVariants>("ABDisablerVariants",
+                                        {{"Bots", ABDisablerVariants::Bots}, {"Mines", ABDisablerVariants::Mines}});
+  types.provider<ABDisabler>("ABDisabler")
+      .field("switchObject", &ABDisabler::switchObject)
+      .field("state", &ABDisabler::state)
+      .validate([](ABDisabler& d, SceneObject& self) { d.object = &self; });
+  registerConsentTypes(types);
+  ecs::SystemRegistry::add<ABTestingSystem>("ABTestingSystem");
   ecs::SystemRegistry::add<RedesignedAnalyticsSystem>("RedesignedAnalyticsSystem");
   ecs::SystemRegistry::add<PlayTimeSystem>("PlayTimeSystem");
 }

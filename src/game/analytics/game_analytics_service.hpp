@@ -8,6 +8,8 @@
 
 namespace dh::game {
 
+class AnalyticsProvider;
+
 class GameAnalyticsService {
  public:
   virtual ~GameAnalyticsService() = default;
@@ -20,6 +22,9 @@ class GameAnalyticsService {
   [[nodiscard]] virtual bool isRemoteConfigsReady() const = 0;
   [[nodiscard]] virtual std::string getRemoteConfigsValueAsString(std::string_view key,
                                                                   std::string_view defaultValue) const = 0;
+
+  // The provider of the main key that comes with the service (the local log), if any.
+  [[nodiscard]] virtual AnalyticsProvider* mainProvider() { return nullptr; }
 
   // The service the game talks to; nullptr when there is none (the calls of the game then do nothing).
   [[nodiscard]] static GameAnalyticsService* current();

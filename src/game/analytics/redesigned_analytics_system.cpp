@@ -6,6 +6,7 @@
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
 #include "game/analytics/game_analytics_service.hpp"
+#include "game/economy/attribute.hpp"
 
 namespace dh::game {
 
@@ -27,6 +28,9 @@ class GameStatsProvider : public AnalyticsProvider {
   }
 };
 
+// The routing system that answers the attributes' upgrade events: the last one woken.
+const RedesignedAnalyticsSystem* attributeRouter = nullptr;
+
 bool blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
@@ -37,8 +41,22 @@ void RedesignedAnalyticsSystem::registerProvider(std::string_view key, Analytics
   providers_.emplace_back(std::string(key), &provider);
 }
 
+RedesignedAnalyticsSystem::~RedesignedAnalyticsSystem() {
+  if (attributeRouter != this) return;
+  attributeRouter = nullptr;
+  Attribute::analyticsEvent = nullptr;
+}
+
 void RedesignedAnalyticsSystem::onAwake() {
-  events_ = world().filter().with<AnalyticsEventComponent>().build();
+  ecs::World& w = world();
+  events_ = w.filter().with<AnalyticsEventComponent>().build();
+  // "Upgrade" {save name: level} and "CrystallConsumption" {"Booster": save name}.
+  attributeRouter = this;
+  Attribute::analyticsEvent = [&w](std::string_view event, std::string_view key, std::string_view value) {
+    reportAnalyticsEvent(w, event, key, value);
+  };
+  if (GameAnalyticsService* service = GameAnalyticsService::current())
+    if (AnalyticsProvider* local = service->mainProvider()) registerProvider(kMainProviderKey, *local);
   owned_.push_back(std::make_unique<SocialNetworkProvider>());
   registerProvider(kSocialNetworkProviderKey, *owned_.back());
   owned_.push_back(std::make_unique<GameStatsProvider>());

@@ -30,6 +30,11 @@ class RedesignedAnalyticsSystem : public ecs::System {
     return providers_;
   }
 
+  RedesignedAnalyticsSystem() = default;
+  ~RedesignedAnalyticsSystem() override;
+  RedesignedAnalyticsSystem(const RedesignedAnalyticsSystem&) = delete;
+  RedesignedAnalyticsSystem& operator=(const RedesignedAnalyticsSystem&) = delete;
+
   void onAwake() override;
   void onUpdate(float deltaTime) override;
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "ecs/world.hpp"
+#include "game/analytics/analytics_event.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/animator.hpp"
 #include "engine/scene/collider.hpp"
@@ -200,8 +201,8 @@ void BoatLevelSystem::onUpdate(float) {
   BoatComponent& boat = world().get<BoatComponent>(boatEntity);
   if (bar.expSlider != nullptr && !(bar.expSlider->maxValue() > boatCurrentExp->value())) {
     log::debug("LVLUP In Level system");
-    levelUpWhenFull(bar, boat, *boatCurrentLevel, *boatCurrentExp);
-    // The new level's analytics event is sent once the analytics exist.
+    if (levelUpWhenFull(bar, boat, *boatCurrentLevel, *boatCurrentExp))
+      reportAnalyticsEvent(world(), "NewLvl", "NewLvl", boatCurrentLevel->value());
   }
   const float needed =
       Balance::GetPrice(buy_types::StatType::level, boatCurrentLevel->value())[Currency::Type::Money];

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "ecs/world.hpp"
+#include "game/analytics/analytics_event.hpp"
+#include "game/analytics/play_time_system.hpp"
 #include "engine/scene/animator.hpp"
 #include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/scene_graph.hpp"
@@ -116,7 +118,8 @@ void UiUpdateSystem::expUpdate() {
   BoatComponent& boat = w.get<BoatComponent>(boatEntity);
   if (levelUpWhenFull(bar, boat, *boatCurrentLevel, *boatCurrentExp)) {
     boatCurrentLevel->publishNextFrame();
-    // The play-time analytics of a new level is sent once the analytics exist.
+    reportAnalyticsEvent(w, "NewLvl", std::to_string(boatCurrentLevel->value()),
+                         static_cast<int>(PlayTimeSystem::_playTime / 60.0f));
   }
   const float needed = neededExp(boatCurrentLevel->value());
   if (bar.expSlider != nullptr) {
