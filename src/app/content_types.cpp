@@ -5,6 +5,7 @@
 #include "engine/scene/scene_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
+#include "game/bots/bots_types.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
@@ -31,6 +32,7 @@ void registerContentTypes() {
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
   game::registerNavigationTypes(types);
+  game::registerBotsTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }
