@@ -3,6 +3,7 @@
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "game/analytics/analytics_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
 #include "game/bots/bots_types.hpp"
@@ -32,6 +33,7 @@ void registerContentTypes() {
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
   game::registerNavigationTypes(types);
+  game::registerAnalyticsTypes(types);
   game::registerBotsTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
