@@ -53,6 +53,7 @@ struct DeliveryBotComponent {
   Transform* barrels = nullptr;      // scale 0 while empty, 1 while loaded
   ParticleEmitter* takeEffect = nullptr;
   float cargoSize = 0.0f;  // free room in the hold, in fish size units
+  std::uint32_t chosenOnMesh = 0;  // the mesh's version when the base to sell at was chosen
 };
 
 struct BotPrefab {

@@ -11,6 +11,7 @@
 #include "engine/scene/transform.hpp"
 #include "game/bots/bot_components.hpp"
 #include "game/bots/bots_catching_system.hpp"
+#include "game/bots/bots_delivery_system.hpp"
 #include "game/fishing/fishing_rod_component.hpp"
 
 namespace dh::game {
@@ -46,6 +47,7 @@ void registerBotsTypes(SceneTypes& types) {
       });
   types.provider<BotsShopMarker>("BotsShopMarkerProvider");
   ecs::SystemRegistry::add<BotsCatchingSystem>("BotsCatchingSystem");
+  ecs::SystemRegistry::add<BotsDeliverySystem>("BotsDeliverySystem");
 }
 
 }  // namespace dh::game
