@@ -44,8 +44,18 @@ void BotsCatchingSystem::createBot() {
   const BotsShopComponent& shop = world().get<BotsShopComponent>(botShopFilter.first());
   const Template* prefab = shop.prefabOf(BotType::catcher);
   if (prefab == nullptr || shop.transform == nullptr) return;
-  shop.transform->object().graph().instantiate(*prefab, shop.transform->position(),
-                                               glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  SceneObject& made = shop.transform->object().graph().instantiate(*prefab, shop.transform->position(),
+                                                                   glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  // The bot's line is a rod of its own: placed and busy from the start, so that the boat's rods
+  // (every rod not yet placed, then every placed one not busy) never take it for one of theirs.
+  ecs::World& w = world();
+  if (const CatcherBotComponent* c = w.tryGet<CatcherBotComponent>(made.entity()); c != nullptr && c->rodLine != nullptr) {
+    const ecs::Entity rod = c->rodLine->object().entity();
+    if (!rod.isNull()) {
+      w.add<InitializedMarker>(rod);
+      w.add<ActiveMarker>(rod);
+    }
+  }
 }
 
 void BotsCatchingSystem::onUpdate(float deltaTime) {

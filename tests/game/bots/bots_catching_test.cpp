@@ -9,6 +9,7 @@
 #include "game/bots/bots_catching_system.hpp"
 #include "game/fish/fish_entity_ref.hpp"
 #include "game/fish/fish_spawner_component.hpp"
+#include "game/fishing/fishing_rod_component.hpp"
 
 namespace dh::game {
 namespace {
@@ -74,6 +75,24 @@ TEST_F(CatcherBots, RaisingTheCountToThreeMakesThreeBotsOverThreeFrames) {
   EXPECT_EQ(bots().size(), 3u) << "never more than bought";
   const glm::vec3 shop = runtime->graph().find("Bots")->transform().position();
   for (ecs::Entity e : bots()) EXPECT_LT(glm::distance(bot(e).transform->position(), shop), 20.0f);
+}
+
+TEST_F(CatcherBots, TheBoatsRodsNeverTakeABotsLineForOneOfTheirs) {
+  stat(buy_types::StatType::catcherBotCount).setValue(3);
+  frames(60 * 5);
+  ASSERT_EQ(bots().size(), 3u);
+  int boatRods = 0;
+  for (ecs::Entity e : world().filter().with<FishingRodComponent>().build()) {
+    const FishingRodComponent& rod = world().get<FishingRodComponent>(e);
+    ASSERT_NE(rod.transform, nullptr);
+    const bool onBoat = rod.transform->parent() == boat().rodParent;
+    if (onBoat) {
+      ++boatRods;
+    } else {
+      EXPECT_TRUE(world().has<ActiveMarker>(e)) << "a bot's line is never free for the boat's catching";
+    }
+  }
+  EXPECT_EQ(boatRods, boat().crewSize);
 }
 
 TEST_F(CatcherBots, ABotCatchPaysTheMainWalletAloneAndTheFishComesBack) {
