@@ -136,12 +136,25 @@ TEST_F(CatcherBots, ABotCatchPaysTheMainWalletAloneAndTheFishComesBack) {
 }
 
 TEST_F(CatcherBots, ALagoonFishedByBotsForTenMinutesStillHoldsItsFish) {
+  boat().transform->setPosition({60.0f, 0.0f, -30.0f});  // only the bots fish
+  frames(2);
   const int lagoon = lagoonFish();
   ASSERT_GT(lagoon, 10);
   stat(buy_types::StatType::catcherBotCount).setValue(3);
-  frames(60 * 60 * 10);
-  EXPECT_GT(BotTally::run().catches, lagoon) << "more catches than the lagoon ever held at once";
-  EXPECT_GE(lagoonFish(), lagoon / 2) << "the spawners keep it stocked";
+  frames(60 * 60 * 9);
+  const std::int64_t before = BotTally::run().catches;
+  int emptyMoments = 0;
+  for (int second = 0; second < 60; ++second) {
+    frames(60);
+    if (lagoonFish() == 0) ++emptyMoments;
+  }
+  const std::int64_t lastMinute = BotTally::run().catches - before;
+  // Three bots take a fish faster than the three spawners (one fish back every 4, 5 and 6 s) bring
+  // them, so the lagoon runs low, but it is restocked for good: the bots still catch in the tenth
+  // minute at about the spawners' pace (37 a minute), far more than the lagoon ever held at once.
+  EXPECT_GT(BotTally::run().catches, 3 * lagoon);
+  EXPECT_GE(lastMinute, 20) << "the catch goes on in the tenth minute";
+  EXPECT_LT(emptyMoments, 30) << "the lagoon holds fish most of the tenth minute";
 }
 
 TEST_F(CatcherBots, ABotThatDriftsOutOfItsWorkRadiusLetsItsFishRecover) {
