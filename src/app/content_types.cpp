@@ -6,6 +6,7 @@
 #include "game/analytics/analytics_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
+#include "game/bots/bots_types.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
@@ -33,6 +34,7 @@ void registerContentTypes() {
   game::registerZonesTypes(types);
   game::registerNavigationTypes(types);
   game::registerAnalyticsTypes(types);
+  game::registerBotsTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

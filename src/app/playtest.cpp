@@ -771,7 +771,7 @@ json Bot::report(double seconds, double wallSeconds) const {
       since = e.t;
     }
   gap = std::max(gap, seconds - since);
-  return json{{"seconds", seconds},
+  json r{{"seconds", seconds},
               {"firstCatch", orNull(firstCatch_)},
               {"firstSale", orNull(firstSale_)},
               {"firstPurchase", orNull(firstPurchase_)},
@@ -789,6 +789,8 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"levelAt", levelAt},
               {"timeline", timeline},
               {"wallSeconds", std::round(wallSeconds * 1000.0) / 1000.0}};
+  r.update(botReport());
+  return r;
 }
 
 // Money (left scale), boat level and cargo (right scale) over the game's time.

@@ -152,6 +152,10 @@ class Bot {
   // and the level the window shows, press its buy button.
   bool buyGate(const Seen& seen);
   void noteGatesAndZones(const Seen& seen);
+
+  // --- bots (playtest_bots.cpp)
+  // botCatches, botDeliveries, botMoney: what the player's bots brought in the run.
+  [[nodiscard]] static json botReport();
   [[nodiscard]] bool flyOver() const {
     ecs::World& w = runtime_.world();
     const ecs::Filter locked = w.filter().with<game::JoystickComponent, game::LockInputMarker>().build();

@@ -15,6 +15,7 @@
 #include "game/base/base_component.hpp"
 #include "game/boat/hud_components.hpp"
 #include "game/boat/main_scene_fixture.hpp"
+#include "game/fish/fish_active_system.hpp"
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/attributes.hpp"
 #include "game/fishing/catch_effects.hpp"
@@ -151,7 +152,9 @@ TEST_F(Rules, TheCatchingRateIsTheRodsPowerCappedByTheFishsShortestCatchingTime)
     FishComponent& f = world().get<FishComponent>(e);
     f.minTimeCatching = c.minTimeCatching;
     f.health = f.currentHealth = 60.0f;  // above one rod's power: with no time the cap is the health
-    hold(e, 3);
+    // The fish is looked at for closeness once every kTestEveryFrames frames, at a phase that
+    // depends on how many frames the loading took: wait for one look at least.
+    hold(e, 3 + FishActiveSystem::kTestEveryFrames);
     ASSERT_EQ(f.targetedRods.size(), 1u);
     const float before = f.currentHealth;
     hold(e, 1);
@@ -322,6 +325,9 @@ TEST_F(Rules, AFishExactlyAtTheFishingRadiusIsFished) {
       f.currentVelocity = glm::vec3(0.0f);
       if (world().has<CatchingMarker>(e)) world().remove<CatchingMarker>(e);
       world().commit();
+      // The fish counts as close only once the closeness test has looked at it (every
+      // kTestEveryFrames frames, at a phase set by the length of the loading).
+      for (int k = 0; k < FishActiveSystem::kTestEveryFrames && !world().has<CloseMarker>(e); ++k) frames(1);
       frames(1);
       if (f.transform->position() != p || boatPos() != b || boat().radius != r) continue;
       seen = true;
