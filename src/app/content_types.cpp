@@ -9,6 +9,7 @@
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
 #include "game/framework/framework_types.hpp"
+#include "game/mines/mines_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
 #include "game/zones/zones_types.hpp"
@@ -29,6 +30,7 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerMinesTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

@@ -1,0 +1,88 @@
+#include "game/mines/mines_types.hpp"
+
+#include "ecs/system_registry.hpp"
+#include "engine/scene/provider.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/visual.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/text.hpp"
+#include "game/economy/shop_ui.hpp"
+#include "game/mines/exchanger_components.hpp"
+#include "game/mines/exchanger_systems.hpp"
+#include "game/mines/mine_components.hpp"
+#include "game/mines/mine_update_system.hpp"
+#include "game/mines/mine_window_systems.hpp"
+#include "game/mines/resource_income_helper.hpp"
+
+namespace dh::game {
+
+void registerMinesTypes(SceneTypes& types) {
+  types.provider<MineProvider>("MineProvider")
+      .field("transform", &MineComponent::transform)
+      .field("mineNumber", &MineComponent::mineNumber)
+      .field("mineName", &MineComponent::mineName)
+      .field("mineCurrencyType", &MineComponent::mineCurrencyType)
+      .field("guid", &MineComponent::guid)
+      .field("mineImageFill", &MineComponent::mineImageFill)
+      .field("animCircle", &MineComponent::animCircle)
+      .field("inHours", &MineComponent::inHours)
+      .field("incomeIcon", &MineComponent::incomeIcon)
+      .field("capacityIcon", &MineComponent::capacityIcon)
+      .ownField("icon", &MineProvider::icon)
+      .validate([](MineComponent& mine, SceneObject& self) {
+        if (mine.transform == nullptr) mine.transform = &self.transform();
+        mine.provider = self.behaviour<MineProvider>();
+        if (mine.animCircle != nullptr) mine.animCircle->object().setActive(false);
+      });
+  types.provider<MineInterfaceComponent>("MineInterfaceProvider")
+      .field("iconMineResource", &MineInterfaceComponent::iconMineResource)
+      .field("rewardText", &MineInterfaceComponent::rewardText)
+      .field("collect", &MineInterfaceComponent::collect)
+      .field("slider", &MineInterfaceComponent::slider)
+      .field("incomePrefab", &MineInterfaceComponent::incomePrefab)
+      .field("capacityPrefab", &MineInterfaceComponent::capacityPrefab);
+
+  types.record<ExchangeData>("ExchangeData")
+      .field("fromCurrencyType", &ExchangeData::fromCurrencyType)
+      .field("toCurrencyType", &ExchangeData::toCurrencyType)
+      .field("fromValue", &ExchangeData::fromValue)
+      .field("toValue", &ExchangeData::toValue);
+  types.provider<ExchangerProvider>("ExchangerProvider")
+      .field("transform", &ExchangerComponent::transform)
+      .field("exhangeList", &ExchangerComponent::exhangeList)
+      .ownField("fromImage", &ExchangerProvider::fromImage)
+      .ownField("toImage", &ExchangerProvider::toImage)
+      .ownField("iconIfManyCurrencies", &ExchangerProvider::iconIfManyCurrencies)
+      .validate([](ExchangerComponent& exchanger, SceneObject& self) {
+        if (exchanger.transform == nullptr) exchanger.transform = &self.transform();
+        exchanger.provider = self.behaviour<ExchangerProvider>();
+      });
+  types.provider<ExchangerInterfaceComponent>("ExchangerInterfaceProvider")
+      .field("entriesParent", &ExchangerInterfaceComponent::entriesParent)
+      .field("entry", &ExchangerInterfaceComponent::entry);
+  types.provider<ExchangerEntryComponent>("ExchangerEntryProvider")
+      .field("iconFrom", &ExchangerEntryComponent::iconFrom)
+      .field("iconTo", &ExchangerEntryComponent::iconTo)
+      .field("fromText", &ExchangerEntryComponent::fromText)
+      .field("toText", &ExchangerEntryComponent::toText)
+      .field("exchange", &ExchangerEntryComponent::exchange);
+
+  types.behaviour<ResourceIncomeHelper>("ResourceIncomeHelper")
+      .field("MinesKoef", &ResourceIncomeHelper::MinesKoef)
+      .field("botEnabled", &ResourceIncomeHelper::botEnabled)
+      .field("botTimeScale", &ResourceIncomeHelper::botTimeScale)
+      .field("botCountFrame", &ResourceIncomeHelper::botCountFrame);
+
+  ecs::SystemRegistry::add<MineUpdateSystem>("MineUpdateSystem");
+  ecs::SystemRegistry::add<SetupMineInterfaceSystem>("SetupMineInterfaceSystem");
+  ecs::SystemRegistry::add<CollectMineSystem>("CollectMineSystem");
+  ecs::SystemRegistry::add<MineSliderSystem>("MineSliderSystem");
+  ecs::SystemRegistry::add<SetupExchangerInterfaceSystem>("SetupExchangerInterfaceSystem");
+  ecs::SystemRegistry::add<ExchangeSystem>("ExchangeSystem");
+}
+
+}  // namespace dh::game
