@@ -57,6 +57,7 @@ class ExchangerProvider : public Provider<ExchangerComponent> {
 struct ExchangerInterfaceComponent {
   Transform* entriesParent = nullptr;  // the entries are made under it
   Template entry;                      // one offer's row
+  float rowStep = 106.0f;              // rows stack down from the top by this much, canvas units
   ecs::Entity exchangerProvider;       // the exchanger shown
   ecs::Entity shownExchanger;          // the exchanger whose offers are listed now
   std::int32_t rebuilds = 0;           // how often the list was made (the window's own record)

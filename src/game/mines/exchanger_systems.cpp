@@ -12,6 +12,8 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visual.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "engine/ui/widget.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -117,8 +119,13 @@ void SetupExchangerInterfaceSystem::onUpdate(float) {
     for (Transform* child : old) graph.destroy(child->object());
     if (ui.entry) {
       const ExchangerComponent& exchanger = w.get<ExchangerComponent>(nearest);
+      int index = 0;
       for (const ExchangeData& offer : exchanger.exhangeList) {
         SceneObject& row = graph.instantiate(*ui.entry.root, ui.entriesParent);
+        // Rows stack down from the top of the list.
+        if (WidgetPart* part = row.part<WidgetPart>(); part != nullptr && part->widget() != nullptr)
+          part->widget()->rect.anchoredPosition.y = -ui.rowStep * static_cast<float>(index);
+        ++index;
         ExchangerEntryComponent* entry = w.tryGet<ExchangerEntryComponent>(row.entity());
         if (entry == nullptr) continue;
         entry->fromCurrencyType = offer.fromCurrencyType;

@@ -5,6 +5,7 @@
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/saved_value.hpp"
 #include "engine/scene/visual.hpp"
+#include "engine/ui/image.hpp"
 #include "game/economy/attribute.hpp"
 #include "game/economy/shop_ui.hpp"
 #include "game/mines/mine_components.hpp"
@@ -68,9 +69,14 @@ void MineComponent::setLast(double seconds) {
 }
 
 void MineProvider::start() {
+  MineComponent& mine = live();
+  if (mine.mineImageFill != nullptr && mine.capacity == nullptr) {
+    makeFillBar(mine.mineImageFill);
+    mine.mineImageFill->setFillAmount(0.0f);
+  }
   if (icon != nullptr) {
     icon->shape = VisualShape::sprite;
-    icon->sprite = currencyIcon(live().mineCurrencyType);
+    icon->sprite = currencyIcon(mine.mineCurrencyType);
   }
 }
 

@@ -63,7 +63,8 @@ void registerMinesTypes(SceneTypes& types) {
       });
   types.provider<ExchangerInterfaceComponent>("ExchangerInterfaceProvider")
       .field("entriesParent", &ExchangerInterfaceComponent::entriesParent)
-      .field("entry", &ExchangerInterfaceComponent::entry);
+      .field("entry", &ExchangerInterfaceComponent::entry)
+      .field("rowStep", &ExchangerInterfaceComponent::rowStep);
   types.provider<ExchangerEntryComponent>("ExchangerEntryProvider")
       .field("iconFrom", &ExchangerEntryComponent::iconFrom)
       .field("iconTo", &ExchangerEntryComponent::iconTo)

@@ -66,6 +66,10 @@ void ResourceIncomeHelper::awake() {
   if (instance == nullptr) instance = this;
 }
 
+ResourceIncomeHelper::~ResourceIncomeHelper() {
+  if (instance == this) instance = nullptr;
+}
+
 void ResourceIncomeHelper::onDestroy() {
   if (instance == this) instance = nullptr;
 }

@@ -68,6 +68,9 @@ class ResourceIncomeHelper : public BehaviourOf<ResourceIncomeHelper> {
   // The path query; when empty, the world's navigation is asked (see `seaPathQuery`).
   PathQuery pathQuery;
 
+  ResourceIncomeHelper() = default;
+  ResourceIncomeHelper(const ResourceIncomeHelper&) = default;
+  ~ResourceIncomeHelper() override;
   void awake() override;
   void onDestroy() override;
   void update() override;
