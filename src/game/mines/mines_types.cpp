@@ -10,7 +10,12 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/rich_text.hpp"
+#include "engine/ui/widget.hpp"
 #include "game/economy/shop_ui.hpp"
+#include "game/economy/ui_iap_boosters.hpp"
+#include "game/mines/iaps.hpp"
 #include "game/mines/exchanger_components.hpp"
 #include "game/mines/exchanger_systems.hpp"
 #include "game/mines/mine_components.hpp"
@@ -77,6 +82,40 @@ void registerMinesTypes(SceneTypes& types) {
       .field("botEnabled", &ResourceIncomeHelper::botEnabled)
       .field("botTimeScale", &ResourceIncomeHelper::botTimeScale)
       .field("botCountFrame", &ResourceIncomeHelper::botCountFrame);
+
+  types.record<ResourceItem>("ResourceItem")
+      .field("cost", &ResourceItem::cost)
+      .field("timeValue", &ResourceItem::timeValue)
+      .field("reward", &ResourceItem::reward)
+      .field("icon", &ResourceItem::icon)
+      .field("name", &ResourceItem::name);
+  types.behaviour<IAPs>("IAPs")
+      .field("Money1", &IAPs::Money1)
+      .field("Money2", &IAPs::Money2)
+      .field("Money3", &IAPs::Money3)
+      .field("Caviar1", &IAPs::Caviar1)
+      .field("Caviar2", &IAPs::Caviar2)
+      .field("Caviar3", &IAPs::Caviar3)
+      .field("resourceItemUI", &IAPs::resourceItemUI)
+      .field("resourceParentUI", &IAPs::resourceParentUI)
+      .field("firstRowY", &IAPs::firstRowY)
+      .field("rowSpacing", &IAPs::rowSpacing)
+      .field("panelNotEnough", &IAPs::panelNotEnough);
+  types.behaviour<UIIAPExchangers>("UIIAPExchangers")
+      .field("icon", &UIIAPExchangers::icon)
+      .field("nameText", &UIIAPExchangers::nameText)
+      .field("priceText", &UIIAPExchangers::priceText)
+      .field("rewardText", &UIIAPExchangers::rewardText)
+      .field("btnBuy", &UIIAPExchangers::btnBuy)
+      .field("soldPanel", &UIIAPExchangers::soldPanel);
+  types.behaviour<UIIAPBoosters>("UIIAPBoosters")
+      .field("icon", &UIIAPBoosters::icon)
+      .field("nameText", &UIIAPBoosters::nameText)
+      .field("priceText", &UIIAPBoosters::priceText)
+      .field("lvlText", &UIIAPBoosters::lvlText)
+      .field("btnBuy", &UIIAPBoosters::btnBuy)
+      .field("MaxedPanel", &UIIAPBoosters::MaxedPanel)
+      .field("PricePanel", &UIIAPBoosters::PricePanel);
 
   ecs::SystemRegistry::add<MineUpdateSystem>("MineUpdateSystem");
   ecs::SystemRegistry::add<SetupMineInterfaceSystem>("SetupMineInterfaceSystem");

@@ -18,6 +18,7 @@
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_provider.hpp"
 #include "game/fish/fish_spawner_component.hpp"
+#include "game/mines/iaps.hpp"
 #include "game/mines/mine_components.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/stat_types.hpp"
@@ -167,6 +168,7 @@ bool ResourceIncomeHelper::Estimate(ecs::World& w) {
       if (c.type == mine.mineCurrencyType) c.value += perMinute;
   }
   ++estimates_;
+  if (IAPs::instance != nullptr) IAPs::instance->SetEstimate(cachedPrice);
   onUpdate();
   return true;
 }
