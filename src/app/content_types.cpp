@@ -3,11 +3,13 @@
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "game/analytics/analytics_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
+#include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/mines/mines_types.hpp"
 #include "game/state/boot_loader.hpp"
@@ -31,6 +33,8 @@ void registerContentTypes() {
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
   game::registerMinesTypes(types);
+  game::registerNavigationTypes(types);
+  game::registerAnalyticsTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

@@ -1,7 +1,11 @@
 // `deephaul tools mine`: a mine kind's table, as the built binary prints it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/process.hpp"
@@ -54,6 +58,69 @@ TEST(ToolsMine, LevelsOutsideTheKindAreRefused) {
     const ProcessResult r = runDeephaul(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("deephaul_tools_mines_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(ToolsIncome, ANewGameEarnsMoneyFromTheLagoonsSpawners) {
+  const fs::path dir = scratch("income");
+  const ProcessResult r = runDeephaul({"tools", "income", "--data-dir", dir.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json out = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(out["perMinute"].contains("Money")) << r.out;
+  EXPECT_GT(out["perMinute"]["Money"].get<double>(), 0.0);
+  EXPECT_GT(out["expPerMinute"].get<double>(), 0.0);
+  ASSERT_FALSE(out["spawners"].empty());
+  double sum = 0.0;
+  for (const auto& s : out["spawners"]) sum += s["moneyPerMinute"].get<double>();
+  // The mines earn nothing at level 0, so the spawners' shares are the whole money estimate.
+  EXPECT_NEAR(sum, out["perMinute"]["Money"].get<double>(), out["perMinute"]["Money"].get<double>() * 1e-3);
+  // Behind the closed gates nothing is reachable: only the lagoon's spawners count.
+  for (const auto& s : out["spawners"]) EXPECT_EQ(s["spawner"].get<std::string>().find("Tuna"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "store.db")) << "a save that is not there is not made";
+  fs::remove_all(dir);
+}
+
+TEST(ToolsIncome, AMissingFolderIsRefused) {
+  const ProcessResult r = runDeephaul({"tools", "income", "--data-dir", "/nonexistent/deephaul"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no data folder"), std::string::npos) << r.err;
+}
+
+TEST(ToolsBalanceSim, WritesOneRowASimulatedMinuteWithTheWalletAndTheMines) {
+  const fs::path dir = scratch("balance");
+  const fs::path csv = dir / "sim.csv";
+  const fs::path chart = dir / "sim.png";
+  const ProcessResult r =
+      runDeephaul({"tools", "balance-sim", "--minutes", "4", "--csv", csv.string(), "--chart", chart.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(csv);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::string> rows = lines(text);
+  ASSERT_EQ(rows.size(), 5u) << text;
+  EXPECT_EQ(rows[0].rfind("minute,Money,Caviar,Metall1,Metall2,Metall3,boatLevel,statLevels,MineGold2Level,MineGold2Income", 0), 0u)
+      << rows[0];
+  EXPECT_EQ(rows[1].rfind("1,", 0), 0u);
+  EXPECT_EQ(rows[4].rfind("4,", 0), 0u);
+  EXPECT_TRUE(fs::exists(chart));
+  EXPECT_GT(fs::file_size(chart), 100u);
+  const nlohmann::json summary = nlohmann::json::parse(r.out);
+  EXPECT_EQ(summary["minutes"].get<double>(), 4.0);
+  fs::remove_all(dir);
+}
+
+TEST(ToolsBalanceSim, MinutesOutsideTheRangeAreRefused) {
+  for (const char* m : {"0", "1441", "x"}) {
+    const ProcessResult r = runDeephaul({"tools", "balance-sim", "--minutes", m});
+    EXPECT_EQ(r.status, 2) << m;
   }
 }
 

@@ -9,18 +9,27 @@
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/tween_binding.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/image.hpp"
 #include "game/boat/boat_stats.hpp"
 #include "game/economy/attribute.hpp"
 #include "game/mines/mine_balance.hpp"
 #include "game/mines/mine_components.hpp"
+#include "game/mines/mines_analytics.hpp"
 #include "game/mines/resource_income_helper.hpp"
 #include "game/state/date_time_extensions.hpp"
 
 namespace dh::game {
 
+MineUpdateSystem::~MineUpdateSystem() {
+  if (connected_ && minesAnalyticsWorld() == &world()) connectMinesAnalytics(nullptr);
+}
+
 void MineUpdateSystem::onAwake() {
+  // The world with mines reports the mines', exchangers' and upgrades' events.
+  connectMinesAnalytics(&world());
+  connected_ = true;
   mines_ = world().filter().with<MineComponent>().build();
   for (ecs::Entity e : mines_) {
     MineComponent& mine = world().get<MineComponent>(e);
@@ -92,7 +101,11 @@ void MineUpdateSystem::drawFill(MineComponent& mine) {
       gauge != nullptr && std::abs(gauge->fillAmount() - share) > 0.01f && !mine.fillTween.isActive()) {
     mine.fillTween = tween::tweens().value(gauge->fillAmount(), share, 0.5f,
                                            [gauge](float v) { gauge->setFillAmount(v); });
-    mine.fillTween.setTarget(gauge);
+    // The tween writes into the gauge: it ends when the mine's object goes.
+    if (mine.transform != nullptr)
+      bindTo(mine.fillTween, mine.transform->object());
+    else
+      mine.fillTween.setTarget(gauge);
   }
   const bool full = mine.currentValue() >= cap;
   if (full != mine.isPlaying) {

@@ -12,6 +12,10 @@ class MineUpdateSystem : public ecs::System {
  public:
   static constexpr int kCreditFrames = 50;
 
+  MineUpdateSystem() = default;
+  MineUpdateSystem(const MineUpdateSystem&) = delete;
+  MineUpdateSystem& operator=(const MineUpdateSystem&) = delete;
+  ~MineUpdateSystem() override;
   void onAwake() override;
   void onUpdate(float deltaTime) override;
 
@@ -28,6 +32,7 @@ class MineUpdateSystem : public ecs::System {
 
  private:
   ecs::Filter mines_;
+  bool connected_ = false;
 };
 
 }  // namespace dh::game

@@ -11,14 +11,21 @@
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/nav/nav_mesh.hpp"
+#include "game/analytics/play_time_system.hpp"
 #include "game/base/base_component.hpp"
 #include "game/boat/boat_stats.hpp"
 #include "game/economy/attribute.hpp"
+#include "game/economy/attributes.hpp"
 #include "game/economy/balance.hpp"
+#include "game/state/boat_current_exp.hpp"
+#include "game/state/variables.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_provider.hpp"
 #include "game/fish/fish_spawner_component.hpp"
 #include "game/mines/iaps.hpp"
+#include "game/navigation/navigation_components.hpp"
+#include "game/navigation/sea_navigation.hpp"
 #include "game/mines/mine_components.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/stat_types.hpp"
@@ -44,12 +51,33 @@ bool pricedStat(StatType s) {
       return true;
   }
 }
+// The stats the balance simulation buys: what a player pays money for to fish better.
+bool boughtBySimulation(StatType s) {
+  switch (s) {
+    case StatType::fuel:
+    case StatType::level:
+    case StatType::boatSize:
+    case StatType::cameraRange:
+    case StatType::catcherBotCount:
+    case StatType::catcherBotPower:
+    case StatType::deliveryBotCount:
+    case StatType::deliveryBotPower:
+    case StatType::baitRadius:
+    case StatType::BaitPower:
+    case StatType::BaitTime:
+    case StatType::none:
+      return false;
+    default:
+      return true;
+  }
+}
 }  // namespace
 
 struct ResourceIncomeHelper::Filters {
   ecs::Filter bases;
   ecs::Filter spawners;
   ecs::Filter mines;
+  SeaNavigation* navigation = nullptr;  // looked up again while the sea has none yet
 };
 
 ResourceIncomeHelper::Filters& ResourceIncomeHelper::filters(ecs::World& w) {
@@ -77,8 +105,7 @@ void ResourceIncomeHelper::onDestroy() {
 
 float ResourceIncomeHelper::playTime() {
   if (instance != nullptr && instance->botEnabled) return instance->fakePlayTime;
-  if (playTimeSource) return playTimeSource();
-  return static_cast<float>(time().unscaledTime);
+  return PlayTimeSystem::_playTime;
 }
 
 float ResourceIncomeHelper::GetRes(const std::vector<Cost>& cost, Currency::Type type) {
@@ -116,7 +143,14 @@ bool ResourceIncomeHelper::Estimate(ecs::World& w) {
   const float TB = std::trunc(BoatStats::GetTeamBuilding());
   const float crew = std::trunc(BoatStats::GetCrewSize());
   const float cargo = BoatStats::GetCargo();
-  const PathQuery& reachable = pathQuery ? pathQuery : seaPathQuery;
+  Filters& f = filters(w);
+  if (!pathQuery && f.navigation == nullptr) f.navigation = seaNavigationOf(w);
+  // Without a navigation mesh (a scene without one) every spawner counts as reachable.
+  auto reachable = [this, nav = f.navigation](const glm::vec3& from, const glm::vec3& to) {
+    if (pathQuery) return pathQuery(from, to);
+    if (nav == nullptr || !nav->built()) return true;
+    return nav->findPath(from, to).status == nav::PathStatus::complete;
+  };
 
   data_.clear();
   for (ecs::Entity e : filters(w).spawners) {
@@ -130,7 +164,7 @@ bool ResourceIncomeHelper::Estimate(ecs::World& w) {
     const float hardness = F.health / P;
     if (hardness > kMaxHealthToPower) continue;
     const glm::vec3 pos = spawner.transform->position();
-    if (reachable && !reachable(base, pos)) continue;
+    if (!reachable(base, pos)) continue;
     const float k = std::clamp(3.0f / hardness, 0.0f, 1.0f);
     const float normal = static_cast<float>(spawner.fishNormalCount);
     const float m = std::max(std::min(crew, normal), TB);
@@ -253,6 +287,36 @@ void ResourceIncomeHelper::balanceStep(ecs::World& w) {
   if (wallet == nullptr) return;
   for (const Cost& c : cachedPrice)
     if (c.value != 0.0f) wallet->add(CurrencyTuple{c.type, c.value * step / 60.0f});
+  if (Variables::instance != nullptr && Variables::instance->boatCurrentExp != nullptr) {
+    BoatCurrentExp& exp = *Variables::instance->boatCurrentExp;
+    exp.setValue(exp.value() + std::trunc(cachedExp * step / 60.0f));
+  }
+  // Then it buys what it can: the stats a player buys with money, in their order, one level each.
+  if (Variables::instance != nullptr)
+    for (int s = 0; s < buy_types::statTypeCount; ++s) {
+      const auto stat = static_cast<StatType>(s);
+      if (!boughtBySimulation(stat)) continue;
+      IntVariable* const* level = Variables::instance->statCurrentLevel.find(stat);
+      if (level == nullptr) continue;
+      const float price = Balance::GetPrice(stat, (*level)->value())[Currency::Type::Money];
+      if (!(wallet->Get(Currency::Type::Money) >= price)) continue;
+      wallet->subtract(CurrencyTuple{Currency::Type::Money, price});
+      (*level)->setValue((*level)->value() + 1);
+    }
+  if (Attributes::instance != nullptr && Attributes::instance->initialized()) {
+    Attributes& a = *Attributes::instance;
+    for (const auto* list : {&a.blackMarketAttributes, &a.greenMarketAttributes, &a.iceMarketAttributes})
+      for (Attribute* attribute : *list)
+        if (attribute->IsCanUpgrade()) attribute->Upgrade();
+    if (a.boatEvolutionLvl().IsCanUpgrade()) a.boatEvolutionLvl().Upgrade();
+  }
+  // Mines are the player's to upgrade too: their income first.
+  for (ecs::Entity e : filters(w).mines) {
+    MineComponent& mine = w.get<MineComponent>(e);
+    for (Attribute* attribute : {mine.income.get(), mine.capacity.get()})
+      if (attribute != nullptr && attribute->IsCanUpgrade()) attribute->Upgrade();
+  }
+  fastPredictive = BoatStats::GetPower() * BoatStats::GetCrewSize() * 0.02f * 60.0f;
 }
 
 }  // namespace dh::game

@@ -23,7 +23,7 @@ namespace dh::game {
 class FishSpawnerProvider;
 
 // Whether a complete path leads from one point of the sea to another. The sea's navigation mesh
-// answers in the game; tests give their own.
+// answers unless the helper is given its own (tests).
 using PathQuery = std::function<bool(const glm::vec3& from, const glm::vec3& to)>;
 
 class ResourceIncomeHelper : public BehaviourOf<ResourceIncomeHelper> {
@@ -65,7 +65,7 @@ class ResourceIncomeHelper : public BehaviourOf<ResourceIncomeHelper> {
   float fakePlayTime = 0.0f;
   float fastPredictive = 0.0f;
   std::function<void()> onUpdate = [] {};
-  // The path query; when empty, the world's navigation is asked (see `seaPathQuery`).
+  // The path query; when empty, the sea's navigation mesh is asked.
   PathQuery pathQuery;
 
   ResourceIncomeHelper() = default;
@@ -99,13 +99,8 @@ class ResourceIncomeHelper : public BehaviourOf<ResourceIncomeHelper> {
   [[nodiscard]] const std::vector<spawnerData>& spawners() const { return data_; }
   [[nodiscard]] int estimates() const { return estimates_; }
 
-  // Where the estimate's path queries go when the helper has none of its own; empty: every spawner
-  // counts as reachable.
-  static inline PathQuery seaPathQuery;
   // The A/B factor on the estimated resources (1 when unset).
   static inline std::function<float()> balanceResourcesKoef;
-  // The play-time counter (seconds); empty: the run's unscaled time.
-  static inline std::function<float()> playTimeSource;
 
   // One step of the balance simulation: an estimate, then `botTimeScale` seconds of it credited.
   void balanceStep(ecs::World& world);

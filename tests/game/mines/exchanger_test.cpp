@@ -13,7 +13,9 @@
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/visual.hpp"
 #include "engine/ui/button.hpp"
+#include "game/analytics/analytics_event.hpp"
 #include "game/economy/attribute.hpp"
+#include "game/mines/mine_update_system.hpp"
 #include "game/economy/shop_ui.hpp"
 #include "game/mines/exchanger_components.hpp"
 #include "game/mines/exchanger_systems.hpp"
@@ -73,6 +75,13 @@ constexpr const char* kWindowScene = R"({
   ]
 })";
 
+// Runs a function as a system, after the systems added before it.
+struct Hook : ecs::System {
+  explicit Hook(std::function<void()> f) : fn(std::move(f)) {}
+  void onUpdate(float) override { fn(); }
+  std::function<void()> fn;
+};
+
 struct Reported {
   std::string event, key, value;
 };
@@ -84,6 +93,7 @@ struct ExchangerWindow : ::testing::Test {
   SceneObject* parent = nullptr;
   ecs::Entity window, west, east;
   std::vector<Reported> reported;
+  std::vector<std::string> seen;
 
   ecs::Entity addExchanger(glm::vec3 at, std::vector<ExchangeData> offers) {
     SceneObject& o = sea->graph().create("Exchanger");
@@ -179,6 +189,26 @@ TEST_F(ExchangerWindow, PayingWithCrystalsIsAlsoReportedAsCrystalConsumption) {
   EXPECT_EQ(reported[0].event, "CrystallConsumption");
   EXPECT_EQ(reported[0].value, "Money 20000");
   EXPECT_EQ(reported[1].event, "Exchange");
+}
+
+TEST_F(ExchangerWindow, InTheGameTheEventsAreEventEntitiesForTheMainProvider) {
+  Attribute::analyticsEvent = nullptr;
+  sea->world().addSystem<MineUpdateSystem>();  // the world with mines reports
+  sea->economy.give(T::Caviar, 2.0f);
+  frames(2);
+  entries()[0]->exchange->onClick.invoke();
+  ecs::World& w = sea->world();
+  // The exchange makes the event's entity; a later system of the frame sees it.
+  w.addSystem<Hook>([&] {
+    for (ecs::Entity e : w.filter().with<AnalyticsEventComponent>().build()) {
+      const AnalyticsEventComponent& event = w.get<AnalyticsEventComponent>(e);
+      seen.push_back(event.eventName + " " + (event.customData ? toText(event) : std::string()));
+    }
+  });
+  frames(1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("Exchange"), std::string::npos);
+  EXPECT_NE(seen[0].find("Exchanger=Caviar 1 => Money 1000"), std::string::npos) << seen[0];
 }
 
 TEST_F(ExchangerWindow, APressTheWalletCannotPayBuysNothing) {

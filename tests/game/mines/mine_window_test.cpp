@@ -4,6 +4,7 @@
 
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
+#include "engine/tween/tween_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -171,6 +172,7 @@ TEST(MineGauge, TheGaugeFollowsTheStoreAndTheCircleShowsWhileFull) {
   mine.setCurrentValue(0.0f);
   MineUpdateSystem::drawFill(mine);
   EXPECT_FALSE(circle.activeSelf());
+  tween::tweens().killAll();  // the gauge lives on this test's stack
 }
 
 }  // namespace
