@@ -12,6 +12,7 @@
 #include "game/fishing/fishing_types.hpp"
 #include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
+#include "game/mines/mines_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
 #include "game/zones/zones_types.hpp"
@@ -32,6 +33,7 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerMinesTypes(types);
   game::registerNavigationTypes(types);
   game::registerAnalyticsTypes(types);
   game::registerBotsTypes(types);

@@ -732,7 +732,7 @@ void Bot::frame() {
     } else if (flyOver()) {
       // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (bank(seen) || shop(seen)) {
+    } else if (bank(seen) || shop(seen) || mines(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
     } else {
@@ -780,6 +780,8 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"purchases", purchases_},
               {"deaths", deaths_},
               {"bankCollects", bankCollects_},
+              {"mineCollects", mineCollects_},
+              {"exchanges", exchanges_},
               {"levelUps", levelUps_},
               {"boatLevel", last_.boatLevel},
               {"wallet", wallet},

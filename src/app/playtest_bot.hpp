@@ -131,6 +131,16 @@ class Bot {
   bool shop(const Seen& seen);
   // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.
   bool bank(const Seen& seen);
+  // --- mines: at a mine its store is collected and an upgrade bought when affordable; at an
+  // exchanger a currency a wanted price lacks is bought (playtest_mines.cpp).
+  bool mines(const Seen& seen);
+  enum class MineVisit { closed, mineOpen, mineCollected, mineUpgraded, exchangerOpen, exchangerDone };
+  MineVisit mineVisit_ = MineVisit::closed;
+  double mineStep_ = 0.0;
+  double mineNext_ = 0.0;
+  int mineCollects_ = 0;
+  int exchanges_ = 0;
+
   // The screen canvases that show, topmost first, laid out and handed to the pointer.
   void layOutCanvases();
   // What the bot reads or clicks, looked up in the live scene once and again only after objects

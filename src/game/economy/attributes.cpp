@@ -11,6 +11,7 @@
 #include "engine/scene/widget_part.hpp"
 #include "game/economy/boat_balance.hpp"
 #include "game/economy/shop_ui.hpp"
+#include "game/economy/ui_iap_boosters.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/markers.hpp"
@@ -330,6 +331,7 @@ void Attributes::buildRows(const std::vector<Attribute*>& list, const Template& 
       w->widget()->rect.anchoredPosition.y -= y;
     y += rowSpacing;
     if (UIShopItem* item = copy.behaviour<UIShopItem>()) item->Init(*a);
+    if (UIIAPBoosters* booster = copy.behaviour<UIIAPBoosters>()) booster->Init(*a);
   }
   fitContent(parent->object(), y);
 }

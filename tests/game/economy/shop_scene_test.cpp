@@ -147,7 +147,8 @@ TEST(ShopScene, EveryMarketHasItsRowsAndEveryMedalSetItsMedals) {
   ShopScene s(store);
   EXPECT_EQ(s.widget("ShopWindow/Pages/GreenMarket/View/Content").childCount(), 3u);
   EXPECT_EQ(s.widget("ShopWindow/Pages/IceMarket/View/Content").childCount(), 5u);
-  EXPECT_EQ(s.widget("ShopWindow/Pages/Boosters/View/Content").childCount(), 3u);
+  // The three permanent boosters, then the six crystal exchangers.
+  EXPECT_EQ(s.widget("ShopWindow/Pages/Boosters/View/Content").childCount(), 9u);
   EXPECT_EQ(s.widget("MedalWindow/Sets/Bronze/View/Content").childCount(), 4u);
   EXPECT_EQ(s.widget("MedalWindow/Sets/Silver/View/Content").childCount(), 8u);
   EXPECT_EQ(s.widget("MedalWindow/Sets/Gold/View/Content").childCount(), 11u);
