@@ -103,5 +103,6 @@ void addToolsCommand(CLI::App& app);
 void addEconomyTools(CLI::App& tools);
 void addContentTools(CLI::App& tools);
 void addWorldTools(CLI::App& tools);  // content check, map, save (tools_world.cpp)
+void addWinterTools(CLI::App& tools);  // bake-temperature, temperature (tools_winter.cpp)
 
 }  // namespace dh::app

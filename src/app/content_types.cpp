@@ -11,6 +11,7 @@
 #include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
+#include "game/winter/winter_types.hpp"
 #include "game/zones/zones_types.hpp"
 
 namespace dh::app {
@@ -29,6 +30,7 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerWinterTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

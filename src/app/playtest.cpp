@@ -631,6 +631,7 @@ void Bot::frame() {
   look(seen);
   if (seen.ready) {
     note(seen);
+    noteWinter(seen);
     noteGatesAndZones(seen);
     if (static_cast<int>(now_ / 60.0) >= nextLevelMinute_) {
       levelAt_.emplace_back(nextLevelMinute_, seen.boatLevel);
@@ -651,9 +652,12 @@ void Bot::frame() {
     } else if (bank(seen) || shop(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
+    } else if (campfireShop(seen)) {
+      input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else {
       if (now_ >= nextLook_) {
         decide(seen);
+        winterDecide(seen);
         nextLook_ = now_ + lookInterval;
       }
       steer(seen);
@@ -687,7 +691,7 @@ json Bot::report(double seconds, double wallSeconds) const {
       since = e.t;
     }
   gap = std::max(gap, seconds - since);
-  return json{{"seconds", seconds},
+  json out{{"seconds", seconds},
               {"firstCatch", orNull(firstCatch_)},
               {"firstSale", orNull(firstSale_)},
               {"firstPurchase", orNull(firstPurchase_)},
@@ -705,6 +709,8 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"levelAt", levelAt},
               {"timeline", timeline},
               {"wallSeconds", std::round(wallSeconds * 1000.0) / 1000.0}};
+  winterReport(out);
+  return out;
 }
 
 // Money (left scale), boat level and cargo (right scale) over the game's time.

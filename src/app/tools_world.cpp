@@ -43,6 +43,7 @@
 #include "engine/store/store_snapshot.hpp"
 #include "game/state/currency.hpp"
 #include "game/state/variables.hpp"
+#include "game/winter/temperature_asset.hpp"
 #include "game/zones/zone_components.hpp"
 
 namespace dh::app {
@@ -141,6 +142,23 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir, Keep keep) {
   std::sort(files.begin(), files.end(),
             [](const ContentFile& a, const ContentFile& b) { return a.relative < b.relative; });
   return files;
+}
+
+// For a temperature map (a file whose object holds "temperatures"): "" when the game can read it,
+// else what is wrong. Nothing for any other file.
+std::optional<std::string> temperatureMapFault(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    const json document = dh::json::parse(text, "");
+    if (!document.is_object() || !document.contains("temperatures") || document.contains("scene") ||
+        document.contains("objects"))
+      return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string fault;
+  return game::parseTemperatureAsset(text, fault) ? std::string() : "temperature map: " + fault;
 }
 
 // The files in the order the game meets them: the start scene ("boot"), then what its boot loaders
@@ -304,6 +322,12 @@ void runContentCheck(const std::string& dirArg) {
     const std::size_t i = order.order[k];
     if (!files[i].unreadable.empty()) {
       errors.push_back(files[i].path.string() + ": cannot read the file (" + files[i].unreadable + ")");
+      continue;
+    }
+    if (std::optional<std::string> fault = temperatureMapFault(files[i].path)) {
+      // A baked temperature map is data the winter reads, not a scene: its grid must match its size.
+      ok[i] = fault->empty();
+      if (!ok[i]) errors.push_back(files[i].path.string() + ": " + *fault);
       continue;
     }
     const std::size_t prerequisites = k < order.chainLength ? k : order.chainLength;
@@ -633,6 +657,7 @@ MapContent loadMapContent(const fs::path& content, Sandbox& sandbox, std::vector
             templates.emplace(t["name"].get<std::string>(), &t);
   for (const std::size_t i : order.order) {
     const ContentFile& f = files[i];
+    if (temperatureMapFault(f.path)) continue;  // data, not a scene
     try {
       const LoadedScene& scene = sandbox.runtime->scenes().loadScene(f.relative);
       static const json empty = json::object();
