@@ -62,17 +62,23 @@ struct TemperatureBaker {
   // The temperature at a world position: the nearest cell (halves to the even cell), 0 outside the
   // grid. Constant time, allocates nothing.
   [[nodiscard]] float GetTemperature(const glm::vec3& position) const {
-    const float c = std::nearbyint((position.x - surfacePosition.x) /
-                                   (surfaceScale.x * static_cast<float>(scaleFactor) / static_cast<float>(density)));
-    const float r = std::nearbyint((position.z - surfacePosition.z) /
-                                   (surfaceScale.z * static_cast<float>(scaleFactor) / static_cast<float>(density)));
+    const float qx = (position.x - surfacePosition.x) /
+                     (surfaceScale.x * static_cast<float>(scaleFactor) / static_cast<float>(density));
+    const float qz = (position.z - surfacePosition.z) /
+                     (surfaceScale.z * static_cast<float>(scaleFactor) / static_cast<float>(density));
     // Far outside (and NaN, which an empty grid's zero cell size gives) reads 0 before it becomes
     // an integer.
-    if (!(std::fabs(c) < 1.0e6f && std::fabs(r) < 1.0e6f)) return 0.0f;
-    const int column = static_cast<int>(c) + density / 2;
-    const int row = density / 2 - static_cast<int>(r);
+    if (!(std::fabs(qx) < 1.0e6f && std::fabs(qz) < 1.0e6f)) return 0.0f;
+    const int column = static_cast<int>(nearestEven(qx)) + density / 2;
+    const int row = density / 2 - static_cast<int>(nearestEven(qz));
     if (column < 0 || column >= density || row < 0 || row >= density) return 0.0f;
     return temperatures[static_cast<std::size_t>(column + density * row)];
+  }
+  // The nearest integer, a half to the even one, for |q| below 2^22: adding and taking away
+  // 1.5 x 2^23 leaves no fraction bits, and the float addition rounds halves to even.
+  [[nodiscard]] static float nearestEven(float q) {
+    constexpr float shift = 12582912.0f;
+    return (q + shift) - shift;
   }
 
   // The world centre of the cell in `row`, `column`.
