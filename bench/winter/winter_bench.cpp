@@ -11,6 +11,9 @@
 
 #include "alloc_count.hpp"
 #include "app/content_types.hpp"
+#include "app/temperature_bake.hpp"
+#include "engine/core/log.hpp"
+#include "engine/jobs/job_system.hpp"
 #include "ecs/global_variable.hpp"
 #include "ecs/world.hpp"
 #include "engine/core/memory_store.hpp"
@@ -136,5 +139,29 @@ void frame(benchmark::State& state) {
   setStore(nullptr);
 }
 BENCHMARK(frame)->Name("winter/frame")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// winter/bake_100: the whole bake of the game's map at density 100 on the real sea (its navigation
+// mesh with every gate passable, one copy per worker, the gate walls), on every core and on one.
+void bake(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  dh::log::Capture quiet;
+  dh::app::BakeSandbox sandbox(DEEPHAUL_SOURCE_DIR "/content");
+  TemperatureAsset asset = loadTemperatureAsset(DEEPHAUL_SOURCE_DIR "/content/temperature.json");
+  asset.baker.density = 100;
+  asset.baker.mode = TemperatureBaker::TemperatureBakerMode::Recalc;
+  dh::jobs::JobSystem jobs(workers);
+  double cells = 0.0;
+  for (auto _ : state) {
+    cells = dh::app::bakeTemperature(*sandbox.runtime, asset, jobs);
+    benchmark::DoNotOptimize(asset.baker.temperatures.data());
+  }
+  state.counters["workers"] = jobs.workerCount();
+  state.counters["cells_s"] = cells;
+}
+BENCHMARK(bake)->Name("winter/bake_100")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

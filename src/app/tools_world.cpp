@@ -550,6 +550,7 @@ struct MapContent {
   std::vector<Shape> shapes;
   std::vector<Marker> markers;
   std::vector<std::string> skipped;  // files that did not load
+  std::optional<game::TemperatureBaker> field;  // the winter's baked temperatures, when the map reads
 };
 
 glm::vec2 onSea(const glm::mat4& m, glm::vec2 local) {
@@ -857,6 +858,24 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out,
   for (float z = std::floor(lo.y / step) * step; z <= hi.y; z += step)
     canvas.line(toPixel({lo.x, z}), toPixel({hi.x, z}), 1.5f, grid);
 
+  // The winter's temperature field under everything: each cold cell a frost-blue square, the colder
+  // the more opaque (opaque from -200 degrees).
+  if (map.field) {
+    const game::TemperatureBaker& f = *map.field;
+    for (int row = 0; row < f.density; ++row)
+      for (int column = 0; column < f.density; ++column) {
+        const float t = f.GetSafeTemperatureFromIdx(column, row);
+        if (!(t < -0.5f)) continue;
+        const glm::vec3 c = f.cellCentre(row, column);
+        const glm::vec2 a = toPixel({c.x - f.XPart() * 0.5f, c.z + f.YPart() * 0.5f});
+        const glm::vec2 b = toPixel({c.x + f.XPart() * 0.5f, c.z - f.YPart() * 0.5f});
+        const float cold = std::clamp(-t / 200.0f, 0.1f, 1.0f);
+        canvas.fillRect(static_cast<int>(a.x), static_cast<int>(a.y), std::max(1, static_cast<int>(b.x - a.x + 0.5f)),
+                        std::max(1, static_cast<int>(b.y - a.y + 0.5f)),
+                        Rgba::hex(0xbfe6ff, static_cast<std::uint8_t>(200.0f * cold)));
+      }
+  }
+
   for (const Shape& s : map.shapes) {
     if (s.kind == Shape::Kind::polygon) {
       std::vector<glm::vec2> px;
@@ -952,6 +971,12 @@ void runMap(const std::string& outArg, const std::string& dirArg, int size) {
   {
     Sandbox sandbox(content);
     map = loadMapContent(content, sandbox, files);
+  }
+  {
+    std::ifstream in(content / "temperature.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string fault;
+    if (auto asset = game::parseTemperatureAsset(text, fault)) map.field = std::move(asset->baker);
   }
   for (const std::string& s : map.skipped) std::fprintf(stderr, "deephaul: not drawn: %s\n", s.c_str());
   try {
