@@ -105,5 +105,6 @@ void addEconomyTools(CLI::App& tools);
 void addContentTools(CLI::App& tools);
 void addWorldTools(CLI::App& tools);  // content check, map, save (tools_world.cpp)
 void addMineTools(CLI::App& tools);   // mine kinds, the income estimate (tools_mines.cpp)
+void addWinterTools(CLI::App& tools);  // bake-temperature, temperature (tools_winter.cpp)
 
 }  // namespace dh::app

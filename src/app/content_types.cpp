@@ -15,6 +15,7 @@
 #include "game/mines/mines_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
+#include "game/winter/winter_types.hpp"
 #include "game/zones/zones_types.hpp"
 
 namespace dh::app {
@@ -37,6 +38,7 @@ void registerContentTypes() {
   game::registerNavigationTypes(types);
   game::registerAnalyticsTypes(types);
   game::registerBotsTypes(types);
+  game::registerWinterTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

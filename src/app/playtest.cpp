@@ -715,6 +715,7 @@ void Bot::frame() {
   look(seen);
   if (seen.ready) {
     note(seen);
+    noteWinter(seen);
     noteGatesAndZones(seen);
     if (static_cast<int>(now_ / 60.0) >= nextLevelMinute_) {
       levelAt_.emplace_back(nextLevelMinute_, seen.boatLevel);
@@ -735,9 +736,12 @@ void Bot::frame() {
     } else if (bank(seen) || shop(seen) || mines(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
+    } else if (campfireShop(seen)) {
+      input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else {
       if (now_ >= nextLook_) {
         decide(seen);
+        winterDecide(seen);
         nextLook_ = now_ + lookInterval;
       }
       steer(seen);
@@ -792,6 +796,7 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"timeline", timeline},
               {"wallSeconds", std::round(wallSeconds * 1000.0) / 1000.0}};
   r.update(botReport());
+  winterReport(r);
   return r;
 }
 

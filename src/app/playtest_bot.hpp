@@ -166,6 +166,15 @@ class Bot {
   // --- bots (playtest_bots.cpp)
   // botCatches, botDeliveries, botMoney: what the player's bots brought in the run.
   [[nodiscard]] static json botReport();
+  // --- winter (playtest_winter.cpp)
+  // The boat's cold and the frame's temperature, each frame; the report's winter figures.
+  void noteWinter(const Seen& seen);
+  // After a decision: in the winter sea, below the efficiency limit, the way to a campfire near by
+  // (once) and out of the zone until the boat is warm again.
+  void winterDecide(const Seen& seen);
+  // At a campfire with brushwood for its next level: its window opened, Upgrade pressed, closed.
+  bool campfireShop(const Seen& seen);
+  void winterReport(json& out) const;
   [[nodiscard]] bool flyOver() const {
     ecs::World& w = runtime_.world();
     const ecs::Filter locked = w.filter().with<game::JoystickComponent, game::LockInputMarker>().build();
@@ -244,6 +253,27 @@ class Bot {
   ecs::GlobalVariable<int>* levelVariable_ = nullptr;
   ecs::GlobalVariable<float>* bankVariable_ = nullptr;
   std::optional<ecs::Filter> boats_;
+
+  // Winter (playtest_winter.cpp).
+  struct WinterState {
+    bool inZone = false;
+    bool entered = false;
+    bool warming = false;  // heading for warmth
+    float cold = 0.0f;
+    float share = 0.0f;  // of the cold capacity
+    float efficiency = 1.0f;
+    double lastNote = 0.0;
+    std::vector<glm::vec2> firesVisited;  // on this way out
+  };
+  WinterState winter_;
+  enum class CampfireBuy { none, opened, pressed, closing };
+  CampfireBuy campfireBuy_ = CampfireBuy::none;
+  double campfireNext_ = 0.0;
+  int campfireLevelBefore_ = 0;
+  int campfireUpgrades_ = 0;
+  float coldestTemperature_ = 0.0f;
+  double winterSeconds_ = 0.0;
+  float lowestEfficiency_ = 1.0f;
 
   // What happened.
   Seen last_;

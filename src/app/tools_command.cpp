@@ -9,6 +9,7 @@ void addToolsCommand(CLI::App& app) {
   addContentTools(*tools);
   addWorldTools(*tools);
   addMineTools(*tools);
+  addWinterTools(*tools);
 }
 
 }  // namespace dh::app

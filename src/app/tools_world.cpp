@@ -43,6 +43,7 @@
 #include "engine/store/store_snapshot.hpp"
 #include "game/state/currency.hpp"
 #include "game/state/variables.hpp"
+#include "game/winter/temperature_asset.hpp"
 #include "game/zones/zone_components.hpp"
 
 namespace dh::app {
@@ -143,6 +144,23 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir, Keep keep) {
   std::sort(files.begin(), files.end(),
             [](const ContentFile& a, const ContentFile& b) { return a.relative < b.relative; });
   return files;
+}
+
+// For a temperature map (a file whose object holds "temperatures"): "" when the game can read it,
+// else what is wrong. Nothing for any other file.
+std::optional<std::string> temperatureMapFault(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    const json document = dh::json::parse(text, "");
+    if (!document.is_object() || !document.contains("temperatures") || document.contains("scene") ||
+        document.contains("objects"))
+      return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string fault;
+  return game::parseTemperatureAsset(text, fault) ? std::string() : "temperature map: " + fault;
 }
 
 // The files in the order the game meets them: the start scene ("boot"), then what its boot loaders
@@ -306,6 +324,12 @@ void runContentCheck(const std::string& dirArg) {
     const std::size_t i = order.order[k];
     if (!files[i].unreadable.empty()) {
       errors.push_back(files[i].path.string() + ": cannot read the file (" + files[i].unreadable + ")");
+      continue;
+    }
+    if (std::optional<std::string> fault = temperatureMapFault(files[i].path)) {
+      // A baked temperature map is data the winter reads, not a scene: its grid must match its size.
+      ok[i] = fault->empty();
+      if (!ok[i]) errors.push_back(files[i].path.string() + ": " + *fault);
       continue;
     }
     const std::size_t prerequisites = k < order.chainLength ? k : order.chainLength;
@@ -528,6 +552,7 @@ struct MapContent {
   std::vector<Shape> shapes;
   std::vector<Marker> markers;
   std::vector<std::string> skipped;  // files that did not load
+  std::optional<game::TemperatureBaker> field;  // the winter's baked temperatures, when the map reads
 };
 
 glm::vec2 onSea(const glm::mat4& m, glm::vec2 local) {
@@ -635,6 +660,7 @@ MapContent loadMapContent(const fs::path& content, Sandbox& sandbox, std::vector
             templates.emplace(t["name"].get<std::string>(), &t);
   for (const std::size_t i : order.order) {
     const ContentFile& f = files[i];
+    if (temperatureMapFault(f.path)) continue;  // data, not a scene
     try {
       const LoadedScene& scene = sandbox.runtime->scenes().loadScene(f.relative);
       static const json empty = json::object();
@@ -834,6 +860,24 @@ void drawMap(const MapContent& map, int width, int height, const fs::path& out,
   for (float z = std::floor(lo.y / step) * step; z <= hi.y; z += step)
     canvas.line(toPixel({lo.x, z}), toPixel({hi.x, z}), 1.5f, grid);
 
+  // The winter's temperature field under everything: each cold cell a frost-blue square, the colder
+  // the more opaque (opaque from -200 degrees).
+  if (map.field) {
+    const game::TemperatureBaker& f = *map.field;
+    for (int row = 0; row < f.density; ++row)
+      for (int column = 0; column < f.density; ++column) {
+        const float t = f.GetSafeTemperatureFromIdx(column, row);
+        if (!(t < -0.5f)) continue;
+        const glm::vec3 c = f.cellCentre(row, column);
+        const glm::vec2 a = toPixel({c.x - f.XPart() * 0.5f, c.z + f.YPart() * 0.5f});
+        const glm::vec2 b = toPixel({c.x + f.XPart() * 0.5f, c.z - f.YPart() * 0.5f});
+        const float cold = std::clamp(-t / 200.0f, 0.1f, 1.0f);
+        canvas.fillRect(static_cast<int>(a.x), static_cast<int>(a.y), std::max(1, static_cast<int>(b.x - a.x + 0.5f)),
+                        std::max(1, static_cast<int>(b.y - a.y + 0.5f)),
+                        Rgba::hex(0xbfe6ff, static_cast<std::uint8_t>(200.0f * cold)));
+      }
+  }
+
   for (const Shape& s : map.shapes) {
     if (s.kind == Shape::Kind::polygon) {
       std::vector<glm::vec2> px;
@@ -929,6 +973,12 @@ void runMap(const std::string& outArg, const std::string& dirArg, int size) {
   {
     Sandbox sandbox(content);
     map = loadMapContent(content, sandbox, files);
+  }
+  {
+    std::ifstream in(content / "temperature.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string fault;
+    if (auto asset = game::parseTemperatureAsset(text, fault)) map.field = std::move(asset->baker);
   }
   for (const std::string& s : map.skipped) std::fprintf(stderr, "deephaul: not drawn: %s\n", s.c_str());
   try {

@@ -9,7 +9,7 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 12> all = {{
+constexpr std::array<Target, 13> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
@@ -22,6 +22,7 @@ constexpr std::array<Target, 12> all = {{
     {"phrases", fuzzPhrases},
     {"timers", fuzzTimers},
     {"bots", fuzzBots},
+    {"temperature_map", fuzzTemperatureMap},
 }};
 }  // namespace
 

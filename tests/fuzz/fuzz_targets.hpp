@@ -31,6 +31,7 @@ void fuzzCargo(const std::uint8_t* data, std::size_t size);
 void fuzzSavedValues(const std::uint8_t* data, std::size_t size);
 void fuzzSavedChecks(const std::uint8_t* data, std::size_t size);
 void fuzzStore(const std::uint8_t* data, std::size_t size);
+void fuzzTemperatureMap(const std::uint8_t* data, std::size_t size);
 void fuzzInputScript(const std::uint8_t* data, std::size_t size);
 void fuzzNumbers(const std::uint8_t* data, std::size_t size);
 void fuzzPhrases(const std::uint8_t* data, std::size_t size);

@@ -30,6 +30,7 @@ void StructureDisplayButtonSystem::onAwake() {
   leaving_ = w.filter().with<FloatingButtonTarget, TriggerExitContact>().build();
   cacheButtons();
   for (int s = 0; s < kStructureCount; ++s) ShowButton(static_cast<Structures>(s), false);
+  knownButtons_ = buttons_.size();
 }
 
 void StructureDisplayButtonSystem::cacheButtons() {
@@ -44,12 +45,20 @@ void StructureDisplayButtonSystem::cacheButtons() {
 void StructureDisplayButtonSystem::ShowButton(Structures structure, bool show, bool) {
   cacheButtons();
   const auto index = static_cast<std::size_t>(structure);
-  if (index >= cachedButtons.size() || cachedButtons[index] == nullptr) return;
+  if (index >= cachedButtons.size()) return;
+  shown_[index] = show;
+  if (cachedButtons[index] == nullptr) return;
   ui::CanvasGroupExtension::SetActive(*cachedButtons[index], show);
 }
 
 void StructureDisplayButtonSystem::onUpdate(float deltaTime) {
   ecs::World& w = world();
+  // Buttons of a scene loaded after this one start hidden (or shown) like their structure's, and
+  // a hidden one takes no touch meant for the buttons under it.
+  if (buttons_.size() != knownButtons_) {
+    knownButtons_ = buttons_.size();
+    for (int s = 0; s < kStructureCount; ++s) ShowButton(static_cast<Structures>(s), shown_[static_cast<std::size_t>(s)]);
+  }
   bool changed = false;
   for (ecs::Entity e : entering_) {
     const Structures s = w.get<FloatingButtonTarget>(e).structure;

@@ -34,6 +34,9 @@ class StructureDisplayButtonSystem : public ecs::System {
   ecs::Filter staying_;
   ecs::Filter leaving_;
   std::array<ui::CanvasGroup*, kStructureCount> cachedButtons{};
+  // What each structure's button shows, so that a button of a scene loaded later starts the same.
+  std::array<bool, kStructureCount> shown_{};
+  std::size_t knownButtons_ = 0;
 };
 
 }  // namespace dh::game

@@ -1,0 +1,152 @@
+// The playtest bot in the winter sea: it reads the thermometer's truth (the boat's cold and the
+// frame's temperature), turns back for warmth before its boat's efficiency falls below a limit,
+// warms at a campfire on the way when one is near, and buys a campfire's power with brushwood from
+// the campfire's window, all through the stick and clicks.
+#include "app/playtest_bot.hpp"
+
+#include "ecs/global_variable.hpp"
+#include "game/economy/attribute.hpp"
+#include "game/economy/attribute_values.hpp"
+#include "game/economy/balance.hpp"
+#include "game/winter/winter_components.hpp"
+
+namespace dh::app::playtest {
+
+namespace {
+// Below this efficiency (the cold at a sixth of the capacity, the second freezing stage) the bot
+// heads for warmth: the boat still sails at 60 % of its speed, enough to come out.
+constexpr float winterEfficiencyLimit = 0.6f;
+// Warm enough to go back in: the cold under 5 % of the capacity.
+constexpr float warmEnough = 0.05f;
+// Where the boat is out of the cold: just south of the Winter gate.
+constexpr glm::vec2 winterExit{0.0f, 985.0f};
+// A campfire this close to the way out is worth the stop.
+constexpr float campfireDetour = 150.0f;
+}  // namespace
+
+void Bot::noteWinter(const Seen& seen) {
+  ecs::World& w = runtime_.world();
+  if (!boats_) return;
+  const game::BoatComponent* boat = nullptr;
+  w.each<game::BoatComponent>(*boats_, [&](ecs::Entity, game::BoatComponent& b) {
+    if (boat == nullptr) boat = &b;
+  });
+  if (boat == nullptr) return;
+  const float capacity = game::attributeValue(game::AttributeId::iceTemperatureCapacity);
+  winter_.inZone = boat->inWinterZone;
+  winter_.cold = boat->currentColdDamage != nullptr ? boat->currentColdDamage->value() : 0.0f;
+  winter_.share = capacity > 0.0f ? winter_.cold / capacity : 0.0f;
+  winter_.efficiency = capacity > 0.0f ? game::Balance::GetFrozenEfficiency(winter_.cold, capacity) : 1.0f;
+  if (winter_.inZone && seen.alive) {
+    if (!winter_.entered) {
+      winter_.entered = true;
+      add("winter", fmt::format("into the winter sea at boat level {}", seen.boatLevel));
+    }
+    if (winter_.lastNote > 0.0) winterSeconds_ += now_ - winter_.lastNote;
+    const ecs::Filter requests = w.filter().with<game::UpdateTemperatureRequest>().build();
+    if (!requests.empty())
+      coldestTemperature_ = std::min(coldestTemperature_, w.get<game::UpdateTemperatureRequest>(requests.first()).temperature);
+  }
+  lowestEfficiency_ = std::min(lowestEfficiency_, winter_.efficiency);
+  winter_.lastNote = now_;
+}
+
+void Bot::winterDecide(const Seen& seen) {
+  if (!winter_.inZone && winter_.cold <= 0.0f) {
+    winter_.warming = false;
+    return;
+  }
+  if (winter_.efficiency < winterEfficiencyLimit && !winter_.warming) {
+    winter_.warming = true;
+    add("winterTurn", fmt::format("efficiency {:.2f} at ({:.0f}, {:.0f})", winter_.efficiency, seen.boat.x, seen.boat.y));
+  }
+  if (winter_.warming && winter_.share < warmEnough) winter_.warming = false;
+  if (!winter_.warming) return;
+  // The way out, or a campfire near it: the nearest fire within the detour of the way.
+  ecs::World& w = runtime_.world();
+  std::optional<glm::vec2> fire;
+  float best = campfireDetour;
+  for (ecs::Entity e : w.filter().with<game::CampfireComponent>().build()) {
+    const game::CampfireComponent& c = w.get<game::CampfireComponent>(e);
+    if (c.transform == nullptr) continue;
+    const glm::vec3 p = c.transform->position();
+    const float d = glm::distance(glm::vec2(p.x, p.z), seen.boat);
+    if (d < best) {
+      best = d;
+      fire = glm::vec2(p.x, p.z);
+    }
+  }
+  // A fire of the first levels does not warm the sea above freezing: it slows the cold and its
+  // window sells its power, so the bot stops once on the way and goes on out of the zone.
+  goal_ = Goal::fish;  // a stop, not a sale
+  if (fire && glm::distance(*fire, seen.boat) > 4.0f && std::find(winter_.firesVisited.begin(), winter_.firesVisited.end(), *fire) == winter_.firesVisited.end()) {
+    target_ = *fire;
+    waypoint_ = false;
+    return;
+  }
+  if (fire && glm::distance(*fire, seen.boat) <= 4.0f &&
+      std::find(winter_.firesVisited.begin(), winter_.firesVisited.end(), *fire) == winter_.firesVisited.end()) {
+    winter_.firesVisited.push_back(*fire);
+    add("campfire", fmt::format("warming at ({:.0f}, {:.0f}), efficiency {:.2f}", fire->x, fire->y, winter_.efficiency));
+  }
+  const auto way = wayTo(winterExit);
+  target_ = way ? way->second : winterExit;
+  waypoint_ = true;
+}
+
+bool Bot::campfireShop(const Seen& seen) {
+  if (!seen.alive || goal_ == Goal::sell) return false;
+  // The panel is bound to the campfire the boat stands at; its button shows in the fire's trigger.
+  const game::CurrencyVariable* wallet = game::mainWalletOrNull();
+  if (wallet == nullptr) return false;
+  ecs::World& w = runtime_.world();
+  const game::Attribute* power = nullptr;
+  for (ecs::Entity e : w.filter().with<game::CampfireComponent>().build()) {
+    const game::CampfireComponent& c = w.get<game::CampfireComponent>(e);
+    if (c.transform == nullptr || c.power == nullptr) continue;
+    const glm::vec3 p = c.transform->position();
+    if (glm::distance(glm::vec2(p.x, p.z), seen.boat) < 15.0f) power = c.power.get();
+  }
+  if (campfireBuy_ == CampfireBuy::none) {
+    if (power == nullptr || now_ < campfireNext_) return false;
+    auto& attribute = const_cast<game::Attribute&>(*power);
+    if (!attribute.IsCanUpgrade()) return false;
+    if (!click("CampfireButton")) return false;
+    campfireBuy_ = CampfireBuy::opened;
+    campfireNext_ = now_ + 0.6;
+    return true;
+  }
+  if (now_ < campfireNext_) return true;
+  if (campfireBuy_ == CampfireBuy::opened) {
+    const int before = power != nullptr ? const_cast<game::Attribute*>(power)->CurrentLevel() : -1;
+    if (click("CampfireUpgrade/Panel/Row/Upgrade") && power != nullptr) {
+      campfireBuy_ = CampfireBuy::pressed;
+      campfireLevelBefore_ = before;
+    } else {
+      campfireBuy_ = CampfireBuy::closing;
+    }
+    campfireNext_ = now_ + 0.4;
+    return true;
+  }
+  if (campfireBuy_ == CampfireBuy::pressed) {
+    if (power != nullptr && const_cast<game::Attribute*>(power)->CurrentLevel() > campfireLevelBefore_) {
+      ++campfireUpgrades_;
+      add("campfirePower", fmt::format("power {}", power->value));
+    }
+    campfireBuy_ = CampfireBuy::closing;
+    return true;
+  }
+  click("CampfireUpgrade/Panel/Close");
+  campfireBuy_ = CampfireBuy::none;
+  campfireNext_ = now_ + 5.0;
+  return true;
+}
+
+void Bot::winterReport(json& out) const {
+  out["coldestTemperature"] = std::round(coldestTemperature_ * 10.0f) / 10.0f;
+  out["winterSeconds"] = std::round(winterSeconds_ * 10.0) / 10.0;
+  out["lowestEfficiency"] = std::round(lowestEfficiency_ * 1000.0f) / 1000.0f;
+  out["campfireUpgrades"] = campfireUpgrades_;
+}
+
+}  // namespace dh::app::playtest
