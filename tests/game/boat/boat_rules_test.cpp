@@ -151,7 +151,9 @@ TEST_F(Rules, TheCatchingRateIsTheRodsPowerCappedByTheFishsShortestCatchingTime)
     FishComponent& f = world().get<FishComponent>(e);
     f.minTimeCatching = c.minTimeCatching;
     f.health = f.currentHealth = 60.0f;  // above one rod's power: with no time the cap is the health
-    hold(e, 3);
+    // A fish is found close in one frame of ten, whichever frame the scene came to life in.
+    for (int i = 0; i < 12 && f.targetedRods.empty(); ++i) hold(e, 1);
+    hold(e, 2);
     ASSERT_EQ(f.targetedRods.size(), 1u);
     const float before = f.currentHealth;
     hold(e, 1);
@@ -308,6 +310,13 @@ TEST_F(Rules, AFishExactlyAtTheFishingRadiusIsFished) {
     FishComponent& f = world().get<FishComponent>(e);
     f.health = f.currentHealth = 1e6f;
     f.normalState = f.activeState = FishMovementConfig{};  // no speed, no acceleration
+    // A fish is found close in one frame of ten, whichever frame the scene came to life in: wait
+    // until it is, inside the ring, so that the frames below judge only the ring's edge.
+    for (int i = 0; i < 12 && !world().has<CloseMarker>(e); ++i) {
+      f.transform->setPosition(boatPos() + glm::vec3(0.0f, 0.0f, 2.0f));
+      frames(1);
+    }
+    ASSERT_TRUE(world().has<CloseMarker>(e));
     bool seen = false;
     // The fish is held still (no speed), and a frame counts only when neither the boat nor the fish
     // moved in it.
