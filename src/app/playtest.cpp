@@ -648,7 +648,7 @@ void Bot::frame() {
     } else if (flyOver()) {
       // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (bank(seen) || shop(seen)) {
+    } else if (bank(seen) || shop(seen) || collections(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
     } else {
@@ -657,6 +657,7 @@ void Bot::frame() {
         nextLook_ = now_ + lookInterval;
       }
       steer(seen);
+      baits(seen);
     }
   }
   input_.publish();
@@ -696,6 +697,10 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"purchases", purchases_},
               {"deaths", deaths_},
               {"bankCollects", bankCollects_},
+              {"baitsPlaced", baitsPlaced_},
+              {"collectionRewards", collectionRewards_},
+              {"firstBait", orNull(firstBait_)},
+              {"firstCollectionLevel", orNull(firstCollectionLevel_)},
               {"levelUps", levelUps_},
               {"boatLevel", last_.boatLevel},
               {"wallet", wallet},

@@ -146,6 +146,10 @@ class Bot {
   // and the level the window shows, press its buy button.
   bool buyGate(const Seen& seen);
   void noteGatesAndZones(const Seen& seen);
+  // Baits and collections (playtest_baits.cpp): a bait dropped by the spawner the bot fishes, a
+  // collection level's reward taken from the window. Each returns whether it holds the stick.
+  bool baits(const Seen& seen);
+  bool collections(const Seen& seen);
   [[nodiscard]] bool flyOver() const {
     ecs::World& w = runtime_.world();
     const ecs::Filter locked = w.filter().with<game::JoystickComponent, game::LockInputMarker>().build();
@@ -212,6 +216,16 @@ class Bot {
   ecs::GlobalVariable<int>* levelVariable_ = nullptr;
   ecs::GlobalVariable<float>* bankVariable_ = nullptr;
   std::optional<ecs::Filter> boats_;
+
+  // Baits and collections.
+  enum class Collect { closed, open };
+  Collect collect_ = Collect::closed;
+  double collectStep_ = 0.0;
+  double collectNext_ = 0.0;
+  double baitNext_ = 0.0;
+  int baitsPlaced_ = 0;
+  int collectionRewards_ = 0;
+  std::optional<double> firstBait_, firstCollectionLevel_;
 
   // What happened.
   Seen last_;
