@@ -3,6 +3,7 @@
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "game/analytics/analytics_types.hpp"
 #include "game/baits/baits_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
@@ -10,6 +11,7 @@
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
+#include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/reset/reset_types.hpp"
 #include "game/state/boot_loader.hpp"
@@ -32,6 +34,8 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerNavigationTypes(types);
+  game::registerAnalyticsTypes(types);
   game::registerBaitsTypes(types);
   game::registerCollectionsTypes(types);
   game::registerResetTypes(types);
