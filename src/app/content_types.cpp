@@ -4,15 +4,18 @@
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "game/analytics/analytics_types.hpp"
+#include "game/baits/baits_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
 #include "game/bots/bots_types.hpp"
+#include "game/collections/collections_types.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
 #include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/mines/mines_types.hpp"
+#include "game/reset/reset_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
 #include "game/winter/winter_types.hpp"
@@ -39,6 +42,9 @@ void registerContentTypes() {
   game::registerAnalyticsTypes(types);
   game::registerBotsTypes(types);
   game::registerWinterTypes(types);
+  game::registerBaitsTypes(types);
+  game::registerCollectionsTypes(types);
+  game::registerResetTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

@@ -733,7 +733,7 @@ void Bot::frame() {
     } else if (flyOver()) {
       // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (bank(seen) || shop(seen) || mines(seen)) {
+    } else if (bank(seen) || shop(seen) || mines(seen) || collections(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
     } else if (campfireShop(seen)) {
@@ -745,6 +745,7 @@ void Bot::frame() {
         nextLook_ = now_ + lookInterval;
       }
       steer(seen);
+      baits(seen);
     }
   }
   input_.publish();
@@ -786,6 +787,10 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"bankCollects", bankCollects_},
               {"mineCollects", mineCollects_},
               {"exchanges", exchanges_},
+              {"baitsPlaced", baitsPlaced_},
+              {"collectionRewards", collectionRewards_},
+              {"firstBait", orNull(firstBait_)},
+              {"firstCollectionLevel", orNull(firstCollectionLevel_)},
               {"levelUps", levelUps_},
               {"boatLevel", last_.boatLevel},
               {"wallet", wallet},

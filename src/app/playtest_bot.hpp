@@ -175,6 +175,10 @@ class Bot {
   // At a campfire with brushwood for its next level: its window opened, Upgrade pressed, closed.
   bool campfireShop(const Seen& seen);
   void winterReport(json& out) const;
+  // Baits and collections (playtest_baits.cpp): a bait dropped by the spawner the bot fishes, a
+  // collection level's reward taken from the window. Each returns whether it holds the stick.
+  bool baits(const Seen& seen);
+  bool collections(const Seen& seen);
   [[nodiscard]] bool flyOver() const {
     ecs::World& w = runtime_.world();
     const ecs::Filter locked = w.filter().with<game::JoystickComponent, game::LockInputMarker>().build();
@@ -274,6 +278,15 @@ class Bot {
   float coldestTemperature_ = 0.0f;
   double winterSeconds_ = 0.0;
   float lowestEfficiency_ = 1.0f;
+  // Baits and collections.
+  enum class Collect { closed, open };
+  Collect collect_ = Collect::closed;
+  double collectStep_ = 0.0;
+  double collectNext_ = 0.0;
+  double baitNext_ = 0.0;
+  int baitsPlaced_ = 0;
+  int collectionRewards_ = 0;
+  std::optional<double> firstBait_, firstCollectionLevel_;
 
   // What happened.
   Seen last_;

@@ -9,7 +9,8 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 13> all = {{
+constexpr std::array<Target, 14> all = {{
+constexpr std::array<Target, 12> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
@@ -23,6 +24,7 @@ constexpr std::array<Target, 13> all = {{
     {"timers", fuzzTimers},
     {"bots", fuzzBots},
     {"temperature_map", fuzzTemperatureMap},
+    {"baits", fuzzBaits},
 }};
 }  // namespace
 

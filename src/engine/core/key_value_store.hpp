@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/store_value.hpp"
 
@@ -24,6 +25,8 @@ class KeyValueStore {
   // The value under `key` as it is held, of whichever kind; nothing when absent. Logs nothing: the
   // checked readers use it to see what they were given before they judge it.
   [[nodiscard]] virtual std::optional<StoreValue> value(std::string_view key) const = 0;
+  // Every key held now, in no particular order (starting over keeps some of them).
+  [[nodiscard]] virtual std::vector<std::string> keys() const = 0;
 
   virtual void setInt(std::string_view key, std::int32_t value) = 0;
   virtual void setFloat(std::string_view key, float value) = 0;

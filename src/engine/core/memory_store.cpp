@@ -90,6 +90,13 @@ void MemoryStore::deleteKey(std::string_view key) {
     dirty_ = true;
   }
 }
+std::vector<std::string> MemoryStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& [key, value] : values_) out.push_back(key);
+  return out;
+}
+
 void MemoryStore::deleteAll() {
   if (!values_.empty()) dirty_ = true;
   values_.clear();

@@ -23,6 +23,7 @@ class MemoryStore final : public KeyValueStore {
   void setString(std::string_view key, std::string_view value) override;
   void deleteKey(std::string_view key) override;
   void deleteAll() override;
+  [[nodiscard]] std::vector<std::string> keys() const override;
   [[nodiscard]] bool dirty() const override { return dirty_; }
   void commit() override {
     dirty_ = false;

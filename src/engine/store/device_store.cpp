@@ -458,6 +458,13 @@ void DeviceStore::deleteKey(std::string_view key) {
   markPending(key);
 }
 
+std::vector<std::string> DeviceStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& [key, value] : values_) out.push_back(key);
+  return out;
+}
+
 void DeviceStore::deleteAll() {
   if (values_.empty() && !dirty()) return;
   values_.clear();

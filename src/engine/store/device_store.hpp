@@ -49,6 +49,7 @@ class DeviceStore final : public KeyValueStore {
   void setString(std::string_view key, std::string_view value) override;
   void deleteKey(std::string_view key) override;
   void deleteAll() override;
+  [[nodiscard]] std::vector<std::string> keys() const override;
 
   [[nodiscard]] bool dirty() const override { return cleared_ || !pending_.empty(); }
   // One transaction for everything pending; nothing is written when nothing changed. When the

@@ -7,6 +7,7 @@
 namespace dh {
 class ParticleEmitter;
 class Transform;
+class Visual;
 }  // namespace dh
 
 namespace dh::game {
@@ -19,6 +20,12 @@ struct BaitComponent {
   DateTime spawnTime;                     // universal time of placing; zero: just placed
   float workRadius = 0.0f;
   float workPower = 0.0f;  // only its whole part is used
+
+  // A ring drawn at the working radius so that the area reads at a glance; may be empty.
+  Visual* workArea = nullptr;
+  // The placing time of the bait's saved record (seconds since year 1, universal time), by which
+  // expiry finds the record whatever the boat did after the drop; < 0 before it is recorded.
+  double createTime = -1.0;
 };
 
 }  // namespace dh::game

@@ -13,6 +13,7 @@
 #include "engine/scene/visual.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "game/boat/boat_component.hpp"
+#include "game/collections/collection_components.hpp"
 #include "game/boat/steering_components.hpp"
 #include "game/economy/balance.hpp"
 #include "game/state/currency_variable.hpp"
@@ -50,7 +51,11 @@ void BaseProvider::start() {
 
 void BaseProvider::resize() {
   BaseComponent& base = live();
-  const float f = fishSmallBoost1 != nullptr && fishSmallBoost1->value() ? boostedSizeFactor : 1.0f;
+  float f = 1.0f;
+  if (fishSmallBoost1 != nullptr && fishSmallBoost1->value()) {
+    ecs::World* w = world();
+    f = w != nullptr ? collectionBaseSizeFactor(*w, boostedSizeFactor) : boostedSizeFactor;
+  }
   if (trigger != nullptr) trigger->radius = f * base.normalTriggerSize;
   if (canvas != nullptr) canvas->setLocalScale(glm::vec3(f * base.normalCanvasSize));
 }

@@ -186,6 +186,8 @@ void registerShop(SceneTypes& types) {
       .field("bNeedAlarm", &ShopStatComponent::bNeedAlarm);
   types.provider<ShopItemComponent>("ShopItemProvider")
       .field("type", &ShopItemComponent::type)
+      .field("nameText", &ShopItemComponent::nameText)
+      .field("icon", &ShopItemComponent::icon)
       .field("itemLevels", &ShopItemComponent::itemLevels)
       .field("costMoneyOut", &ShopItemComponent::costMoneyOut)
       .field("costFertilizerOut", &ShopItemComponent::costFertilizerOut)
@@ -197,12 +199,17 @@ void registerShop(SceneTypes& types) {
       .field("itemBuy", &KostilButton::itemBuy)
       .field("itemUse", &KostilButton::itemUse)
       .field("itemType", &KostilButton::itemType);
+  types.record<ItemLabel>("ItemLabel")
+      .field("item", &ItemLabel::item)
+      .field("name", &ItemLabel::name)
+      .field("icon", &ItemLabel::icon);
   types.record<StatLabel>("StatLabel")
       .field("stat", &StatLabel::stat)
       .field("name", &StatLabel::name)
       .field("icon", &StatLabel::icon);
   types.behaviour<ShopEntryList>("ShopEntryList")
       .field("labels", &ShopEntryList::labels)
+      .field("itemLabels", &ShopEntryList::itemLabels)
       .field("statEntry", &ShopEntryList::statEntry)
       .field("itemEntry", &ShopEntryList::itemEntry)
       .field("stats", &ShopEntryList::stats)

@@ -117,6 +117,11 @@ void ShopEntryList::awake() {
       place(copy);
       if (auto* p = copy.behaviour<Provider<ShopItemComponent>>()) {
         p->live().type = t;
+        for (const ItemLabel& label : itemLabels) {
+          if (label.item != t) continue;
+          p->live().shownName = label.name;
+          if (p->live().icon != nullptr && !label.icon.empty()) p->live().icon->sprite = label.icon;
+        }
         if (Variables::instance != nullptr)
           if (IntVariable* const* level = Variables::instance->itemCurrentLevel.find(t); level && *level)
             p->live().itemLevels = {*level};
@@ -263,7 +268,8 @@ void ShopSystem::BuyItem(ItemType type) {
     const std::vector<CurrencyTuple> price = itemPrice(entry);
     if (!(*wallet >= price)) continue;
     wallet->subtract(price);
-    if (addItem_ != nullptr) addItem_->publish(type);
+    // Next frame: the inventory runs before the shop's scene and would miss it this frame.
+    if (addItem_ != nullptr) addItem_->nextFrame(type);
     play(&ShopWindowComponent::buySound, Audio::SoundsType::Buy);
     RefreshShop();
   }
@@ -339,6 +345,7 @@ void ShopSystem::drawItem(ShopItemComponent& entry) {
   const CurrencyVariable* wallet = mainWalletOrNull();
   if (wallet == nullptr) return;
   const std::vector<CurrencyTuple> price = itemPrice(entry);
+  if (entry.nameText != nullptr && !entry.shownName.empty()) entry.nameText->text = Translator::Translate(entry.shownName);
   setShown(entry.blockPanel, wallet->AtLeastOneIsMore(price));
   const float money = amountOf(price, Currency::Type::Money);
   const float fertilizer = amountOf(price, Currency::Type::Fertilizer);

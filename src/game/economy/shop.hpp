@@ -61,6 +61,9 @@ struct ShopStatComponent {
 
 struct ShopItemComponent {
   buy_types::ItemType type = buy_types::ItemType::baitCoinsUp;
+  std::string shownName;          // English, translated when drawn; set by the page's list
+  ui::Text* nameText = nullptr;
+  ui::Image* icon = nullptr;
   std::vector<ecs::GlobalVariable<int>*> itemLevels;
   ui::Text* costMoneyOut = nullptr;
   ui::Text* costFertilizerOut = nullptr;
@@ -89,10 +92,18 @@ struct StatLabel {
   std::string icon;  // a sprite
 };
 
+// Scene data: how an item's entry is named and pictured.
+struct ItemLabel {
+  buy_types::ItemType item = buy_types::ItemType::none;
+  std::string name;  // English, translated when drawn ("Coin bait")
+  std::string icon;  // a sprite
+};
+
 // Fills a page with one entry per listed stat or item, copied from a template and stacked downwards.
 class ShopEntryList : public BehaviourOf<ShopEntryList> {
  public:
   std::vector<StatLabel> labels;
+  std::vector<ItemLabel> itemLabels;
   Template statEntry;
   Template itemEntry;
   std::vector<buy_types::StatType> stats;

@@ -26,6 +26,7 @@
 #include "game/boat/hud_components.hpp"
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/balance.hpp"
+#include "game/collections/collection_components.hpp"
 #include "game/fish/fish_canvas_component.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_spawn_system.hpp"
@@ -111,6 +112,7 @@ void FishingSystem::onAwake() {
   freeHealthBars_ = w.filter().with<HealthBarComponent>().without<InitializedMarker>().build();
   fishCanvas_ = w.filter().with<FishCanvasComponent>().build();
   cargoBars_ = w.filter().with<CargoBarComponent>().build();
+  collections_ = w.filter().with<DDECollections>().build();
   catchInfo_.build(w);
   expEvents_ = w.filter().with<ExpEffectEventComponent>().build();
   if (Variables::instance == nullptr || Variables::instance->boatCurrentExp == nullptr)
@@ -368,6 +370,9 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
   lowerSpawnerCount(w, fish);
   releaseBar(fish);
   if (boat.transform != nullptr) catchInfo_.show(w, boat.transform->object().graph(), fish, sameInHold);
+  // The player's catch counts for the fish collections.
+  if (fish.addInCollection && !collections_.empty())
+    w.add<CollectionCatchComponent>(w.create(), CollectionCatchComponent{fish.fishName, fish.cost, true});
   // One floating experience label over the fish, shown by the label system later this frame.
   const ecs::Entity event = w.create();
   w.add<ExpEffectEventComponent>(event, ExpEffectEventComponent{fish});

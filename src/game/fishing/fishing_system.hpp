@@ -59,6 +59,7 @@ class FishingSystem : public ecs::System {
   ecs::Filter freeHealthBars_;
   ecs::Filter fishCanvas_;
   ecs::Filter cargoBars_;
+  ecs::Filter collections_;  // a catch is counted only where there are collections
   CatchInfoBoard catchInfo_;
   ecs::Filter expEvents_;
 };

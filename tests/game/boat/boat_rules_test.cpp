@@ -311,6 +311,13 @@ TEST_F(Rules, AFishExactlyAtTheFishingRadiusIsFished) {
     FishComponent& f = world().get<FishComponent>(e);
     f.health = f.currentHealth = 1e6f;
     f.normalState = f.activeState = FishMovementConfig{};  // no speed, no acceleration
+    // A fish is found close in one frame of ten, whichever frame the scene came to life in: wait
+    // until it is, inside the ring, so that the frames below judge only the ring's edge.
+    for (int i = 0; i < 12 && !world().has<CloseMarker>(e); ++i) {
+      f.transform->setPosition(boatPos() + glm::vec3(0.0f, 0.0f, 2.0f));
+      frames(1);
+    }
+    ASSERT_TRUE(world().has<CloseMarker>(e));
     bool seen = false;
     // The fish is held still (no speed), and a frame counts only when neither the boat nor the fish
     // moved in it.

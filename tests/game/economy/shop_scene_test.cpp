@@ -152,7 +152,8 @@ TEST(ShopScene, EveryMarketHasItsRowsAndEveryMedalSetItsMedals) {
   EXPECT_EQ(s.widget("MedalWindow/Sets/Bronze/View/Content").childCount(), 4u);
   EXPECT_EQ(s.widget("MedalWindow/Sets/Silver/View/Content").childCount(), 8u);
   EXPECT_EQ(s.widget("MedalWindow/Sets/Gold/View/Content").childCount(), 11u);
-  EXPECT_EQ(s.widget("ShopWindow/Pages/Stats/View/Content").childCount(), 14u);
+  // 17 stats (the three bait stats among them) and the two bait items.
+  EXPECT_EQ(s.widget("ShopWindow/Pages/Stats/View/Content").childCount(), 19u);
 }
 
 TEST(ShopScene, AMedalBoughtWithMetalsRaisesItsBonus) {

@@ -196,8 +196,10 @@ TEST(PhraseFile, NoVersionIsSharedByTwoRowsInOneColumn) {
 void collectShownNames(const nlohmann::json& node, const std::string& file, std::vector<SceneText>& out) {
   if (node.is_object()) {
     for (const auto& [key, value] : node.items()) {
-      if (key == "fishName" && value.is_string()) out.push_back({file, key, value.get<std::string>(), true});
-      if ((key == "icons" || key == "labels") && value.is_array())
+      // A fish's name; the collections' page names its text field "fishName" too, by path.
+      if (key == "fishName" && value.is_string() && !value.get<std::string>().starts_with("./"))
+        out.push_back({file, key, value.get<std::string>(), true});
+      if ((key == "icons" || key == "labels" || key == "itemLabels") && value.is_array())
         for (const nlohmann::json& entry : value)
           if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
             out.push_back({file, key, entry["name"].get<std::string>(), true});
