@@ -3,12 +3,15 @@
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "game/ads/ads_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
 #include "game/framework/framework_types.hpp"
+#include "game/offers/offers_types.hpp"
+#include "game/rating/rate_us_system.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
 #include "game/zones/zones_types.hpp"
@@ -29,6 +32,9 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerAdsTypes(types);
+  game::registerOffersTypes(types);
+  game::registerRatingTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

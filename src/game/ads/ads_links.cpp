@@ -1,0 +1,52 @@
+#include "game/ads/ads_links.hpp"
+
+#include "ecs/global_variable.hpp"
+#include "ecs/globals.hpp"
+#include "ecs/world.hpp"
+#include "engine/core/log.hpp"
+
+namespace dh::game {
+
+namespace {
+double& ownPlayTime() {
+  static double seconds = 0.0;
+  return seconds;
+}
+std::vector<std::pair<std::string, AdsEventData>>& raised() {
+  static std::vector<std::pair<std::string, AdsEventData>> events;
+  return events;
+}
+}  // namespace
+
+double adsPlayTime(ecs::World& world) {
+  ecs::GlobalBase* counter = world.globals().findByName("_playTime");
+  if (auto* f = dynamic_cast<ecs::GlobalVariable<float>*>(counter)) return f->value();
+  if (auto* d = dynamic_cast<ecs::GlobalVariable<double>*>(counter)) return d->value();
+  return ownPlayTime();
+}
+
+void advanceAdsPlayTime(double seconds) { ownPlayTime() += seconds; }
+void setAdsPlayTime(double seconds) { ownPlayTime() = seconds; }
+
+void reportAdsEvent(ecs::World&, std::string_view name, AdsEventData data) {
+  std::string line(name);
+  for (const auto& [key, value] : data) line += " " + key + ":" + value;
+  log::message("[analytics] {}", line);
+  auto& events = raised();
+  // Nobody may take them (a window played for hours): keep the last few hundred.
+  if (events.size() >= 512) events.erase(events.begin(), events.begin() + 256);
+  events.emplace_back(std::string(name), std::move(data));
+}
+
+std::vector<std::pair<std::string, AdsEventData>> takeAdsEvents() {
+  std::vector<std::pair<std::string, AdsEventData>> out;
+  out.swap(raised());
+  return out;
+}
+
+AdsCohorts& adsCohorts() {
+  static AdsCohorts cohorts;
+  return cohorts;
+}
+
+}  // namespace dh::game
