@@ -90,6 +90,13 @@ class HeadlessSetup {
   std::unique_ptr<KeyValueStore> storage_;
 };
 
+// The --ads option of `play` and `sim`, and the ad service it picks once the store is open: the
+// option (saved), else the saved choice, else `local` in the window and `none` headless.
+void addAdsOption(CLI::App& command);
+void startAdService(bool headless, bool scripted = false);
+void stopAdService();
+void forgetAdsOption();  // tests run several commands in one process
+
 // The widget at `path` below `root` ("Screen/Lose/Button"; the root's own name may lead), or null.
 ui::Widget* findWidget(ui::Widget& root, const std::string& path);
 

@@ -648,7 +648,7 @@ void Bot::frame() {
     } else if (flyOver()) {
       // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (bank(seen) || shop(seen)) {
+    } else if (ads() || bank(seen) || shop(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
     } else {
@@ -696,6 +696,9 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"purchases", purchases_},
               {"deaths", deaths_},
               {"bankCollects", bankCollects_},
+              {"chests", chests_},
+              {"boosts", boosts_},
+              {"interstitials", interstitials_},
               {"levelUps", levelUps_},
               {"boatLevel", last_.boatLevel},
               {"wallet", wallet},

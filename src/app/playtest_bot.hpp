@@ -128,6 +128,11 @@ class Bot {
   bool shop(const Seen& seen);
   // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.
   bool bank(const Seen& seen);
+  // ads: with the local ad service, the gift chest is opened and its reward watched for, a boost
+  // started from its panel when the alarm says one can be, and an interstitial's card closed once
+  // it can be (playtest_ads.cpp).
+  bool ads();
+  void countAdEvents();
   // The screen canvases that show, topmost first, laid out and handed to the pointer.
   void layOutCanvases();
   // What the bot reads or clicks, looked up in the live scene once and again only after objects
@@ -212,6 +217,11 @@ class Bot {
   ecs::GlobalVariable<int>* levelVariable_ = nullptr;
   ecs::GlobalVariable<float>* bankVariable_ = nullptr;
   std::optional<ecs::Filter> boats_;
+
+  // ads (playtest_ads.cpp)
+  double adsNext_ = 0.0;
+  std::uint32_t adCardSerial_ = 0;
+  int chests_ = 0, boosts_ = 0, interstitials_ = 0;
 
   // What happened.
   Seen last_;

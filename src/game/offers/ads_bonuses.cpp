@@ -108,10 +108,10 @@ void AdsBonuses::start() {
     const std::string* icon;
   };
   const Row rows[] = {
-      {&resourcesBonus, "Resources income", 50.0f, "%", "Increases the amount of resources in the loot by ",
+      {&resourcesBonus, "Resources income", 50.0f, "%", "Increases the money of every fish by ",
        &resourcesIcon},
-      {&powerBonus, "Power Up", 100.0f, "%", "Increases stealing speed by ", &powerIcon},
-      {&speedBonus, "Turbo speed", 20.0f, "", "Increases thief speed by ", &speedIcon},
+      {&powerBonus, "Power Up", 100.0f, "%", "Increases fishing power by ", &powerIcon},
+      {&speedBonus, "Turbo speed", 20.0f, "", "Increases the boat's speed by ", &speedIcon},
   };
   allBonuses.clear();
   for (const Row& r : rows) {

@@ -43,7 +43,8 @@ void AppearingAd::start() {
       if (!isShowRewardButton) return;
       const Cost reward = rewardCost;
       Display(false);
-      if (adWindow != nullptr) adWindow->OpenWindow(reward);
+      if (RewardedAdWindow* window = adWindow != nullptr ? adWindow : RewardedAdWindow::instance)
+        window->OpenWindow(reward);
     });
 }
 
@@ -96,6 +97,27 @@ void AppearingAd::draw() {
 }
 
 // --- the chest's window
+
+RewardedAdWindow::RewardedAdWindow(const RewardedAdWindow& o)
+    : BehaviourOf<RewardedAdWindow>(o),
+      windowName(o.windowName),
+      openWindow(o.openWindow),
+      rewardText(o.rewardText),
+      icon(o.icon),
+      panelDisableKey(o.panelDisableKey),
+      iconKey(o.iconKey),
+      keyButton(o.keyButton),
+      closeButton(o.closeButton),
+      adButton(o.adButton),
+      canvasGroup(o.canvasGroup) {}
+
+RewardedAdWindow::~RewardedAdWindow() {
+  if (instance == this) instance = nullptr;
+}
+
+void RewardedAdWindow::awake() {
+  if (instance == nullptr) instance = this;
+}
 
 void RewardedAdWindow::start() {
   if (keyButton != nullptr) keyButton->onClick.addListener([this] { GetKeyReward(); });

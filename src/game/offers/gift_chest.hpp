@@ -59,6 +59,9 @@ class AppearingAd : public BehaviourOf<AppearingAd> {
 
 class RewardedAdWindow : public BehaviourOf<RewardedAdWindow> {
  public:
+  // The scene's chest window, for a chest that names none.
+  static inline RewardedAdWindow* instance = nullptr;
+
   std::string windowName = "chestWindow";
   ecs::GlobalEvent<std::string>* openWindow = nullptr;  // "windowOpen"
   ui::Text* rewardText = nullptr;
@@ -71,6 +74,12 @@ class RewardedAdWindow : public BehaviourOf<RewardedAdWindow> {
   ui::CanvasGroup* canvasGroup = nullptr;  // the window's own when empty
   Cost currentReward;
 
+  RewardedAdWindow() = default;
+  RewardedAdWindow(const RewardedAdWindow& other);
+  RewardedAdWindow& operator=(const RewardedAdWindow&) = delete;
+  ~RewardedAdWindow() override;
+
+  void awake() override;
   void start() override;
   void update() override;
 

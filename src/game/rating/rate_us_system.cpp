@@ -92,6 +92,9 @@ void RateUsSystem::onUpdate(float) {
       if (star.button == nullptr) continue;
       star.button->onClick = [this, n = star.starNumber] { starsCount->publish(n); };
     }
+    if (const ecs::Entity prompt = prompts_.first())
+      if (ui::Button* close = w.get<RateWindowComponent>(prompt).closeButton)
+        close->onClick.addListener([this] { ActiveWindow(false); });
   }
   if (showUpTime->value().empty()) return;
   if (sellEvent != nullptr && sellEvent->isPublished() && TimeToShowWindow()) ActiveWindow(true);
@@ -195,6 +198,7 @@ void registerRatingTypes(SceneTypes& types) {
       .field("opinionFiled", &RateWindowComponent::opinionFiled)
       .field("warningMassage", &RateWindowComponent::warningMassage)
       .field("sendButton", &RateWindowComponent::sendButton)
+      .field("closeButton", &RateWindowComponent::closeButton)
       .field("storeUrl", &RateWindowComponent::storeUrl);
   ecs::SystemRegistry::add<RateUsSystem>("RateUsSystem");
 }

@@ -33,6 +33,7 @@ struct RateWindowComponent {
   ui::InputField* opinionFiled = nullptr;
   SceneObject* warningMassage = nullptr;  // shown for a while when the opinion is empty
   ui::Button* sendButton = nullptr;
+  ui::Button* closeButton = nullptr;  // puts the question off to the next threshold
   std::string storeUrl;  // the game's store page; only an https address is opened
 };
 
