@@ -57,12 +57,15 @@ bool Bot::ads() {
   adsNext_ = now_ + adsLookInterval;
   SceneGraph& graph = runtime_.graph();
 
+  // The rating prompt is put off: a bot has no opinion, and five stars would open a browser.
+  if (panelShows(graph.find("Offers/Windows/Rate"))) return click("Rate/Panel/Later");
+
   if (game::RewardedAdWindow* window = game::RewardedAdWindow::instance; window != nullptr && window->isOpen())
     return click("ChestWindow/Panel/Watch");
 
   game::AdsBonuses* bonuses = game::AdsBonuses::instance;
-  if (SceneObject* panel = graph.find("Offers/Boosts"); panelShows(panel)) {
-    if (SceneObject* rows = graph.find("Offers/Boosts/Panel/Rows"); rows != nullptr && bonuses != nullptr &&
+  if (SceneObject* panel = graph.find("Offers/Windows/Boosts"); panelShows(panel)) {
+    if (SceneObject* rows = graph.find("Offers/Windows/Boosts/Panel/Rows"); rows != nullptr && bonuses != nullptr &&
                                                                      !bonuses->anyActive())
       for (Transform* row : rows->transform().children()) {
         auto* item = row->object().behaviour<game::UIAdsBonusItem>();
@@ -73,12 +76,12 @@ bool Bot::ads() {
     return click("Boosts/Panel/Close");
   }
 
-  if (SceneObject* chest = graph.find("Offers/Chest"))
+  if (SceneObject* chest = graph.find("Offers/Hud/Chest"))
     if (auto* ad = chest->behaviour<game::AppearingAd>(); ad != nullptr && ad->isShowRewardButton)
       return click("Chest");
 
   if (bonuses != nullptr && !bonuses->anyActive() && bonuses->AdIsReady())
-    if (SceneObject* alarm = graph.find("Offers/BoostsButton/Alarm"); alarm != nullptr && game::isShown(alarm))
+    if (SceneObject* alarm = graph.find("Offers/Hud/BoostsButton/Alarm"); alarm != nullptr && game::isShown(alarm))
       return click("BoostsButton");
   return false;
 }

@@ -35,5 +35,6 @@ void fuzzInputScript(const std::uint8_t* data, std::size_t size);
 void fuzzNumbers(const std::uint8_t* data, std::size_t size);
 void fuzzPhrases(const std::uint8_t* data, std::size_t size);
 void fuzzTimers(const std::uint8_t* data, std::size_t size);
+void fuzzOffers(const std::uint8_t* data, std::size_t size);
 
 }  // namespace dh::fuzz

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+
 #include "ecs/world.hpp"
 #include "engine/ads/ad_service.hpp"
 #include "engine/core/json.hpp"
@@ -25,10 +27,13 @@ std::string ToJson(const AdvertisingData& data) {
 
 AdvertisingData AdvertisingDataFromJson(std::string_view text) {
   const nlohmann::json j = json::parse(text, "advertising data");
-  AdvertisingData data;
-  data.entityId = j.at("entityId").get<std::int32_t>();
-  data.placement = j.at("placement").get<std::string>();
-  return data;
+  const auto id = j.is_object() ? j.find("entityId") : j.end();
+  const auto placement = j.is_object() ? j.find("placement") : j.end();
+  if (id == j.end() || !id->is_number_integer() || placement == j.end() || !placement->is_string())
+    throw ecs::TextFormError("advertising data: expected {\"entityId\": a whole number, \"placement\": a text}");
+  const auto n = id->get<std::int64_t>();
+  if (n < INT32_MIN || n > INT32_MAX) throw ecs::TextFormError("advertising data: entityId out of range");
+  return AdvertisingData{static_cast<std::int32_t>(n), placement->get<std::string>()};
 }
 
 std::string ToString(const ErrorData& data) {

@@ -61,6 +61,15 @@ bool takeReachedThreshold(std::vector<int>& thresholds, int minutes) {
   return false;
 }
 
+std::string checkThresholds(std::vector<int>& thresholds, const std::vector<int>& initial) {
+  for (int m : thresholds)
+    if (m < 0 || m > 100000) {
+      thresholds = initial;
+      return "a threshold that is not a number of minutes from 0 to 100000";
+    }
+  return {};
+}
+
 void RateUsSystem::onAwake() {
   ecs::World& w = world();
   sellEvent = dynamic_cast<ecs::GlobalSignal*>(w.globals().findByName("sell"));
@@ -71,14 +80,8 @@ void RateUsSystem::onAwake() {
     showUpTime = &w.globals().create<ecs::GlobalVariable<std::vector<int>>>(std::string("showUpTime"),
                                                                              std::string_view{});
   // A threshold is a whole number of minutes of play; anything else read back is not ours.
-  showUpTime->setCheck([initial = showUpTime->initialValue()](std::vector<int>& v) -> std::string {
-    for (int m : v)
-      if (m < 0 || m > 100000) {
-        v = initial;
-        return "a threshold that is not a number of minutes from 0 to 100000";
-      }
-    return {};
-  });
+  showUpTime->setCheck(
+      [initial = showUpTime->initialValue()](std::vector<int>& v) { return checkThresholds(v, initial); });
   stars_ = w.filter().with<RateStarComponent>().build();
   prompts_ = w.filter().with<RateWindowComponent, WindowComponent>().build();
 }

@@ -46,6 +46,10 @@ void setStorePageOpener(std::function<bool(const std::string&)> opener);
 // earlier one are removed, and the answer is true.
 [[nodiscard]] bool takeReachedThreshold(std::vector<int>& thresholds, int minutes);
 
+// The check of the saved thresholds: whole minutes from 0 to 100000; anything else is replaced by
+// `initial`. Empty when `thresholds` passes, else the reason.
+[[nodiscard]] std::string checkThresholds(std::vector<int>& thresholds, const std::vector<int>& initial);
+
 class RateUsSystem : public ecs::System {
  public:
   void onAwake() override;

@@ -12,6 +12,7 @@
 #include "engine/core/memory_store.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_error.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -100,9 +101,9 @@ TEST_F(Advertising, FirstInterstitialWaitsForTheProfilesPlayTime) {
     double playTime;
     bool allowed;
   };
-  const Case cases[] = {{1, 299.0, false}, {1, 301.0, true},  {0, 301.0, false}, {0, 599.0, false},
-                        {0, 601.0, true},  {2, 599.0, false}, {2, 601.0, true},  {3, 599.0, false},
-                        {3, 601.0, true}};
+  const Case cases[] = {{1, 299.0, false}, {1, 300.0, false}, {1, 301.0, true},  {0, 301.0, false},
+                        {0, 600.0, false}, {0, 601.0, true},  {2, 599.0, false}, {2, 601.0, true},
+                        {3, 599.0, false}, {3, 601.0, true}};
   InterstitialSystem& pacer = *InterstitialSystem::intstance;
   for (const Case& c : cases) {
     adsCohorts().showInter = true;
@@ -245,6 +246,41 @@ TEST(AdvertisingData, TextForms) {
   EXPECT_EQ(ToString(ErrorData{{"NoFill"}, 3}), "EntityId:3 Error:NoFill  ");
   EXPECT_EQ(ToJson(AdvertisingData{7, "chest"}), R"({"entityId":7,"placement":"chest"})");
   EXPECT_EQ(AdvertisingDataFromJson(R"({"entityId":7,"placement":"chest"})"), (AdvertisingData{7, "chest"}));
+}
+
+}  // namespace
+}  // namespace dh::game
+
+namespace dh::game {
+namespace {
+
+TEST(CrystalOfferScene, AButtonTheGameCannotPayIsRefusedAtLoad) {
+  MemoryStore store;
+  setStore(&store);
+  app::registerContentTypes();
+  struct Case {
+    const char* fields;
+    const char* named;
+  };
+  const Case cases[] = {
+      {R"("storeId": "c", "currencyName": "Gold", "rewardAmount": 5)", "currencyName"},
+      {R"("storeId": "", "currencyName": "HardCurrency", "rewardAmount": 5)", "storeId"},
+      {R"("storeId": "c", "currencyName": "HardCurrency", "rewardAmount": 0)", "rewardAmount"},
+      {R"("storeId": "c", "currencyName": "HardCurrency", "rewardAmount": 5, "timeInSeconds": -1)", "timeInSeconds"},
+  };
+  for (const Case& c : cases) {
+    Runtime runtime;
+    const std::string scene = std::string(R"({"scene": "bad", "objects": [{"name": "Offer", "components": [
+      {"type": "StoreProductButtonRewardedProvider", )") + c.fields + "}]}]}";
+    try {
+      static_cast<void>(runtime.scenes().loadSceneFromText("bad.json", scene));
+      ADD_FAILURE() << c.named << ": loaded";
+    } catch (const SceneLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+    runtime.quit();
+  }
+  setStore(nullptr);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ struct OffersScene {
     static_cast<void>(takeAdsEvents());
     setAdsPlayTime(0.0);
     runtime = test::startGame(kept, [](Runtime& r) { return r.graph().find("ShopScreen") != nullptr; });
-    if (runtime->graph().find("Offers") == nullptr) throw std::runtime_error("the offers did not load");
-    for (const char* name : {"Offers", "AdCard"}) {
+    if (runtime->graph().find("Offers/Hud") == nullptr) throw std::runtime_error("the offers did not load");
+    for (const char* name : {"Offers/Hud", "Offers/Windows", "AdCard"}) {
       ui::Canvas& c = runtime->graph().find(name)->part<CanvasPart>()->canvas();
       c.setScreenSize({1920.0f, 1080.0f});
     }
@@ -80,14 +80,17 @@ struct OffersScene {
   // A player's tap on the widget, on its own canvas; true when the widget took it.
   bool tap(const std::string& path) {
     ui::Widget& target = widget(path);
-    const std::string canvas = path.substr(0, path.find('/'));
+    // The canvas is the first object of the path, or its second below the offers' root.
+    std::size_t end = path.find('/');
+    if (path.starts_with("Offers/")) end = path.find('/', end + 1);
+    const std::string canvas = path.substr(0, end);
     const ui::Widget* took =
         runtime->graph().find(canvas)->part<CanvasPart>()->canvas().click(target.screenPosition());
     frames(1);
     return took == &target;
   }
   bool shows(const std::string& path) { return widget(path).canvasGroup()->alpha > 0.0f; }
-  AppearingAd& chest() { return *object("Offers/Chest").behaviour<AppearingAd>(); }
+  AppearingAd& chest() { return *object("Offers/Hud/Chest").behaviour<AppearingAd>(); }
   int events(const std::string& name) {
     int n = 0;
     for (const auto& [event, data] : takeAdsEvents()) n += event == name ? 1 : 0;
@@ -108,21 +111,22 @@ TEST(OffersScene, GiftChestShowsAtFortySecondsAndGivesItsRewardForAWatchedCard) 
   const float reward = game.chest().rewardCost.value;
   EXPECT_GT(reward, 0.0f);
   EXPECT_EQ(game.events("ChestAppear"), 1);
-  ASSERT_TRUE(game.tap("Offers/Chest"));
+  ASSERT_TRUE(game.tap("Offers/Hud/Chest"));
   game.frames(1);
   EXPECT_FALSE(game.chest().isShowRewardButton);
-  ASSERT_TRUE(game.shows("Offers/ChestWindow"));
-  EXPECT_TRUE(isShown(&game.object("Offers/ChestWindow/Panel/Key/Cover"))) << "no key: the key button is covered";
+  ASSERT_TRUE(game.shows("Offers/Windows/ChestWindow"));
+  EXPECT_TRUE(isShown(&game.object("Offers/Windows/ChestWindow/Panel/Key/Cover"))) << "no key: the key button is covered";
   const float before = game.held(T::Money);
-  ASSERT_TRUE(game.tap("Offers/ChestWindow/Panel/Watch"));
+  ASSERT_TRUE(game.tap("Offers/Windows/ChestWindow/Panel/Watch"));
   ASSERT_NE(ads::adService().card(), nullptr);
   EXPECT_EQ(time().timeScale, 0.0f);
   game.seconds(1.2f);
   EXPECT_EQ(ads::adService().card(), nullptr);
   game.frames(2);
   EXPECT_FLOAT_EQ(game.held(T::Money), before + reward);
-  EXPECT_FALSE(game.shows("Offers/ChestWindow"));
+  EXPECT_FALSE(game.shows("Offers/Windows/ChestWindow"));
   EXPECT_EQ(time().timeScale, 1.0f);
+  EXPECT_FALSE(AdsBonuses::instance->anyActive()) << "only the chest's button was rewarded";
   game.seconds(3.0f);
   EXPECT_FLOAT_EQ(game.held(T::Money), before + reward) << "given once";
   EXPECT_FLOAT_EQ(InterstitialSystem::intstance->remainingTime > 80.0f, true) << "a reward restarts the pause";
@@ -136,11 +140,11 @@ TEST(OffersScene, AKeyOpensTheChestInsteadOfACard) {
   game.frames(2);
   ASSERT_TRUE(game.chest().isShowRewardButton);
   const float reward = game.chest().rewardCost.value;
-  ASSERT_TRUE(game.tap("Offers/Chest"));
+  ASSERT_TRUE(game.tap("Offers/Hud/Chest"));
   game.frames(1);
-  EXPECT_FALSE(isShown(&game.object("Offers/ChestWindow/Panel/Key/Cover")));
+  EXPECT_FALSE(isShown(&game.object("Offers/Windows/ChestWindow/Panel/Key/Cover")));
   const float before = game.held(T::Money);
-  ASSERT_TRUE(game.tap("Offers/ChestWindow/Panel/Key"));
+  ASSERT_TRUE(game.tap("Offers/Windows/ChestWindow/Panel/Key"));
   game.frames(1);
   EXPECT_EQ(ads::adService().card(), nullptr) << "no card for a key";
   EXPECT_FLOAT_EQ(game.held(T::Money), before + reward);
@@ -155,13 +159,13 @@ TEST(OffersScene, ABoostDoesWhatItSaysForThreeMinutesAndBlocksTheOthers) {
   ASSERT_EQ(bonuses.allBonuses.size(), 3u);
   const float speed = BoatStats::GetSpeed();
   const float power = BoatStats::GetPower();
-  ui::Widget& rows = game.widget("Offers/Boosts/Panel/Rows");
+  ui::Widget& rows = game.widget("Offers/Windows/Boosts/Panel/Rows");
   ASSERT_EQ(rows.childCount(), 3u);
   dynamic_cast<ecs::GlobalSignal*>(game.runtime->world().globals().findByName("openBoosts"))->publish();
   game.frames(2);
-  ASSERT_TRUE(game.shows("Offers/Boosts"));
+  ASSERT_TRUE(game.shows("Offers/Windows/Boosts"));
   ui::Widget& turbo = rows.child(2);
-  ASSERT_TRUE(game.runtime->graph().find("Offers")->part<CanvasPart>()->canvas().click(
+  ASSERT_TRUE(game.runtime->graph().find("Offers/Windows")->part<CanvasPart>()->canvas().click(
                   turbo.findChild("Activate")->screenPosition()) == turbo.findChild("Activate"));
   game.seconds(1.5f);
   ASSERT_TRUE(bonuses.speedBonus.bActive);
@@ -205,27 +209,27 @@ TEST(OffersScene, FreeCrystalsLockForTheirCooldownAcrossARestart) {
     OffersScene game(store);
     const float before = game.held(T::HardCurrency);
     for (int i = 0; i < 3; ++i) {
-      ASSERT_TRUE(game.tap("Offers/Crystals")) << i;
+      ASSERT_TRUE(game.tap("Offers/Hud/Crystals")) << i;
       game.frames(1);
       ASSERT_NE(ads::adService().card(), nullptr) << i;
       game.seconds(1.2f);
       game.frames(3);
     }
     EXPECT_FLOAT_EQ(game.held(T::HardCurrency), before + 15.0f);
-    EXPECT_FALSE(game.widget("Offers/Crystals").button()->interactable);
-    EXPECT_EQ(game.widget("Offers/Crystals/Caption").text()->text, "30m0s");
-    EXPECT_FALSE(game.tap("Offers/Crystals") && ads::adService().card() != nullptr);
+    EXPECT_FALSE(game.widget("Offers/Hud/Crystals").button()->interactable);
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Caption").text()->text, "30m0s");
+    EXPECT_FALSE(game.tap("Offers/Hud/Crystals") && ads::adService().card() != nullptr);
   }
   Clock::device().advance(600.0);
   {
     OffersScene game(store);
-    EXPECT_FALSE(game.widget("Offers/Crystals").button()->interactable) << "still locked after a restart";
-    EXPECT_EQ(game.widget("Offers/Crystals/Caption").text()->text, "20m0s");
+    EXPECT_FALSE(game.widget("Offers/Hud/Crystals").button()->interactable) << "still locked after a restart";
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Caption").text()->text, "20m0s");
     Clock::device().advance(1201.0);
     game.frames(2);
-    EXPECT_TRUE(game.widget("Offers/Crystals").button()->interactable);
-    EXPECT_EQ(game.widget("Offers/Crystals/Caption").text()->text, "Free crystals");
-    EXPECT_EQ(game.widget("Offers/Crystals/Count").text()->text, "3");
+    EXPECT_TRUE(game.widget("Offers/Hud/Crystals").button()->interactable);
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Caption").text()->text, "Free crystals");
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Count").text()->text, "3");
   }
   Clock::device().useSystemTime();
 }
@@ -268,24 +272,24 @@ TEST(OffersScene, TheRatingPromptOpensPastAThresholdAndFiveStarsOpenTheStorePage
   setAdsPlayTime(4.0 * 60.0);
   sell.publish();
   game.frames(1);
-  EXPECT_FALSE(game.shows("Offers/Rate")) << "a sale before the first threshold opens nothing";
+  EXPECT_FALSE(game.shows("Offers/Windows/Rate")) << "a sale before the first threshold opens nothing";
   setAdsPlayTime(25.0 * 60.0);
   sell.publish();
   game.frames(1);
-  EXPECT_TRUE(game.shows("Offers/Rate"));
+  EXPECT_TRUE(game.shows("Offers/Windows/Rate"));
   EXPECT_EQ(thresholds.value(), (std::vector<int>{60}));
-  ASSERT_TRUE(game.tap("Offers/Rate/Panel/Stars/Star5"));
+  ASSERT_TRUE(game.tap("Offers/Windows/Rate/Panel/Stars/Star5"));
   game.seconds(0.3f);
-  EXPECT_TRUE(game.shows("Offers/Rate"));
+  EXPECT_TRUE(game.shows("Offers/Windows/Rate"));
   EXPECT_TRUE(opened.empty());
   game.seconds(0.3f);
-  EXPECT_FALSE(game.shows("Offers/Rate"));
+  EXPECT_FALSE(game.shows("Offers/Windows/Rate"));
   EXPECT_EQ(opened, (std::vector<std::string>{"https://deephaul.example.com/store"}));
   EXPECT_TRUE(thresholds.value().empty()) << "finished for good";
   setAdsPlayTime(90.0 * 60.0);
   sell.publish();
   game.frames(1);
-  EXPECT_FALSE(game.shows("Offers/Rate"));
+  EXPECT_FALSE(game.shows("Offers/Windows/Rate"));
   setStorePageOpener({});
 }
 
@@ -296,26 +300,26 @@ TEST(OffersScene, AnEmptyOpinionShowsTheWarningForTwoSeconds) {
   setAdsPlayTime(6.0 * 60.0);
   sell.publish();
   game.frames(1);
-  ASSERT_TRUE(game.shows("Offers/Rate"));
-  ASSERT_TRUE(game.tap("Offers/Rate/Panel/Stars/Star4"));
+  ASSERT_TRUE(game.shows("Offers/Windows/Rate"));
+  ASSERT_TRUE(game.tap("Offers/Windows/Rate/Panel/Stars/Star4"));
   game.seconds(0.6f);
-  EXPECT_TRUE(isShown(&game.object("Offers/Rate/Panel/Opinion")));
-  EXPECT_FALSE(isShown(&game.object("Offers/Rate/Panel/Thanks")));
+  EXPECT_TRUE(isShown(&game.object("Offers/Windows/Rate/Panel/Opinion")));
+  EXPECT_FALSE(isShown(&game.object("Offers/Windows/Rate/Panel/Thanks")));
   for (int star = 1; star <= 5; ++star)
-    EXPECT_EQ(isShown(&game.object("Offers/Rate/Panel/Stars/Star" + std::to_string(star) + "/Fill")), star <= 4);
+    EXPECT_EQ(isShown(&game.object("Offers/Windows/Rate/Panel/Stars/Star" + std::to_string(star) + "/Fill")), star <= 4);
   static_cast<void>(takeAdsEvents());
-  ASSERT_TRUE(game.tap("Offers/Rate/Panel/Opinion/Send"));
-  EXPECT_TRUE(isShown(&game.object("Offers/Rate/Panel/Opinion/Warning")));
-  EXPECT_TRUE(game.shows("Offers/Rate")) << "kept open";
+  ASSERT_TRUE(game.tap("Offers/Windows/Rate/Panel/Opinion/Send"));
+  EXPECT_TRUE(isShown(&game.object("Offers/Windows/Rate/Panel/Opinion/Warning")));
+  EXPECT_TRUE(game.shows("Offers/Windows/Rate")) << "kept open";
   game.seconds(1.8f);
-  EXPECT_TRUE(isShown(&game.object("Offers/Rate/Panel/Opinion/Warning")));
+  EXPECT_TRUE(isShown(&game.object("Offers/Windows/Rate/Panel/Opinion/Warning")));
   game.seconds(0.3f);
-  EXPECT_FALSE(isShown(&game.object("Offers/Rate/Panel/Opinion/Warning")));
+  EXPECT_FALSE(isShown(&game.object("Offers/Windows/Rate/Panel/Opinion/Warning")));
   EXPECT_EQ(game.events("UserReviews"), 0);
-  game.widget("Offers/Rate/Panel/Opinion/Field").inputField()->setText("More sharks");
-  ASSERT_TRUE(game.tap("Offers/Rate/Panel/Opinion/Send"));
+  game.widget("Offers/Windows/Rate/Panel/Opinion/Field").inputField()->setText("More sharks");
+  ASSERT_TRUE(game.tap("Offers/Windows/Rate/Panel/Opinion/Send"));
   EXPECT_EQ(game.events("UserReviews"), 1);
-  EXPECT_FALSE(game.shows("Offers/Rate"));
+  EXPECT_FALSE(game.shows("Offers/Windows/Rate"));
 }
 
 }  // namespace
