@@ -37,6 +37,13 @@ void Bot::countAdEvents() {
 
 bool Bot::ads() {
   ads::AdService& service = ads::adService();
+  SceneGraph& graph = runtime_.graph();
+  // The rating prompt is put off: a bot has no opinion, and five stars would open a browser. It
+  // comes with or without ads, and covers the buttons of the screen below it.
+  if (now_ >= adsNext_ && panelShows(graph.find("Offers/Windows/Rate"))) {
+    adsNext_ = now_ + adsLookInterval;
+    return click("Rate/Panel/Later");
+  }
   if (service.kind() != ads::AdServiceKind::local) return false;
   countAdEvents();
   if (const ads::AdCard* card = service.card()) {
@@ -55,10 +62,6 @@ bool Bot::ads() {
   }
   if (now_ < adsNext_) return false;
   adsNext_ = now_ + adsLookInterval;
-  SceneGraph& graph = runtime_.graph();
-
-  // The rating prompt is put off: a bot has no opinion, and five stars would open a browser.
-  if (panelShows(graph.find("Offers/Windows/Rate"))) return click("Rate/Panel/Later");
 
   if (game::RewardedAdWindow* window = game::RewardedAdWindow::instance; window != nullptr && window->isOpen())
     return click("ChestWindow/Panel/Watch");

@@ -141,6 +141,36 @@ TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
   EXPECT_EQ(r["levelAt"]["3"].get<int>(), r["boatLevel"].get<int>());
 }
 
+TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoostsAndSitsThroughInterstitials) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "420", "--seed",
+                                         "3", "--ads", "local", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  EXPECT_GE(r["chests"].get<int>(), 2) << "at 40 s and again 2 minutes later: " << r.dump();
+  EXPECT_GE(r["boosts"].get<int>(), 1) << "the boost button shows past 3 minutes";
+  EXPECT_GE(r["interstitials"].get<int>(), 1) << "a sale past 5 minutes";
+  double firstChest = -1.0, firstInterstitial = -1.0;
+  for (const json& e : r["timeline"]) {
+    if (e["event"] == "chest" && firstChest < 0.0) firstChest = e["t"].get<double>();
+    if (e["event"] == "interstitial" && firstInterstitial < 0.0) firstInterstitial = e["t"].get<double>();
+  }
+  EXPECT_GT(firstChest, 40.0);
+  EXPECT_LT(firstChest, 60.0);
+  EXPECT_GT(firstInterstitial, 300.0) << "profile 1: none before 5 minutes of play";
+}
+
+TEST_F(Playtest, WithoutAdsTheBotTakesNoOffer) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "60", "--seed",
+                                         "3", "--ads", "none", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  EXPECT_EQ(r["chests"].get<int>(), 0);
+  EXPECT_EQ(r["boosts"].get<int>(), 0);
+  EXPECT_EQ(r["interstitials"].get<int>(), 0);
+}
+
 TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
   struct Case {
     std::vector<std::string> args;

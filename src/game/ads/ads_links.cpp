@@ -19,7 +19,16 @@ std::vector<std::pair<std::string, AdsEventData>>& raised() {
 }  // namespace
 
 double adsPlayTime(ecs::World& world) {
-  ecs::GlobalBase* counter = world.globals().findByName("_playTime");
+  // Asked every frame by the boost panel: the counter is looked up again only when the world's
+  // globals changed (a scene that declares it came or went).
+  static ecs::World* cachedWorld = nullptr;
+  static std::size_t cachedCount = 0;
+  static ecs::GlobalBase* counter = nullptr;
+  if (cachedWorld != &world || cachedCount != world.globals().size()) {
+    cachedWorld = &world;
+    cachedCount = world.globals().size();
+    counter = world.globals().findByName("_playTime");
+  }
   if (auto* f = dynamic_cast<ecs::GlobalVariable<float>*>(counter)) return f->value();
   if (auto* d = dynamic_cast<ecs::GlobalVariable<double>*>(counter)) return d->value();
   return ownPlayTime();

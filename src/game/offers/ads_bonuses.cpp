@@ -133,6 +133,7 @@ void AdsBonuses::start() {
   resourcesBonus.OnEnd.push_back([this] { UpdateFishCost(); });
   applyValues();
   if (ecs::World* w = graph().world()) available_ = adGlobals(*w).RewardedAvailable;
+  buttonShown_ = isShown(bonusButton);
 
   if (itemUI) {
     int i = 0;
@@ -152,7 +153,10 @@ void AdsBonuses::update() {
   if (bonusButton != nullptr) {
     ecs::World* w = graph().world();
     const bool show = adsCohorts().showBonusButton && w != nullptr && adsPlayTime(*w) > 180.0;
-    if (isShown(bonusButton) != show) setShown(bonusButton, show);
+    if (show != buttonShown_) {
+      setShown(bonusButton, show);
+      buttonShown_ = show;
+    }
   }
   // The ad service's availability reaches the boosts through the shared flag.
   if (available_ != nullptr) adAvailability = available_->value();
@@ -210,11 +214,15 @@ void UIAdsBonusItem::update() {
   if (timerText != nullptr) timerText->text = stat->bActive ? boostTimerText(stat->remainingTime) : std::string();
 }
 
+void UIAlarmOnAds::start() { shown_ = isShown(alarm); }
+
 void UIAlarmOnAds::update() {
   bool any = false;
   if (AdsBonuses* bonuses = AdsBonuses::instance)
     for (const AdsBonus* b : bonuses->allBonuses) any = any || b->IsCanActivate();
-  if (isShown(alarm) != any) setShown(alarm, any);
+  if (any == shown_) return;
+  setShown(alarm, any);
+  shown_ = any;
 }
 
 }  // namespace dh::game

@@ -83,6 +83,7 @@ class AdsBonuses : public BehaviourOf<AdsBonuses> {
  private:
   void applyValues();
   ecs::GlobalVariable<bool>* available_ = nullptr;  // the ad service's rewarded availability
+  bool buttonShown_ = false;
 };
 
 class UIAdsBonusItem : public BehaviourOf<UIAdsBonusItem> {
@@ -110,7 +111,11 @@ class UIAdsBonusItem : public BehaviourOf<UIAdsBonusItem> {
 class UIAlarmOnAds : public BehaviourOf<UIAlarmOnAds> {
  public:
   SceneObject* alarm = nullptr;
+  void start() override;
   void update() override;
+
+ private:
+  bool shown_ = false;
 };
 
 }  // namespace dh::game

@@ -139,7 +139,10 @@ void RewardedAdWindow::update() {
 bool RewardedAdWindow::isOpen() const { return canvasGroup != nullptr && canvasGroup->alpha > 0.0f; }
 
 void RewardedAdWindow::coverKey() {
-  setShown(panelDisableKey, heldAmount(GetKeyType(currentReward.type)) < 1.0f);
+  const bool cover = heldAmount(GetKeyType(currentReward.type)) < 1.0f;
+  if (cover == keyCovered_) return;
+  setShown(panelDisableKey, cover);
+  keyCovered_ = cover;
 }
 
 void RewardedAdWindow::OpenWindow(const Cost& reward) {
@@ -148,6 +151,7 @@ void RewardedAdWindow::OpenWindow(const Cost& reward) {
   if (icon != nullptr) icon->sprite = currencyIcon(reward.type);
   if (iconKey != nullptr) iconKey->sprite = currencyIcon(GetKeyType(reward.type));
   currentReward = reward;
+  keyCovered_ = !isShown(panelDisableKey);  // drawn afresh at every opening
   coverKey();
   if (ecs::World* w = graph().world()) reportAdsEvent(*w, "ChestOpen", resourceType(reward));
 }

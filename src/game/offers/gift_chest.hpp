@@ -93,6 +93,7 @@ class RewardedAdWindow : public BehaviourOf<RewardedAdWindow> {
   void close();
   void coverKey();
   bool bound_ = false;
+  bool keyCovered_ = false;
 };
 
 }  // namespace dh::game
