@@ -4,11 +4,13 @@
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
 #include "game/ads/ads_types.hpp"
+#include "game/analytics/analytics_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
+#include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/offers/offers_types.hpp"
 #include "game/rating/rate_us_system.hpp"
@@ -32,6 +34,8 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerNavigationTypes(types);
+  game::registerAnalyticsTypes(types);
   game::registerAdsTypes(types);
   game::registerOffersTypes(types);
   game::registerRatingTypes(types);

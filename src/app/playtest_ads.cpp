@@ -27,10 +27,10 @@ void Bot::countAdEvents() {
     const bool bonus = !data.empty() && data.front().first == "BonusType";
     if (name == "ShowRewarded" && bonus) {
       ++boosts_;
-      add("boost", data.front().second);
+      add("boost", data.front().second.text);
     } else if (name == "ShowRewarded" || name == "KeyUsed") {
       ++chests_;
-      add("chest", data.empty() ? std::string() : data.front().second);
+      add("chest", data.empty() ? std::string() : data.front().second.text);
     }
   }
 }

@@ -141,23 +141,32 @@ TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
   EXPECT_EQ(r["levelAt"]["3"].get<int>(), r["boatLevel"].get<int>());
 }
 
-TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoostsAndSitsThroughInterstitials) {
+TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoosts) {
   const fs::path report = dir / "r.json";
   const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "420", "--seed",
                                          "3", "--ads", "local", "--report", report.string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const json r = readJson(report);
-  EXPECT_GE(r["chests"].get<int>(), 2) << "at 40 s and again 2 minutes later: " << r.dump();
+  EXPECT_GE(r["chests"].get<int>(), 3) << "at 40 s, then every 2 minutes: " << r.dump();
   EXPECT_GE(r["boosts"].get<int>(), 1) << "the boost button shows past 3 minutes";
-  EXPECT_GE(r["interstitials"].get<int>(), 1) << "a sale past 5 minutes";
-  double firstChest = -1.0, firstInterstitial = -1.0;
+  ASSERT_TRUE(r.contains("interstitials"));
+  // A player who takes every reward restarts the pause each time: an interstitial, if any, comes
+  // past 5 minutes of play and a full pause after the last reward.
+  double firstChest = -1.0, lastReward = -1000.0;
+  int interstitials = 0;
   for (const json& e : r["timeline"]) {
-    if (e["event"] == "chest" && firstChest < 0.0) firstChest = e["t"].get<double>();
-    if (e["event"] == "interstitial" && firstInterstitial < 0.0) firstInterstitial = e["t"].get<double>();
+    const double t = e["t"].get<double>();
+    if (e["event"] == "chest" && firstChest < 0.0) firstChest = t;
+    if (e["event"] == "chest" || e["event"] == "boost") lastReward = t;
+    if (e["event"] == "interstitial") {
+      ++interstitials;
+      EXPECT_GT(t, 300.0) << "profile 1: none before 5 minutes of play";
+      EXPECT_GE(t - lastReward, 89.0) << "the pause after a reward";
+    }
   }
+  EXPECT_EQ(interstitials, r["interstitials"].get<int>());
   EXPECT_GT(firstChest, 40.0);
   EXPECT_LT(firstChest, 60.0);
-  EXPECT_GT(firstInterstitial, 300.0) << "profile 1: none before 5 minutes of play";
 }
 
 TEST_F(Playtest, WithoutAdsTheBotTakesNoOffer) {

@@ -3,7 +3,6 @@
 #include "ecs/global_variable.hpp"
 #include "ecs/globals.hpp"
 #include "ecs/world.hpp"
-#include "engine/core/log.hpp"
 
 namespace dh::game {
 
@@ -23,24 +22,27 @@ double adsPlayTime(ecs::World& world) {
   // globals changed (a scene that declares it came or went).
   static ecs::World* cachedWorld = nullptr;
   static std::size_t cachedCount = 0;
-  static ecs::GlobalBase* counter = nullptr;
+  static ecs::GlobalVariable<int>* counter = nullptr;
   if (cachedWorld != &world || cachedCount != world.globals().size()) {
     cachedWorld = &world;
     cachedCount = world.globals().size();
-    counter = world.globals().findByName("_playTime");
+    counter = dynamic_cast<ecs::GlobalVariable<int>*>(world.globals().findByName("playTime"));
   }
-  if (auto* f = dynamic_cast<ecs::GlobalVariable<float>*>(counter)) return f->value();
-  if (auto* d = dynamic_cast<ecs::GlobalVariable<double>*>(counter)) return d->value();
+  if (counter != nullptr) return counter->value();
   return ownPlayTime();
 }
 
 void advanceAdsPlayTime(double seconds) { ownPlayTime() += seconds; }
 void setAdsPlayTime(double seconds) { ownPlayTime() = seconds; }
 
-void reportAdsEvent(ecs::World&, std::string_view name, AdsEventData data) {
-  std::string line(name);
-  for (const auto& [key, value] : data) line += " " + key + ":" + value;
-  log::message("[analytics] {}", line);
+void reportAdsEvent(ecs::World& world, std::string_view name, AdsEventData data) {
+  if (data.empty()) {
+    reportAnalyticsEvent(world, name);
+  } else {
+    AnalyticsCustomData custom;
+    for (const auto& [key, value] : data) custom.set(key, value);
+    reportAnalyticsEvent(world, name, std::move(custom));
+  }
   auto& events = raised();
   // Nobody may take them (a window played for hours): keep the last few hundred.
   if (events.size() >= 512) events.erase(events.begin(), events.begin() + 256);

@@ -151,7 +151,7 @@ void RewardedAdWindow::OpenWindow(const Cost& reward) {
   if (icon != nullptr) icon->sprite = currencyIcon(reward.type);
   if (iconKey != nullptr) iconKey->sprite = currencyIcon(GetKeyType(reward.type));
   currentReward = reward;
-  keyCovered_ = !isShown(panelDisableKey);  // drawn afresh at every opening
+  keyCovered_ = isShown(panelDisableKey);  // what shows, read afresh at every opening
   coverKey();
   if (ecs::World* w = graph().world()) reportAdsEvent(*w, "ChestOpen", resourceType(reward));
 }

@@ -141,7 +141,7 @@ void RateUsSystem::tapped(int n) {
         setShown(c.opinionWindow, n < 5);
         if (n != 5) return;
         ActiveWindow(false);
-        reportAdsEvent(world, "UserReviews", {{"5 stars", std::to_string(static_cast<long long>(minutes))}});
+        reportAdsEvent(world, "UserReviews", {{"5 stars", static_cast<std::int64_t>(minutes)}});
         if (isStorePageAddress(c.storeUrl))
           opener()(c.storeUrl);
         else

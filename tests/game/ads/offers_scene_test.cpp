@@ -89,6 +89,10 @@ struct OffersScene {
     frames(1);
     return took == &target;
   }
+  // The play-time counter's seconds (the pacer and the prompt read them).
+  void playTime(double seconds) {
+    requiredGlobal<ecs::GlobalVariable<int>>(runtime->world(), "playTime").setValue(static_cast<int>(seconds));
+  }
   bool shows(const std::string& path) { return widget(path).canvasGroup()->alpha > 0.0f; }
   AppearingAd& chest() { return *object("Offers/Hud/Chest").behaviour<AppearingAd>(); }
   int events(const std::string& name) {
@@ -238,12 +242,12 @@ TEST(OffersScene, ASaleAfterFiveMinutesShowsAnInterstitialCard) {
   MemoryStore store;
   OffersScene game(store);
   auto& sell = requiredGlobal<ecs::GlobalSignal>(game.runtime->world(), "sell");
-  setAdsPlayTime(290.0);
+  game.playTime(290.0);
   InterstitialSystem::intstance->remainingTime = 0.0f;
   sell.publish();
   game.frames(1);
   EXPECT_EQ(ads::adService().card(), nullptr) << "not before 300 s of play";
-  setAdsPlayTime(301.0);
+  game.playTime(301.0);
   sell.publish();
   game.frames(1);
   ASSERT_NE(ads::adService().card(), nullptr);
@@ -269,11 +273,11 @@ TEST(OffersScene, TheRatingPromptOpensPastAThresholdAndFiveStarsOpenTheStorePage
   auto& sell = requiredGlobal<ecs::GlobalSignal>(game.runtime->world(), "sell");
   auto& thresholds = requiredGlobal<ecs::GlobalVariable<std::vector<int>>>(game.runtime->world(), "showUpTime");
   ASSERT_EQ(thresholds.value(), (std::vector<int>{5, 20, 60}));
-  setAdsPlayTime(4.0 * 60.0);
+  game.playTime(4.0 * 60.0);
   sell.publish();
   game.frames(1);
   EXPECT_FALSE(game.shows("Offers/Windows/Rate")) << "a sale before the first threshold opens nothing";
-  setAdsPlayTime(25.0 * 60.0);
+  game.playTime(25.0 * 60.0);
   sell.publish();
   game.frames(1);
   EXPECT_TRUE(game.shows("Offers/Windows/Rate"));
@@ -286,7 +290,7 @@ TEST(OffersScene, TheRatingPromptOpensPastAThresholdAndFiveStarsOpenTheStorePage
   EXPECT_FALSE(game.shows("Offers/Windows/Rate"));
   EXPECT_EQ(opened, (std::vector<std::string>{"https://deephaul.example.com/store"}));
   EXPECT_TRUE(thresholds.value().empty()) << "finished for good";
-  setAdsPlayTime(90.0 * 60.0);
+  game.playTime(90.0 * 60.0);
   sell.publish();
   game.frames(1);
   EXPECT_FALSE(game.shows("Offers/Windows/Rate"));
@@ -297,7 +301,7 @@ TEST(OffersScene, AnEmptyOpinionShowsTheWarningForTwoSeconds) {
   MemoryStore store;
   OffersScene game(store);
   auto& sell = requiredGlobal<ecs::GlobalSignal>(game.runtime->world(), "sell");
-  setAdsPlayTime(6.0 * 60.0);
+  game.playTime(6.0 * 60.0);
   sell.publish();
   game.frames(1);
   ASSERT_TRUE(game.shows("Offers/Windows/Rate"));
