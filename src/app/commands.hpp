@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/ads/ad_service.hpp"
+
 namespace dh {
 class KeyValueStore;
 class SceneGraph;
@@ -90,6 +92,16 @@ class HeadlessSetup {
  private:
   std::unique_ptr<KeyValueStore> storage_;
 };
+
+// The --ads option of `play` and `sim`, and the ad service it picks once the store is open: the
+// option (saved), else the saved choice, else `local` in the window and `none` headless.
+void addAdsOption(CLI::App& command);
+// The option when given (it is saved), else the saved choice, else `fallback`; a saved choice that
+// is neither "none" nor "local" is logged, kept under "adService.bad" and forgotten.
+ads::AdServiceKind chosenAdService(ads::AdServiceKind fallback);
+void startAdService(bool headless, bool scripted = false);
+void stopAdService();
+void forgetAdsOption();  // tests run several commands in one process
 
 // The widget at `path` below `root` ("Screen/Lose/Button"; the root's own name may lead), or null.
 ui::Widget* findWidget(ui::Widget& root, const std::string& path);

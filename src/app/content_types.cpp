@@ -3,6 +3,7 @@
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "game/ads/ads_types.hpp"
 #include "game/analytics/analytics_types.hpp"
 #include "game/baits/baits_types.hpp"
 #include "game/base/base_types.hpp"
@@ -16,6 +17,8 @@
 #include "game/framework/framework_types.hpp"
 #include "game/mines/mines_types.hpp"
 #include "game/reset/reset_types.hpp"
+#include "game/offers/offers_types.hpp"
+#include "game/rating/rate_us_system.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
 #include "game/winter/winter_types.hpp"
@@ -45,6 +48,9 @@ void registerContentTypes() {
   game::registerBaitsTypes(types);
   game::registerCollectionsTypes(types);
   game::registerResetTypes(types);
+  game::registerAdsTypes(types);
+  game::registerOffersTypes(types);
+  game::registerRatingTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

@@ -127,8 +127,10 @@ int runPlay(const PlayOptions& o) {
                  globalOptions().dataDir);
   if (storage == nullptr) storage = std::make_unique<MemoryStore>();
   setStore(storage.get());
+  startAdService(false, fixedStep);
   struct ResetStore {
     ~ResetStore() {
+      stopAdService();
       setStore(nullptr);
       input::resetCurrent();
     }
@@ -387,6 +389,7 @@ void addPlayCommand(CLI::App& app) {
                        " (default: $DEEPHAUL_RENDER_DRIVER, else SDL's choice)")
       ->type_name("NAME");
   play->add_flag("--mute", options->mute, "start with the sound off");
+  addAdsOption(*play);
   play->add_flag("--check-texts", options->checkTexts,
                  "exit with status 3 listing every text too big for its box or with a glyph no font has");
   play->callback([options, frames] {

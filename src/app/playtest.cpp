@@ -733,7 +733,7 @@ void Bot::frame() {
     } else if (flyOver()) {
       // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (bank(seen) || shop(seen) || mines(seen) || collections(seen)) {
+    } else if (ads() || bank(seen) || shop(seen) || mines(seen) || collections(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
     } else if (campfireShop(seen)) {
@@ -791,6 +791,9 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"collectionRewards", collectionRewards_},
               {"firstBait", orNull(firstBait_)},
               {"firstCollectionLevel", orNull(firstCollectionLevel_)},
+              {"chests", chests_},
+              {"boosts", boosts_},
+              {"interstitials", interstitials_},
               {"levelUps", levelUps_},
               {"boatLevel", last_.boatLevel},
               {"wallet", wallet},

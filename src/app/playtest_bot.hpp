@@ -141,6 +141,11 @@ class Bot {
   int mineCollects_ = 0;
   int exchanges_ = 0;
 
+  // ads: with the local ad service, the gift chest is opened and its reward watched for, a boost
+  // started from its panel when the alarm says one can be, and an interstitial's card closed once
+  // it can be (playtest_ads.cpp).
+  bool ads();
+  void countAdEvents();
   // The screen canvases that show, topmost first, laid out and handed to the pointer.
   void layOutCanvases();
   // What the bot reads or clicks, looked up in the live scene once and again only after objects
@@ -287,6 +292,10 @@ class Bot {
   int baitsPlaced_ = 0;
   int collectionRewards_ = 0;
   std::optional<double> firstBait_, firstCollectionLevel_;
+  // ads (playtest_ads.cpp)
+  double adsNext_ = 0.0;
+  std::uint32_t adCardSerial_ = 0;
+  int chests_ = 0, boosts_ = 0, interstitials_ = 0;
 
   // What happened.
   Seen last_;

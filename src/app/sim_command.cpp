@@ -145,12 +145,14 @@ HeadlessSetup::HeadlessSetup(bool noSave, int workers, std::optional<double> sta
     }
   }
   setStore(storage_.get());
+  startAdService(true);
   game::setFishWorkerCount(workers);
   // A pinned clock follows the game's own time, so that the saved times of a run are reproducible.
   if (startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*startTime));
 }
 
 HeadlessSetup::~HeadlessSetup() {
+  stopAdService();
   Clock::device().useSystemTime();
   setStore(nullptr);
 }
@@ -299,6 +301,7 @@ void addSimCommand(CLI::App& app) {
                            fmt::format("seconds since 1970 from {:.0f} to {:.0f} (the years 1 to 9999)",
                                        firstClockSecond, lastClockSecond)));
   sim->add_flag("--no-save", options.noSave, "keep the progress in memory only");
+  addAdsOption(*sim);
   addPlaytestOptions(*sim, options.playtest);
   sim->callback([frames, seconds] {
     options.framesGiven = frames->count() > 0;

@@ -57,6 +57,12 @@ void expectUsageError(const std::vector<std::string>& args, const std::string& p
   EXPECT_EQ(run.out, "");
 }
 
+TEST(AdsOption, OnlyNoneOrLocalIsTaken) {
+  for (const char* command : {"sim", "play"})
+    for (const char* value : {"Local", "admob", "none,local"})
+      expectUsageError({command, "--ads", value}, "--ads must be none or local");
+}
+
 TEST(SimOptions, NonFiniteAndOutOfRangeDurationsAreRefused) {
   for (const char* seconds : {"nan", "inf", "-inf", "1e300", "1e18", "-1", "10000001"})
     expectUsageError({"sim", "--no-save", "--seconds", seconds},

@@ -142,6 +142,45 @@ TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
   EXPECT_EQ(r["levelAt"]["4"].get<int>(), r["boatLevel"].get<int>());
 }
 
+TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoosts) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "420", "--seed",
+                                         "3", "--ads", "local", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  EXPECT_GE(r["chests"].get<int>(), 3) << "at 40 s, then every 2 minutes: " << r.dump();
+  EXPECT_GE(r["boosts"].get<int>(), 1) << "the boost button shows past 3 minutes";
+  ASSERT_TRUE(r.contains("interstitials"));
+  // A player who takes every reward restarts the pause each time: an interstitial, if any, comes
+  // past 5 minutes of play and a full pause after the last reward.
+  double firstChest = -1.0, lastReward = -1000.0;
+  int interstitials = 0;
+  for (const json& e : r["timeline"]) {
+    const double t = e["t"].get<double>();
+    if (e["event"] == "chest" && firstChest < 0.0) firstChest = t;
+    if (e["event"] == "chest" || e["event"] == "boost") lastReward = t;
+    if (e["event"] == "interstitial") {
+      ++interstitials;
+      EXPECT_GT(t, 300.0) << "profile 1: none before 5 minutes of play";
+      EXPECT_GE(t - lastReward, 89.0) << "the pause after a reward";
+    }
+  }
+  EXPECT_EQ(interstitials, r["interstitials"].get<int>());
+  EXPECT_GT(firstChest, 40.0);
+  EXPECT_LT(firstChest, 60.0);
+}
+
+TEST_F(Playtest, WithoutAdsTheBotTakesNoOffer) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "60", "--seed",
+                                         "3", "--ads", "none", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  EXPECT_EQ(r["chests"].get<int>(), 0);
+  EXPECT_EQ(r["boosts"].get<int>(), 0);
+  EXPECT_EQ(r["interstitials"].get<int>(), 0);
+}
+
 TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {
   struct Case {
     std::vector<std::string> args;

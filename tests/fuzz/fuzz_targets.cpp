@@ -9,8 +9,7 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 14> all = {{
-constexpr std::array<Target, 12> all = {{
+constexpr std::array<Target, 15> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
@@ -25,6 +24,7 @@ constexpr std::array<Target, 12> all = {{
     {"bots", fuzzBots},
     {"temperature_map", fuzzTemperatureMap},
     {"baits", fuzzBaits},
+    {"offers", fuzzOffers},
 }};
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "game/ads/ads_requests.hpp"
 #include "game/base/base_component.hpp"
 #include "game/base/base_provider.hpp"
 #include "game/boat/boat_component.hpp"
@@ -95,7 +96,7 @@ void SellSystem::onUpdate(float) {
         .setTarget(barrels);
     if (boat->rodParent != nullptr) boat->rodParent->object().setActive(true);
   }
-  // The interstitial advert after a sale is asked for by the advertising once it exists.
+  requestInterstitial();
   if (boat->botActive) {
     boat->target = nullptr;
     log::error("BUYING DOES NOT WORK, FIX ME ASAP");

@@ -4,6 +4,7 @@
 
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/balance.hpp"
+#include "game/offers/ads_boost_values.hpp"
 
 namespace dh::game {
 
@@ -23,7 +24,7 @@ float BoatStats::GetHealth() {
   return attr(A::greenHP) + medal(M::medalHitPoints) + B(S::health) * P(attr(A::hullHP));
 }
 
-float BoatStats::GetSpeed() { return B(S::speed) + attr(A::turboEngine); }
+float BoatStats::GetSpeed() { return B(S::speed) + attr(A::turboEngine) + adsBoostValues().speedAdd; }
 
 bool BoatStats::ExtrasLoaded() { return attributesLoaded(); }
 
@@ -32,7 +33,8 @@ float BoatStats::GetCargo() { return B(S::cargo) + attr(A::storage) + medal(M::m
 float BoatStats::GetPower() {
   const float base = B(S::power) + attr(A::strongThread) + attr(A::greenDamage) + medal(M::medalFishingPower);
   const float evolution = std::pow(1.2f, static_cast<float>(attributeLevel(A::boatEvolutionLvl)));
-  return base * evolution * P(attr(A::permanentBoosterFishingPower)) * P(medal(M::medalPercentFishingPower));
+  return base * evolution * P(attr(A::permanentBoosterFishingPower)) * P(medal(M::medalPercentFishingPower)) *
+         P(adsBoostValues().powerPercent);
 }
 
 float BoatStats::GetRadius() { return B(S::radius) + attr(A::farRods); }

@@ -23,6 +23,7 @@
 #include "game/state/markers.hpp"
 #include "game/state/player_prefs_extension.hpp"
 #include "game/state/variables.hpp"
+#include "game/ads/ads_requests.hpp"
 
 namespace dh::game {
 
@@ -255,6 +256,7 @@ void ShopSystem::BuyStat(StatType type) {
     // The boat's stats follow the level from the next frame on (the steering recomputes them).
     if (currentCargo_ != nullptr) currentCargo_->setValue(currentCargo_->value());
     RefreshShop();
+    requestInterstitialOnUpgrade();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "game/framework/translator.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
+#include "game/ads/ads_requests.hpp"
 
 namespace dh::game {
 
@@ -132,6 +133,7 @@ void UIShopItem::PressUpgrade() {
   if (stat == nullptr) return;
   const int before = stat->CurrentLevel();
   stat->Upgrade();
+  if (stat->CurrentLevel() > before) requestInterstitialOnUpgrade();
   if (stat->CurrentLevel() > before)
     if (WidgetPart* row = object().part<WidgetPart>(); row != nullptr && row->widget() != nullptr) {
       popped_ = &row->widget()->rect.localScale;

@@ -1,6 +1,7 @@
 #include "game/fish/fish_value.hpp"
 
 #include "game/economy/attribute_values.hpp"
+#include "game/offers/ads_boost_values.hpp"
 
 namespace dh::game {
 
@@ -16,6 +17,7 @@ FishValueFactors FishValueFactors::current(int fishMult) {
   f.iceSnowFlakeIncome = attributeValue(AttributeId::iceSnowFlakeIncome);
   f.permanentBoosterResources = attributeValue(AttributeId::permanentBoosterResources);
   f.balanceResourcesKoef = game::balanceResourcesKoef();
+  f.adsResourcesBonus = adsBoostValues().resourcesPercent;
   return f;
 }
 
@@ -29,6 +31,7 @@ void refreshFishCost(FishComponent& fish, const FishValueFactors& factors, float
     if (base.type == Currency::Type::SnowFlake) amount = amount * (1.0f + factors.iceSnowFlakeIncome * 0.01f);
     amount = amount * (1.0f + factors.permanentBoosterResources * 0.01f);
     amount = amount * factors.balanceResourcesKoef;
+    if (base.type == Currency::Type::Money) amount = amount * (1.0f + factors.adsResourcesBonus * 0.01f);
     fish.cost[k].type = base.type;
     fish.cost[k].value = amount + coinBonus;
   }

@@ -11,6 +11,7 @@ struct FishValueFactors {
   float iceSnowFlakeIncome = 0.0f;         // on SnowFlake only
   float permanentBoosterResources = 0.0f;  // on every entry
   float balanceResourcesKoef = 1.0f;       // the resource factor of the player's balance cohort
+  float adsResourcesBonus = 0.0f;          // the running "Resources income" boost, on Money only
 
   // The attributes' current values and the given multiplier step.
   [[nodiscard]] static FishValueFactors current(int fishMult);

@@ -31,13 +31,21 @@ std::string readAll(const fs::path& file) {
 
 struct PhraseFile {
   std::vector<std::vector<std::string>> rows;
+  std::vector<std::size_t> lines;  // each row's line number
   std::set<std::string> versions;  // every field of every row
   PhraseFile() {
     const std::string text = readAll(kSource / "content/phrases.txt");
     std::size_t start = text.find('\n') + 1;  // after the header
+    std::size_t line = 1;
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
+      ++line;
+      if (text[start] == '#') {  // a note naming the area of the rows below
+        start = end + 1;
+        continue;
+      }
+      lines.push_back(line);
       std::vector<std::string> row;
       std::size_t f = start;
       while (true) {
@@ -66,7 +74,7 @@ TEST(PhraseFile, EveryRowHasFiveNonEmptyVersionsAndTheFileLoadsWithoutComplaint)
   std::set<std::string> english;
   for (std::size_t i = 0; i < phrases.rows.size(); ++i) {
     const auto& row = phrases.rows[i];
-    const std::size_t line = i + 2;
+    const std::size_t line = phrases.lines[i];
     ASSERT_EQ(row.size(), 5u) << "line " << line;
     for (const std::string& v : row) EXPECT_FALSE(v.empty()) << "line " << line;
     EXPECT_TRUE(english.insert(row[0]).second) << "line " << line << ": \"" << row[0] << "\" twice";
@@ -185,9 +193,9 @@ TEST(PhraseFile, NoVersionIsSharedByTwoRowsInOneColumn) {
     for (std::size_t i = 0; i < phrases.rows.size(); ++i) {
       if (phrases.rows[i].size() <= column) continue;
       const std::string& v = phrases.rows[i][column];
-      const auto [at, fresh] = firstLine.emplace(v, i + 2);
+      const auto [at, fresh] = firstLine.emplace(v, phrases.lines[i]);
       EXPECT_TRUE(fresh) << "column " << column + 1 << ": \"" << v << "\" on lines " << at->second << " and "
-                         << i + 2;
+                         << phrases.lines[i];
     }
   }
 }

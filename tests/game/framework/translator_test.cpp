@@ -134,6 +134,20 @@ TEST_F(Translation, BeforeTheTableIsLoadedTextsStayAsTheyAre) {
   EXPECT_EQ(Translator::Translate("Close"), "閉じる");
 }
 
+TEST_F(Translation, ANoteLineNamesAnAreaAndIsNoPhrase) {
+  log::Capture capture;
+  Translator::InitializeFromText(
+      "English~Français~日本語~한국어~Deutsch\n"
+      "Sound~Son~サウンド~사운드~Ton\n"
+      "# ads: the gift chest\n"
+      "Back~Retour~戻る~뒤로~Zurück\n",
+      "content/phrases.txt");
+  EXPECT_EQ(Translator::Dict.size(), 2u);
+  EXPECT_EQ(capture.count(log::Level::error), 0u);
+  Translator::ChangeLanguage(4);
+  EXPECT_EQ(Translator::Translate("Back"), "Zurück");
+}
+
 TEST_F(Translation, AShortLineIsSkippedAndReportedOnceWithItsLineNumber) {
   log::Capture capture;
   Translator::InitializeFromText(

@@ -1,0 +1,92 @@
+// The playtest bot's ads errand: it plays the offers as a player who takes them would, through the
+// screen only (clicks on the widgets it finds), when the game runs the local ad service.
+#include "app/playtest_bot.hpp"
+#include "engine/ads/ad_service.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/widget.hpp"
+#include "game/ads/ads_links.hpp"
+#include "game/offers/ads_bonuses.hpp"
+#include "game/offers/gift_chest.hpp"
+
+namespace dh::app::playtest {
+
+namespace {
+// A player glances at the offers now and then, not every frame.
+constexpr double adsLookInterval = 0.5;
+
+bool panelShows(SceneObject* object) {
+  if (object == nullptr) return false;
+  auto* part = object->part<WidgetPart>();
+  const ui::CanvasGroup* group = part != nullptr && part->widget() != nullptr ? part->widget()->canvasGroup() : nullptr;
+  return group != nullptr && group->alpha > 0.0f;
+}
+}  // namespace
+
+void Bot::countAdEvents() {
+  for (const auto& [name, data] : game::takeAdsEvents()) {
+    const bool bonus = !data.empty() && data.front().first == "BonusType";
+    if (name == "ShowRewarded" && bonus) {
+      ++boosts_;
+      add("boost", data.front().second.text);
+    } else if (name == "ShowRewarded" || name == "KeyUsed") {
+      ++chests_;
+      add("chest", data.empty() ? std::string() : data.front().second.text);
+    }
+  }
+}
+
+bool Bot::ads() {
+  ads::AdService& service = ads::adService();
+  SceneGraph& graph = runtime_.graph();
+  // The rating prompt is put off: a bot has no opinion, and five stars would open a browser. It
+  // comes with or without ads, and covers the buttons of the screen below it.
+  if (now_ >= adsNext_ && panelShows(graph.find("Offers/Windows/Rate"))) {
+    adsNext_ = now_ + adsLookInterval;
+    return click("Rate/Panel/Later");
+  }
+  if (service.kind() != ads::AdServiceKind::local) return false;
+  countAdEvents();
+  if (const ads::AdCard* card = service.card()) {
+    if (card->serial != adCardSerial_) {
+      adCardSerial_ = card->serial;
+      if (card->format == ads::AdFormat::interstitial) {
+        ++interstitials_;
+        add("interstitial", "");
+      }
+    }
+    if (card->closable && now_ >= adsNext_) {
+      click("Card/Close");
+      adsNext_ = now_ + adsLookInterval;
+    }
+    return true;  // the card covers the screen: nothing else to do meanwhile
+  }
+  if (now_ < adsNext_) return false;
+  adsNext_ = now_ + adsLookInterval;
+
+  if (game::RewardedAdWindow* window = game::RewardedAdWindow::instance; window != nullptr && window->isOpen())
+    return click("ChestWindow/Panel/Watch");
+
+  game::AdsBonuses* bonuses = game::AdsBonuses::instance;
+  if (SceneObject* panel = graph.find("Offers/Windows/Boosts"); panelShows(panel)) {
+    if (SceneObject* rows = graph.find("Offers/Windows/Boosts/Panel/Rows"); rows != nullptr && bonuses != nullptr &&
+                                                                     !bonuses->anyActive())
+      for (Transform* row : rows->transform().children()) {
+        auto* item = row->object().behaviour<game::UIAdsBonusItem>();
+        if (item == nullptr || item->stat == nullptr || !item->stat->IsCanActivate()) continue;
+        for (Transform* part : row->children())
+          if (part->object().name() == "Activate" && clickWidgetOf(part->object())) return true;
+      }
+    return click("Boosts/Panel/Close");
+  }
+
+  if (SceneObject* chest = graph.find("Offers/Hud/Chest"))
+    if (auto* ad = chest->behaviour<game::AppearingAd>(); ad != nullptr && ad->isShowRewardButton)
+      return click("Chest");
+
+  if (bonuses != nullptr && !bonuses->anyActive() && bonuses->AdIsReady())
+    if (SceneObject* alarm = graph.find("Offers/Hud/BoostsButton/Alarm"); alarm != nullptr && game::isShown(alarm))
+      return click("BoostsButton");
+  return false;
+}
+
+}  // namespace dh::app::playtest

@@ -1,0 +1,103 @@
+#include "game/ads/ads_types.hpp"
+
+#include <stdexcept>
+
+#include "ecs/system_registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/scene_types.hpp"
+#include "engine/scene/widget_part.hpp"
+#include "engine/ui/widget.hpp"
+#include "game/ads/ad_card_window.hpp"
+#include "game/ads/ads_components.hpp"
+#include "game/ads/ads_links.hpp"
+#include "game/ads/advertising_system.hpp"
+#include "game/ads/banner_ad_system.hpp"
+#include "game/ads/interstitial_system.hpp"
+
+namespace dh::game {
+
+namespace {
+// The scene's answers to the ads' experiments, until the experiments answer themselves.
+class AdsCohortDefaults : public BehaviourOf<AdsCohortDefaults> {
+ public:
+  bool showInter = false;
+  int interProfile = 0;
+  bool hasBanner = false;
+  bool showBonusButton = false;
+  bool rewardedCooldownFast = false;
+  bool upgradeInter = false;
+  int rewardValueKoef = 1;
+  void awake() override {
+    adsCohorts() = AdsCohorts{showInter, interProfile, hasBanner, showBonusButton, rewardedCooldownFast,
+                              upgradeInter, rewardValueKoef};
+  }
+};
+
+ui::Widget* ownWidget(SceneObject& self) {
+  auto* part = self.part<WidgetPart>();
+  return part != nullptr ? part->widget() : nullptr;
+}
+}  // namespace
+
+void registerAdsTypes(SceneTypes& types) {
+  types.enumeration<BannerSize>("BannerSize", {{"BANNER", BannerSize::BANNER},
+                                               {"LARGE", BannerSize::LARGE},
+                                               {"RECTANGLE", BannerSize::RECTANGLE},
+                                               {"SMART", BannerSize::SMART},
+                                               {"CUSTOM", BannerSize::CUSTOM}});
+  types.provider<AdvertisingButtonComponent>("AdButtonProvider")
+      .field("Placement", &AdvertisingButtonComponent::Placement)
+      .field("Rewarded", &AdvertisingButtonComponent::Rewarded)
+      .field("Button", &AdvertisingButtonComponent::Button)
+      .field("MeshButton", &AdvertisingButtonComponent::MeshButton)
+      .validate([](AdvertisingButtonComponent& c, SceneObject& self) {
+        if (c.Button == nullptr)
+          if (ui::Widget* w = ownWidget(self)) c.Button = w->button();
+      });
+  types.provider<AdvertisingSettings>("AdvertisingSettingsProvider")
+      .field("requestCoolDown", &AdvertisingSettings::requestCoolDown)
+      .field("interstitialTimer", &AdvertisingSettings::interstitialTimer);
+  types.provider<BannerAdComponent>("BannerAdProvider")
+      .field("transform", &BannerAdComponent::transform)
+      .field("bannerHeightInReferenceResolution", &BannerAdComponent::bannerHeightInReferenceResolution)
+      .field("bannerSizeProvider", &BannerAdComponent::bannerSizeProvider)
+      .validate([](BannerAdComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = ownWidget(self);
+      });
+  types.provider<BannerAdAffectedComponent>("BannerAdAffectedProvider")
+      .field("transform", &BannerAdAffectedComponent::transform)
+      .validate([](BannerAdAffectedComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = ownWidget(self);
+      });
+  types.behaviour<AdsCohortDefaults>("AdsCohortDefaults")
+      .field("showInter", &AdsCohortDefaults::showInter)
+      .field("interProfile", &AdsCohortDefaults::interProfile)
+      .field("hasBanner", &AdsCohortDefaults::hasBanner)
+      .field("showBonusButton", &AdsCohortDefaults::showBonusButton)
+      .field("rewardedCooldownFast", &AdsCohortDefaults::rewardedCooldownFast)
+      .field("upgradeInter", &AdsCohortDefaults::upgradeInter)
+      .field("rewardValueKoef", &AdsCohortDefaults::rewardValueKoef)
+      .validate([](AdsCohortDefaults& c, SceneObject&) {
+        if (c.interProfile < 0 || c.interProfile > 3) throw std::invalid_argument("interProfile: a profile from 0 to 3");
+        if (c.rewardValueKoef != 1 && c.rewardValueKoef != 2) throw std::invalid_argument("rewardValueKoef: 1 or 2");
+      });
+  types.behaviour<AdCardWindow>("AdCardWindow")
+      .field("canvasGroup", &AdCardWindow::canvasGroup)
+      .field("titleText", &AdCardWindow::titleText)
+      .field("tipText", &AdCardWindow::tipText)
+      .field("countdownText", &AdCardWindow::countdownText)
+      .field("closeButton", &AdCardWindow::closeButton)
+      .field("closeObject", &AdCardWindow::closeObject)
+      .field("tips", &AdCardWindow::tips)
+      .validate([](AdCardWindow& c, SceneObject& self) {
+        if (c.canvasGroup == nullptr)
+          if (ui::Widget* w = ownWidget(self)) c.canvasGroup = w->canvasGroup();
+      });
+  ecs::SystemRegistry::add<AdvertisingDataSystem>("AdvertisingDataSystem");
+  ecs::SystemRegistry::add<AdvertisingRewardedHandlerSystem>("AdvertisingRewardedHandlerSystem");
+  ecs::SystemRegistry::add<AdvertisingSystem>("AdvertisingSystem");
+  ecs::SystemRegistry::add<InterstitialSystem>("InterstitialSystem");
+  ecs::SystemRegistry::add<BannerAdExpandViewSystem>("BannerAdExpandViewSystem");
+}
+
+}  // namespace dh::game
