@@ -104,5 +104,6 @@ void addToolsCommand(CLI::App& app);
 void addEconomyTools(CLI::App& tools);
 void addContentTools(CLI::App& tools);
 void addWorldTools(CLI::App& tools);  // content check, map, save (tools_world.cpp)
+void addAnalyticsTools(CLI::App& tools);  // the analytics log's summary (tools_analytics.cpp)
 
 }  // namespace dh::app

@@ -8,6 +8,7 @@ void addToolsCommand(CLI::App& app) {
   addEconomyTools(*tools);
   addContentTools(*tools);
   addWorldTools(*tools);
+  addAnalyticsTools(*tools);
 }
 
 }  // namespace dh::app
