@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 class ToolsAnalytics : public ::testing::Test {
  protected:
   void SetUp() override {
-    data = fs::path(::testing::TempDir()) / "tools_analytics_data";
+    // One folder a test: ctest runs them side by side.
+    data = fs::path(::testing::TempDir()) /
+           ("tools_analytics_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(data);
     fs::create_directories(data / "analytics");
   }
