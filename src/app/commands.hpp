@@ -118,5 +118,6 @@ void addContentTools(CLI::App& tools);
 void addWorldTools(CLI::App& tools);  // content check, map, save (tools_world.cpp)
 void addMineTools(CLI::App& tools);   // mine kinds, the income estimate (tools_mines.cpp)
 void addWinterTools(CLI::App& tools);  // bake-temperature, temperature (tools_winter.cpp)
+void addAnalyticsTools(CLI::App& tools);  // the analytics log's summary (tools_analytics.cpp)
 
 }  // namespace dh::app

@@ -10,6 +10,7 @@ void addToolsCommand(CLI::App& app) {
   addWorldTools(*tools);
   addMineTools(*tools);
   addWinterTools(*tools);
+  addAnalyticsTools(*tools);
 }
 
 }  // namespace dh::app
