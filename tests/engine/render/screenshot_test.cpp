@@ -110,7 +110,9 @@ int linePixels(const Image& img) {
 // full the ring goes and the rods are packed away.
 TEST_F(Screenshot, MidCatchTheRingAndTheLinesShowAndAFullHoldPacksThemAway) {
   const Image catching = play("catching", "at 0 axes off\n", 80);
-  const Image full = play("full", "at 0 axes off\n", 420);
+  // The hold's fourth fish comes a little before or after frame 420 as the fish's closeness tests
+  // fall (every tenth frame, at a phase the content's loading sets); at 600 it is in.
+  const Image full = play("full", "at 0 axes off\n", 600);
   ASSERT_EQ(catching.width, 1280);
   ASSERT_EQ(full.width, 1280);
   EXPECT_GT(ringEdgePixels(catching), 30) << "the ring while the rods work";
