@@ -113,6 +113,10 @@ struct CollectionsLevelComponent {
 
 struct CollectionsBtnMarker {};
 
+// How many percent more a fish of this name is worth for the collection levels taken on its page
+// (0 when none, or without collections: `window` null). The catch applies it to the fish's value.
+[[nodiscard]] float collectionValueBonus(ecs::World& world, ecs::Entity window, const std::string& fishName);
+
 // The base's size factor while the small-fish power-up is on: the first percent value of the
 // small-fish page, or `fallback` without collections in the world (or a value that is no size).
 [[nodiscard]] float collectionBaseSizeFactor(ecs::World& world, float fallback);

@@ -123,6 +123,15 @@ float collectionBaseSizeFactor(ecs::World& world, float fallback) {
   return fallback;
 }
 
+float collectionValueBonus(ecs::World& world, ecs::Entity window, const std::string& fishName) {
+  if (!window || !world.isAlive(window)) return 0.0f;
+  const DDECollections* data = world.tryGet<DDECollections>(window);
+  const CollectionsComponent* c = world.tryGet<CollectionsComponent>(window);
+  if (data == nullptr || c == nullptr || c->doneLevels.size() != static_cast<std::size_t>(totalEntries(*data))) return 0.0f;
+  const int p = CollectionSystem::pageOf(*data, fishName);
+  return p < 0 ? 0.0f : valueBonusOf(data->page(p), *c, offsetOf(*data, p));
+}
+
 int CollectionSystem::pageOf(const DDECollections& data, const std::string& fishName) {
   for (int i = 0; i < kCollectionPages; ++i) {
     const std::vector<std::string>& fish = data.page(i).fish;
@@ -330,12 +339,6 @@ void CollectionSystem::count(ecs::Entity window, const CollectionCatchComponent&
   const Description& D = data.page(p);
   auto& count = *c.counts[static_cast<std::size_t>(p)];
   count.setValue(count.value() + 1);
-  // The taken levels' bonus goes into the hold's takings with the catch.
-  if (const float bonus = valueBonusOf(D, c, offsetOf(data, p)); bonus > 0.0f) {
-    std::vector<Cost> extra = fish.cost;
-    for (Cost& cost : extra) cost.value = std::round(cost.value * bonus / 100.0f);
-    Currency::onBoatCurrencies().add(std::span<const Cost>(extra));
-  }
   const int L = savedLevel(c, p);
   const int reached = std::max(L, levelFor(D, count.value()));
   if (reached > L) {

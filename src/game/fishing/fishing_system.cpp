@@ -112,7 +112,7 @@ void FishingSystem::onAwake() {
   freeHealthBars_ = w.filter().with<HealthBarComponent>().without<InitializedMarker>().build();
   fishCanvas_ = w.filter().with<FishCanvasComponent>().build();
   cargoBars_ = w.filter().with<CargoBarComponent>().build();
-  collections_ = w.filter().with<DDECollections>().build();
+  collections_ = w.filter().with<DDECollections, CollectionsComponent>().build();
   catchInfo_.build(w);
   expEvents_ = w.filter().with<ExpEffectEventComponent>().build();
   if (Variables::instance == nullptr || Variables::instance->boatCurrentExp == nullptr)
@@ -352,6 +352,9 @@ void FishingSystem::book(ecs::Entity e, FishComponent& fish, BoatComponent& boat
     fish.doubleExp = true;
     fish.exp *= 2.0f;
   }
+  // The collection levels taken on the fish's page make it worth more, in the hold as in the wallet.
+  if (const float bonus = collectionValueBonus(w, collections_.first(), fish.fishName); bonus > 0.0f)
+    for (Cost& c : fish.cost) c.value *= 1.0f + bonus / 100.0f;
   int sameInHold = 1;
   if (Variables::instance != nullptr && Variables::instance->catchedFish != nullptr) {
     FishListVariable& cargo = *Variables::instance->catchedFish;

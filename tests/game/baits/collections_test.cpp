@@ -147,7 +147,6 @@ struct Collections : ::testing::Test {
   }
   int itemCount(ItemType t) { return (*sea->variables.itemCurrentLevel.find(t))->value(); }
   bool flag(const std::string& name) { return requiredGlobal<ecs::GlobalVariable<bool>>(world(), name).value(); }
-  float onBoard() { return Currency::onBoatCurrencies().Get(Currency::Type::Money); }
 };
 
 TEST_F(Collections, FivePagesAreBuiltOnceFromTheDataAndTheFirstIsShown) {
@@ -240,16 +239,21 @@ TEST_F(Collections, CatchesCountOnTheirOwnPageAndALevelReachedLightsTheAlarmUnti
   EXPECT_TRUE(alarm());
 }
 
-TEST_F(Collections, ATakenLevelMakesThePagesFishWorthMoreOnBoard) {
+TEST_F(Collections, TheLevelsTakenOnAPageMakeItsFishWorthMore) {
   start();
-  catchFish("Sprat", 2);
-  EXPECT_EQ(onBoard(), 0.0f);  // the catch's own value goes on board with the catch, not here
+  const ecs::Entity w = windowEntity();
+  EXPECT_EQ(collectionValueBonus(world(), w, "Sprat"), 0.0f);
+  catchFish("Sprat", 5);
   collect(0);
-  catchFish("Sprat", 1, 10.0f);
-  EXPECT_EQ(onBoard(), 2.0f);  // 20% of 10
+  EXPECT_EQ(collectionValueBonus(world(), w, "Sprat"), 20.0f);
+  EXPECT_EQ(collectionValueBonus(world(), w, "Minnow"), 20.0f);
   EXPECT_EQ(pageAt(0).fishBaseCost->text, "+20%");
-  catchFish("Pike", 1, 10.0f);  // another page: no bonus
-  EXPECT_EQ(onBoard(), 2.0f);
+  collect(1);
+  EXPECT_EQ(collectionValueBonus(world(), w, "Sprat"), 50.0f);  // the taken levels add up
+  EXPECT_EQ(pageAt(0).fishBaseCost->text, "+50%");
+  EXPECT_EQ(collectionValueBonus(world(), w, "Pike"), 0.0f);     // another page
+  EXPECT_EQ(collectionValueBonus(world(), w, "Cod"), 0.0f);      // no page
+  EXPECT_EQ(collectionValueBonus(world(), ecs::Entity{}, "Sprat"), 0.0f);
 }
 
 TEST_F(Collections, ADamagedLevelListStartsTheCollectionsWithoutItAndKeepsItAside) {

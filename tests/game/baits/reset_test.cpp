@@ -15,6 +15,7 @@
 #include "game/boat/boat_component.hpp"
 #include "game/boat/boat_globals.hpp"
 #include "game/collections/collection_components.hpp"
+#include "game/fish/fish_component.hpp"
 #include "game/game_run.hpp"
 #include "game/reset/clear_data_system.hpp"
 #include "game/state/currency_variable.hpp"
@@ -141,6 +142,36 @@ TEST_F(StartingOver, TheShopStaysLockedUntilTheNextSale) {
   frames(1);
   EXPECT_FALSE(locked(true));
   EXPECT_EQ(store.getInt("shopTutorial", 0), 1);
+}
+
+// Not a reset: the same real game shows that the player's catches count for their page.
+TEST_F(StartingOver, ThePlayersCatchCountsForItsCollectionPage) {
+  auto& shrimp = global<ecs::GlobalVariable<int>>("collectionShrimpCount");
+  auto& small = global<ecs::GlobalVariable<int>>("collectionFishSmallCount");
+  const std::size_t before = Variables::instance->catchedFish->value().size();
+  // Sprats swim beside the start: hold the first one under the boat until it is caught.
+  ecs::Entity sprat;
+  for (ecs::Entity e : world().filter().with<FishComponent, InitializedMarker, ActiveMarker>().build())
+    if (world().get<FishComponent>(e).fishName == "Sprat") {
+      sprat = e;
+      break;
+    }
+  ASSERT_TRUE(sprat);
+  // The shrimp page's first level taken: a sprat is worth 20% more, in the hold and on board.
+  global<ecs::GlobalVariable<bool>>("collection.done.0").setValue(true);
+  const float value = world().get<FishComponent>(sprat).cost.at(0).value;
+  const float onBoardBefore = Currency::onBoatCurrencies().Get(Currency::Type::Money);
+  for (int i = 0; i < 600 && Variables::instance->catchedFish->value().size() == before; ++i) {
+    world().get<FishComponent>(sprat).transform->setPosition(boat().transform->position() + glm::vec3(0.0f, 0.0f, 4.0f));
+    frames(1);
+  }
+  ASSERT_GT(Variables::instance->catchedFish->value().size(), before) << "the sprat was never caught";
+  frames(1);
+  EXPECT_EQ(shrimp.value(), 1);
+  EXPECT_EQ(small.value(), 0);
+  const FishComponent& booked = Variables::instance->catchedFish->value().back();
+  EXPECT_FLOAT_EQ(booked.cost.at(0).value, value * 1.2f);
+  EXPECT_FLOAT_EQ(Currency::onBoatCurrencies().Get(Currency::Type::Money) - onBoardBefore, value * 1.2f);
 }
 
 }  // namespace
