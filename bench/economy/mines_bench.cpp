@@ -15,7 +15,10 @@
 #include "game/mines/mine_components.hpp"
 #include "game/mines/mine_update_system.hpp"
 #include "game/mines/resource_income_helper.hpp"
+#include "engine/nav/nav_mesh.hpp"
 #include "game/main_scene.hpp"  // bench/game
+#include "game/navigation/navigation_components.hpp"
+#include "game/navigation/sea_navigation.hpp"
 
 namespace {
 
@@ -56,10 +59,21 @@ void incomeEstimate(benchmark::State& state) {
     return;
   }
   game::ResourceIncomeHelper& helper = *game::ResourceIncomeHelper::instance;
+  // Every spawner of the whole sea: the paths are asked of the sea's mesh baked with every gate open.
+  game::SeaNavigation* sea = game::seaNavigationOf(runtime->world());
+  if (sea == nullptr) {
+    state.SkipWithError("the sea has no navigation");
+    return;
+  }
+  std::shared_ptr<nav::NavMesh> open = sea->bakeWithBarriersOpen();
+  helper.pathQuery = [open](const glm::vec3& from, const glm::vec3& to) {
+    return open->findPath(from, to).status == nav::PathStatus::complete;
+  };
   for (auto _ : state) {
     benchmark::DoNotOptimize(helper.Estimate(runtime->world()));
   }
   state.counters["spawners"] = static_cast<double>(helper.spawners().size());
+  helper.pathQuery = nullptr;
   runtime->quit();
   tween::tweens().killAll();
   runtime.reset();

@@ -16,9 +16,19 @@ namespace dh::game {
 // The store is read once and checked: a damaged amount (not a number, below 0, above what the mine
 // holds) would empty or overfill the mine at its next crediting, so it is mended and the original
 // kept under its key + ".bad".
+const std::string& MineComponent::valueKey() {
+  if (valueKey_.empty()) valueKey_ = mineName + "currentValue";
+  return valueKey_;
+}
+
+const std::string& MineComponent::lastKey() {
+  if (lastKey_.empty()) lastKey_ = mineName + "last";
+  return lastKey_;
+}
+
 void MineComponent::load() {
   isInited_ = true;
-  const std::string vKey = valueKey();
+  const std::string& vKey = valueKey();
   currentValue_ = 0.0f;
   if (const std::optional<StoreValue> held = store().value(vKey)) {
     float v = 0.0f;

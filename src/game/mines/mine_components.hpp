@@ -62,11 +62,14 @@ class MineComponent {
   // Loaded values are checked against the capacity, so the attributes come first.
   void reload() { isInited_ = false; }
 
-  [[nodiscard]] std::string valueKey() const { return mineName + "currentValue"; }
-  [[nodiscard]] std::string lastKey() const { return mineName + "last"; }
+  // The store keys, made once: the crediting writes both every 50 frames.
+  [[nodiscard]] const std::string& valueKey();
+  [[nodiscard]] const std::string& lastKey();
 
  private:
   void load();
+  std::string valueKey_;
+  std::string lastKey_;
   bool isInited_ = false;
   float currentValue_ = 0.0f;
   double last_ = 0.0;
