@@ -103,6 +103,8 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir, Keep keep) {
     if (ec) throw UsageError("cannot read the content folder " + dir.string() + ": " + ec.message());
     const fs::directory_entry& entry = *it;
     if (entry.path().extension() != ".json") continue;
+    // The picture table is read by the build (`tools art`, docs/art.md), not loaded as a scene.
+    if (entry.path().lexically_relative(dir) == "art.json") continue;
     ContentFile f;
     f.path = entry.path();
     f.relative = entry.path().lexically_relative(dir).generic_string();

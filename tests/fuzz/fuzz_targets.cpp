@@ -9,7 +9,7 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 11> all = {{
+constexpr std::array<Target, 12> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
@@ -21,6 +21,7 @@ constexpr std::array<Target, 11> all = {{
     {"numbers", fuzzNumbers},
     {"phrases", fuzzPhrases},
     {"timers", fuzzTimers},
+    {"art", fuzzArt},
 }};
 }  // namespace
 

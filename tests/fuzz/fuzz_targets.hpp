@@ -34,6 +34,7 @@ void fuzzStore(const std::uint8_t* data, std::size_t size);
 void fuzzInputScript(const std::uint8_t* data, std::size_t size);
 void fuzzNumbers(const std::uint8_t* data, std::size_t size);
 void fuzzPhrases(const std::uint8_t* data, std::size_t size);
+void fuzzArt(const std::uint8_t* data, std::size_t size);
 void fuzzTimers(const std::uint8_t* data, std::size_t size);
 
 }  // namespace dh::fuzz

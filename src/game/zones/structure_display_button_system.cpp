@@ -32,6 +32,12 @@ void StructureDisplayButtonSystem::onAwake() {
   for (int s = 0; s < kStructureCount; ++s) ShowButton(static_cast<Structures>(s), false);
 }
 
+void StructureDisplayButtonSystem::refreshButtons() {
+  cacheButtons();
+  for (std::size_t i = 0; i < cachedButtons.size(); ++i)
+    if (cachedButtons[i] != nullptr) ui::CanvasGroupExtension::SetActive(*cachedButtons[i], shown_[i]);
+}
+
 void StructureDisplayButtonSystem::cacheButtons() {
   cachedButtons.fill(nullptr);
   ecs::World& w = world();
@@ -39,17 +45,21 @@ void StructureDisplayButtonSystem::cacheButtons() {
     const auto index = static_cast<std::size_t>(w.get<FloatingButton>(e).structure);
     if (index < cachedButtons.size()) cachedButtons[index] = w.get<CanvasGroupComponent>(e).canvasGroup;
   }
+  buttonCount_ = buttons_.size();
 }
 
 void StructureDisplayButtonSystem::ShowButton(Structures structure, bool show, bool) {
   cacheButtons();
   const auto index = static_cast<std::size_t>(structure);
-  if (index >= cachedButtons.size() || cachedButtons[index] == nullptr) return;
+  if (index >= cachedButtons.size()) return;
+  shown_[index] = show;
+  if (cachedButtons[index] == nullptr) return;
   ui::CanvasGroupExtension::SetActive(*cachedButtons[index], show);
 }
 
 void StructureDisplayButtonSystem::onUpdate(float deltaTime) {
   ecs::World& w = world();
+  if (buttons_.size() != buttonCount_) refreshButtons();
   bool changed = false;
   for (ecs::Entity e : entering_) {
     const Structures s = w.get<FloatingButtonTarget>(e).structure;
@@ -63,8 +73,10 @@ void StructureDisplayButtonSystem::onUpdate(float deltaTime) {
   for (ecs::Entity e : staying_) {
     const FloatingButtonTarget& target = w.get<FloatingButtonTarget>(e);
     if (target.transform == nullptr) continue;
+    // Only the button of this structure follows it: two structures close together each keep theirs.
     for (ecs::Entity b : buttons_) {
       const FloatingButton& button = w.get<FloatingButton>(b);
+      if (button.structure != target.structure) continue;
       ui::CanvasGroup* group = w.get<CanvasGroupComponent>(b).canvasGroup;
       ui::Widget* widget = group != nullptr ? group->owner : nullptr;
       if (widget == nullptr || widget->canvas() == nullptr) continue;

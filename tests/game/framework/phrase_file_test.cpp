@@ -38,6 +38,10 @@ struct PhraseFile {
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
+      if (text[start] == '#') {  // a heading line between blocks of rows
+        start = end + 1;
+        continue;
+      }
       std::vector<std::string> row;
       std::size_t f = start;
       while (true) {
