@@ -17,8 +17,10 @@ bool Bot::buttonShown(const std::string& path) const {
 }
 
 bool Bot::bankErrand(const Seen& seen) {
-  if (bank_ != Bank::closed || now_ < bankNext_ || seen.bankCapacity <= 0.0f || seen.bank < seen.bankCapacity)
+  if (bank_ != Bank::closed || now_ < bankNext_ || seen.bankCapacity <= 0.0f || seen.bank < seen.bankCapacity) {
+    bankSailing_ = false;
     return false;
+  }
   ecs::World& w = runtime_.world();
   std::optional<glm::vec2> site;
   w.each<game::FloatingButtonTarget>(w.filter().with<game::FloatingButtonTarget>().build(),
@@ -32,6 +34,8 @@ bool Bot::bankErrand(const Seen& seen) {
   if (!way) return false;
   target_ = way->second;
   waypoint_ = glm::distance(way->second, *site) > 1e-3f;
+  if (!bankSailing_) add("bankTrip", fmt::format("sailing to the full bank ({} of {})", seen.bank, seen.bankCapacity));
+  bankSailing_ = true;
   return true;
 }
 

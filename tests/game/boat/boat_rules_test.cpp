@@ -13,6 +13,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/base/base_component.hpp"
+#include "game/fish/fish_active_system.hpp"
 #include "game/boat/hud_components.hpp"
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/economy/attribute_values.hpp"
@@ -151,7 +152,8 @@ TEST_F(Rules, TheCatchingRateIsTheRodsPowerCappedByTheFishsShortestCatchingTime)
     FishComponent& f = world().get<FishComponent>(e);
     f.minTimeCatching = c.minTimeCatching;
     f.health = f.currentHealth = 60.0f;  // above one rod's power: with no time the cap is the health
-    hold(e, 3);
+    // Long enough for the closeness test, which looks at each fish every tenth frame.
+    hold(e, FishActiveSystem::kTestEveryFrames + 1);
     ASSERT_EQ(f.targetedRods.size(), 1u);
     const float before = f.currentHealth;
     hold(e, 1);
@@ -309,6 +311,10 @@ TEST_F(Rules, AFishExactlyAtTheFishingRadiusIsFished) {
     f.health = f.currentHealth = 1e6f;
     f.normalState = f.activeState = FishMovementConfig{};  // no speed, no acceleration
     bool seen = false;
+    // Near the boat for as long as the closeness test takes to see it (each fish every tenth frame).
+    f.transform->setPosition(boatPos() + glm::vec3(0.0f, -boatPos().y, boat().radius));
+    f.position = f.transform->position();
+    frames(FishActiveSystem::kTestEveryFrames + 1);
     // The fish is held still (no speed), and a frame counts only when neither the boat nor the fish
     // moved in it.
     for (int attempt = 0; attempt < 20 && !seen; ++attempt) {
