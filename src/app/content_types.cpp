@@ -3,11 +3,13 @@
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/drift_system.hpp"
 #include "engine/scene/scene_types.hpp"
+#include "game/analytics/analytics_types.hpp"
 #include "game/base/base_types.hpp"
 #include "game/boat/boat_types.hpp"
 #include "game/economy/economy_types.hpp"
 #include "game/fish/fish_types.hpp"
 #include "game/fishing/fishing_types.hpp"
+#include "game/navigation/navigation_types.hpp"
 #include "game/framework/framework_types.hpp"
 #include "game/state/boot_loader.hpp"
 #include "game/state/state_objects.hpp"
@@ -29,6 +31,8 @@ void registerContentTypes() {
   game::registerFrameworkTypes(types);
   game::registerEconomyTypes(types);
   game::registerZonesTypes(types);
+  game::registerNavigationTypes(types);
+  game::registerAnalyticsTypes(types);
   registerDrift(types);
   render::registerRenderParts(types);
 }

@@ -127,6 +127,12 @@ bool NavMesh::Impl::nearest(const glm::vec3& point, dtPolyRef& ref, glm::vec3& o
   const float extents[3] = {r, 10.0f, r};
   float out[3];
   if (dtStatusFailed(query->findNearestPoly(&point.x, extents, &filter, &ref, out)) || ref == 0) return false;
+  // Detour takes any polygon whose bounds meet the box, and a large one's nearest point can lie far
+  // beyond it (the middle of an island inside a wide bay): that is no water near.
+  if (glm::length(glm::vec2(out[0] - point.x, out[2] - point.z)) > r) {
+    ref = 0;
+    return false;
+  }
   onMesh = {out[0], out[1], out[2]};
   return true;
 }
@@ -248,10 +254,7 @@ int bitsFor(int count) {
   return bits;
 }
 
-}  // namespace
-
-void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
-  checkInput(input, settings);
+rcConfig configFor(const SeaInput& input, const NavSettings& settings) {
   rcConfig cfg{};
   cfg.cs = settings.cellSize;
   cfg.ch = kCellHeight;
@@ -270,6 +273,48 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   cfg.bmax[0] = input.max.x;
   cfg.bmax[1] = input.height + 1.0f;
   cfg.bmax[2] = input.max.y;
+  return cfg;
+}
+
+struct BuiltTile {
+  int tx = 0;
+  int tz = 0;
+  unsigned char* data = nullptr;
+  int size = 0;
+  std::exception_ptr error;
+};
+
+// Builds the listed tiles on all cores; the first failure is thrown after every tile's data is freed.
+void buildTiles(const SeaInput& input, const rcConfig& cfg, std::vector<BuiltTile>& tiles) {
+  tbb::parallel_for(0, static_cast<int>(tiles.size()), [&](int i) {
+    BuiltTile& t = tiles[static_cast<std::size_t>(i)];
+    try {
+      t.data = buildTile(input, cfg, t.tx, t.tz, t.size);
+    } catch (...) {
+      t.error = std::current_exception();
+    }
+  });
+  for (const BuiltTile& t : tiles) {
+    if (!t.error) continue;
+    std::exception_ptr error = t.error;
+    for (BuiltTile& u : tiles) {
+      dtFree(u.data);
+      u.data = nullptr;
+    }
+    std::rethrow_exception(error);
+  }
+}
+
+bool sameSea(const SeaInput& a, const SeaInput& b) {
+  return a.min == b.min && a.max == b.max && a.height == b.height;
+}
+
+
+}  // namespace
+
+void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
+  checkInput(input, settings);
+  rcConfig cfg = configFor(input, settings);
   int width = 0, height = 0;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &width, &height);
   int tilesX = (width + kTileCells - 1) / kTileCells;
@@ -280,30 +325,16 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
   if (tileBits > 12) throw std::invalid_argument("navigation mesh: the sea is too large for the cell size");
 
   // Tiles are independent: build them on all cores, then join them on this thread.
-  struct Tile {
-    unsigned char* data = nullptr;
-    int size = 0;
-    std::exception_ptr error;
-  };
-  std::vector<Tile> tiles(static_cast<std::size_t>(tileCount));
-  tbb::parallel_for(0, tileCount, [&](int i) {
-    Tile& t = tiles[static_cast<std::size_t>(i)];
-    try {
-      t.data = buildTile(input, cfg, i % tilesX, i / tilesX, t.size);
-    } catch (...) {
-      t.error = std::current_exception();
-    }
-  });
-  auto freeTiles = [&] {
-    for (Tile& t : tiles) dtFree(t.data);
-  };
-  for (const Tile& t : tiles) {
-    if (t.error) {
-      freeTiles();
-      std::rethrow_exception(t.error);
-    }
+  std::vector<BuiltTile> tiles(static_cast<std::size_t>(tileCount));
+  for (int i = 0; i < tileCount; ++i) {
+    tiles[static_cast<std::size_t>(i)].tx = i % tilesX;
+    tiles[static_cast<std::size_t>(i)].tz = i / tilesX;
   }
-  if (std::all_of(tiles.begin(), tiles.end(), [](const Tile& t) { return t.data == nullptr; })) {
+  buildTiles(input, cfg, tiles);
+  auto freeTiles = [&] {
+    for (BuiltTile& t : tiles) dtFree(t.data);
+  };
+  if (std::all_of(tiles.begin(), tiles.end(), [](const BuiltTile& t) { return t.data == nullptr; })) {
     fail("finding water (no polygon)");
   }
   dtNavMeshParams params{};
@@ -319,7 +350,7 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
     fail("mesh");
   }
   int polygons = 0;
-  for (Tile& t : tiles) {
+  for (BuiltTile& t : tiles) {
     if (!t.data) continue;
     polygons += reinterpret_cast<const dtMeshHeader*>(t.data)->polyCount;
     if (dtStatusFailed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
@@ -348,6 +379,59 @@ void NavMesh::build(const SeaInput& input, const NavSettings& settings) {
 void NavMesh::rebuild() {
   if (!impl_->hasInput) throw std::logic_error("navigation mesh: nothing to rebuild before the first build");
   build(impl_->input, impl_->settings);
+}
+
+int NavMesh::rebuildArea(const SeaInput& input, glm::vec2 areaMin, glm::vec2 areaMax) {
+  checkInput(input, impl_->settings);
+  if (!impl_->mesh || !sameSea(input, impl_->input)) {
+    build(input, impl_->settings);
+    return -1;
+  }
+  if (!(areaMin.x <= areaMax.x && areaMin.y <= areaMax.y))
+    throw std::invalid_argument("navigation mesh: the area to rebuild is empty");
+  rcConfig cfg = configFor(input, impl_->settings);
+  int width = 0, height = 0;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &width, &height);
+  const int tilesX = (width + kTileCells - 1) / kTileCells;
+  const int tilesZ = (height + kTileCells - 1) / kTileCells;
+  // A tile sees the obstacles within its border (erosion and regions), so a change that far
+  // outside it changes it too.
+  const float border = static_cast<float>(cfg.walkableRadius + 3) * cfg.cs;
+  const float tileWidth = static_cast<float>(kTileCells) * cfg.cs;
+  auto tileOf = [&](float v, float origin, int count) {
+    return std::clamp(static_cast<int>(std::floor((v - origin) / tileWidth)), 0, count - 1);
+  };
+  const int x0 = tileOf(areaMin.x - border, cfg.bmin[0], tilesX);
+  const int x1 = tileOf(areaMax.x + border, cfg.bmin[0], tilesX);
+  const int z0 = tileOf(areaMin.y - border, cfg.bmin[2], tilesZ);
+  const int z1 = tileOf(areaMax.y + border, cfg.bmin[2], tilesZ);
+  std::vector<BuiltTile> tiles;
+  tiles.reserve(static_cast<std::size_t>((x1 - x0 + 1) * (z1 - z0 + 1)));
+  for (int tz = z0; tz <= z1; ++tz) {
+    for (int tx = x0; tx <= x1; ++tx) tiles.push_back(BuiltTile{tx, tz, nullptr, 0, {}});
+  }
+  buildTiles(input, cfg, tiles);
+  // Every tile built: only now does the mesh change, so a failure above keeps the old one whole.
+  dtNavMesh& mesh = *impl_->mesh;
+  for (BuiltTile& t : tiles) {
+    if (const dtMeshTile* old = mesh.getTileAt(t.tx, t.tz, 0)) {
+      impl_->polygons -= old->header->polyCount;
+      mesh.removeTile(mesh.getTileRef(old), nullptr, nullptr);
+    }
+    if (!t.data) continue;
+    const int count = reinterpret_cast<const dtMeshHeader*>(t.data)->polyCount;
+    if (dtStatusFailed(mesh.addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      for (BuiltTile& u : tiles) dtFree(u.data);
+      // The mesh lost tiles it cannot get back this way: build it whole.
+      build(input, impl_->settings);
+      return -1;
+    }
+    t.data = nullptr;
+    impl_->polygons += count;
+  }
+  if (&input != &impl_->input) impl_->input = input;
+  ++impl_->version;
+  return static_cast<int>(tiles.size());
 }
 
 bool NavMesh::built() const {

@@ -70,6 +70,11 @@ class NavMesh {
   void build(const SeaInput& input, const NavSettings& settings);
   // Builds again from the last input, e.g. after the scene changed what the input describes.
   void rebuild();
+  // Rebuilds from `input` only the tiles that a change inside the rectangle (x, z) can reach; the
+  // rest of the mesh stays as it is. The input must describe the same sea rectangle and height as
+  // the mesh (its obstacles may differ), else, or without a mesh, the whole mesh is built. Returns
+  // the number of tiles rebuilt, -1 for a whole build. Errors as build(); the old mesh stays.
+  int rebuildArea(const SeaInput& input, glm::vec2 areaMin, glm::vec2 areaMax);
   [[nodiscard]] bool built() const;
   // Counts builds; agents follow a rebuilt mesh by comparing it.
   [[nodiscard]] std::uint32_t version() const;

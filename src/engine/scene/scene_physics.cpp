@@ -547,7 +547,7 @@ bool ScenePhysics::agentBound(const NavAgent& agent) const {
   return boundAgent(agent) != nullptr;
 }
 
-void ScenePhysics::rebakeNavMesh(const SceneObject& surface) {
+nav::SeaInput ScenePhysics::navInput(const SceneObject& surface, std::span<const Collider* const> passable) {
   const auto* s = surface.part<NavSurface>();
   if (s == nullptr)
     throw std::invalid_argument(fmt::format("rebake: object \"{}\" has no NavSurface", surface.path()));
@@ -569,15 +569,42 @@ void ScenePhysics::rebakeNavMesh(const SceneObject& surface) {
   input.min = center - half;
   input.max = center + half;
   input.height = t.position().y;
-  for (const auto& [handle, b] : colliders_) {
-    if (!b.enabled || b.trigger || (mask & (physics::LayerMask{1} << b.layer)) == 0) continue;
-    addObstacles(b.shape, b.position, b.angle, input.obstacles);
+  // In the order the colliders were bound, so that a bake does not depend on the map's order.
+  for (const BoundCollider* b : order_) {
+    if (b == nullptr || !b->enabled || b->trigger || (mask & (physics::LayerMask{1} << b->layer)) == 0)
+      continue;
+    if (std::find(passable.begin(), passable.end(), b->part) != passable.end()) continue;
+    addObstacles(b->shape, b->position, b->angle, input.obstacles);
   }
+  return input;
+}
+
+nav::NavSettings ScenePhysics::navSettings(const SceneObject& surface) const {
+  const auto* s = surface.part<NavSurface>();
+  if (s == nullptr)
+    throw std::invalid_argument(fmt::format("rebake: object \"{}\" has no NavSurface", surface.path()));
   nav::NavSettings settings;
   settings.agentRadius = s->agentRadius;
   settings.cellSize = s->cellSize;
   settings.minIslandArea = s->minIslandArea;
-  mesh_.build(input, settings);
+  return settings;
+}
+
+void ScenePhysics::rebakeNavMesh(const SceneObject& surface) {
+  nav::SeaInput input = navInput(surface);
+  mesh_.build(input, navSettings(surface));
+}
+
+int ScenePhysics::rebakeNavMeshArea(const SceneObject& surface, glm::vec2 areaMin, glm::vec2 areaMax) {
+  nav::SeaInput input = navInput(surface);
+  nav::NavSettings settings = navSettings(surface);
+  if (!mesh_.built() || !(settings.agentRadius == mesh_.settings().agentRadius &&
+                          settings.cellSize == mesh_.settings().cellSize &&
+                          settings.minIslandArea == mesh_.settings().minIslandArea)) {
+    mesh_.build(input, settings);
+    return -1;
+  }
+  return mesh_.rebuildArea(input, areaMin, areaMax);
 }
 
 nav::NavPath ScenePhysics::findPath(const glm::vec3& from, const glm::vec3& to) const {

@@ -88,6 +88,15 @@ class ScenePhysics final : public SceneObserver {
   // unknown layer, a failing build) throw, and the previous mesh stays. Agents waiting for a mesh
   // join it; agents already sailing keep their destinations.
   void rebakeNavMesh(const SceneObject& surface);
+  // The same, rebuilding only the tiles of the mesh that a change inside the rectangle (x, z) can
+  // reach (a gate's barrier that opened or closed); the whole mesh when there is none yet or the
+  // surface's settings changed. Returns the tiles rebuilt, -1 for a whole build.
+  int rebakeNavMeshArea(const SceneObject& surface, glm::vec2 areaMin, glm::vec2 areaMax);
+  // What a bake of the surface reads: its rectangle minus the obstacles, leaving out the colliders
+  // in `passable` (a mesh of its own, e.g. with every gate open); and its settings.
+  [[nodiscard]] nav::SeaInput navInput(const SceneObject& surface,
+                                       std::span<const Collider* const> passable = {});
+  [[nodiscard]] nav::NavSettings navSettings(const SceneObject& surface) const;
   [[nodiscard]] nav::NavPath findPath(const glm::vec3& from, const glm::vec3& to) const;
   // A path from the agent's position (the agent's course does not change); invalid while unbound.
   [[nodiscard]] nav::NavPath calculatePath(const NavAgent& agent, const glm::vec3& target) const;

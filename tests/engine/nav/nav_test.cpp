@@ -180,4 +180,74 @@ TEST_F(NavScene, AFullCrowdRefusesAnAgentAndStaysUsable) {
   EXPECT_LT(flatDistance(small.position(second), {60, 0, 0}), 0.5f);
 }
 
+
+// A 600 x 600 sea (5 x 5 tiles) cut in two by a wall along z = 0 whose gap (x -16 to 16) a gate's
+// barrier closes.
+SeaInput walledSea(bool gateClosed) {
+  SeaInput sea;
+  sea.min = {-300, -300};
+  sea.max = {300, 300};
+  sea.obstacles.push_back(BoxObstacle{{-158, 0}, {142, 1}});
+  sea.obstacles.push_back(BoxObstacle{{158, 0}, {142, 1}});
+  if (gateClosed) sea.obstacles.push_back(BoxObstacle{{0, 0}, {16, 1.5f}});
+  return sea;
+}
+
+TEST(NavRebuild, OnlyTheTilesAroundAChangeAreRebuiltAndTheyFollowIt) {
+  NavMesh mesh;
+  mesh.build(walledSea(true), NavSettings{});
+  const vec3 south{0, 0, -100}, north{0, 0, 100};
+  ASSERT_EQ(mesh.findPath(south, north).status, PathStatus::partial);
+  const std::uint32_t before = mesh.version();
+
+  int tiles = mesh.rebuildArea(walledSea(false), {-16, -1.5f}, {16, 1.5f});
+  EXPECT_GT(tiles, 0);
+  EXPECT_LT(tiles, 25) << "a gate touches a few tiles, not the whole sea";
+  EXPECT_GT(mesh.version(), before);
+  NavPath through = mesh.findPath(south, north);
+  EXPECT_EQ(through.status, PathStatus::complete);
+  EXPECT_NEAR(through.length(), 200.0f, 1.0f) << "straight through the open gap";
+
+  // A change reported far from the gate leaves the gate's tiles as they were.
+  EXPECT_GT(mesh.rebuildArea(walledSea(true), {250, 250}, {260, 260}), 0);
+  EXPECT_EQ(mesh.findPath(south, north).status, PathStatus::complete);
+  // Reported where it is, it closes the way again.
+  mesh.rebuildArea(walledSea(true), {-16, -1.5f}, {16, 1.5f});
+  EXPECT_EQ(mesh.findPath(south, north).status, PathStatus::partial);
+}
+
+TEST(NavRebuild, ABarrierBesideATileEdgeRebuildsTheTilesItsErosionReaches) {
+  // Tiles of 128 from -300: an edge at z = -44. The barrier lies just north of it (z -43.5 to
+  // -40.5), yet the water south of the edge loses the agent radius round it too.
+  SeaInput open;
+  open.min = {-300, -300};
+  open.max = {300, 300};
+  open.obstacles.push_back(BoxObstacle{{-158, -42}, {142, 1}});
+  open.obstacles.push_back(BoxObstacle{{158, -42}, {142, 1}});
+  SeaInput closed = open;
+  closed.obstacles.push_back(BoxObstacle{{0, -42}, {16, 1.5f}});
+  NavMesh mesh;
+  mesh.build(open, NavSettings{});
+  ASSERT_EQ(mesh.findPath({0, 0, -150}, {0, 0, 60}).status, PathStatus::complete);
+  mesh.rebuildArea(closed, {-16, -43.5f}, {16, -40.5f});
+  EXPECT_EQ(mesh.findPath({0, 0, -150}, {0, 0, 60}).status, PathStatus::partial);
+  NavMesh whole;
+  whole.build(closed, NavSettings{});
+  EXPECT_EQ(mesh.polygonCount(), whole.polygonCount()) << "the same mesh as one built whole";
+  EXPECT_NEAR(mesh.findPath({0, 0, -150}, {0, 0, -20}).length(), whole.findPath({0, 0, -150}, {0, 0, -20}).length(),
+              0.01f);
+}
+
+TEST(NavRebuild, AnotherSeaOrNoMeshYetBuildsTheWholeMesh) {
+  NavMesh mesh;
+  EXPECT_EQ(mesh.rebuildArea(walledSea(false), {-16, -2}, {16, 2}), -1);
+  EXPECT_TRUE(mesh.built());
+  SeaInput bigger = walledSea(false);
+  bigger.max = {400, 300};
+  EXPECT_EQ(mesh.rebuildArea(bigger, {-16, -2}, {16, 2}), -1);
+  EXPECT_EQ(mesh.findPath({350, 0, -100}, {350, 0, 100}).status, PathStatus::complete)
+      << "the new part of the sea exists";
+  EXPECT_THROW(mesh.rebuildArea(bigger, {10, 10}, {0, 0}), std::invalid_argument);
+}
+
 }  // namespace
