@@ -110,7 +110,9 @@ int linePixels(const Image& img) {
 // full the ring goes and the rods are packed away.
 TEST_F(Screenshot, MidCatchTheRingAndTheLinesShowAndAFullHoldPacksThemAway) {
   const Image catching = play("catching", "at 0 axes off\n", 80);
-  const Image full = play("full", "at 0 axes off\n", 420);
+  // Ten seconds: the fourth fish of the start's school can come late to the rods, since the
+  // closeness test looks at each fish every tenth frame in the order the scene made them.
+  const Image full = play("full", "at 0 axes off\n", 600);
   ASSERT_EQ(catching.width, 1280);
   ASSERT_EQ(full.width, 1280);
   EXPECT_GT(ringEdgePixels(catching), 30) << "the ring while the rods work";
