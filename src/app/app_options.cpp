@@ -131,6 +131,11 @@ std::filesystem::path contentDirectory() {
   return DEEPHAUL_CONTENT_DIR;
 }
 
+std::filesystem::path artDirectory() {
+  if (const char* env = std::getenv("DEEPHAUL_ART"); env != nullptr && *env != '\0') return env;
+  return DEEPHAUL_ART_DIR;
+}
+
 void checkGameContent(const std::filesystem::path& content) {
   std::error_code ec;
   if (!std::filesystem::is_directory(content, ec)) throw UsageError("no content folder at " + content.string());

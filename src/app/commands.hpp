@@ -56,6 +56,8 @@ GlobalOptions& globalOptions();
 std::filesystem::path dataDirectory();
 // The content folder: DEEPHAUL_CONTENT if set, else the source tree's content/.
 std::filesystem::path contentDirectory();
+// The pictures drawn from the open icon set at build time: DEEPHAUL_ART if set, else the build's art/.
+std::filesystem::path artDirectory();
 // Refuses a content folder the game cannot start from (missing, or without its start scene
 // boot.json) with one line, rather than the errors that would follow from it.
 void checkGameContent(const std::filesystem::path& content);

@@ -157,7 +157,7 @@ int runPlay(const PlayOptions& o) {
   render::RendererOptions ro;
   ro.driver = o.renderer;
   render::Renderer renderer(window, ro);
-  render::SpriteLibrary sprites(renderer, content / "sprites");
+  render::SpriteLibrary sprites(renderer, std::vector<std::filesystem::path>{artDirectory(), content / "sprites"});
   render::SceneRenderer scene(renderer, sprites);
   scene.ui().recordTextFaults = o.checkTexts;
 

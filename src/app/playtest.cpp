@@ -240,6 +240,7 @@ bool Bot::bank(const Seen& seen) {
     if (shop_ != Shop::closed || now_ < bankNext_ || seen.bankCapacity <= 0.0f ||
         seen.bank < seen.bankCapacity)
       return false;
+    if (!buttonShown("BankButton")) return false;  // not at the bank building yet
     if (!click("BankButton")) {
       bankNext_ = now_ + 5.0;
       return false;
@@ -624,6 +625,7 @@ void Bot::decide(const Seen& seen) {
   if (refuel_) goal_ = Goal::sell;
   if (goal_ == Goal::sell && seen.cargo <= 1e-4f && !refuel_) goal_ = Goal::fish;
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
+  if (goal_ == Goal::fish && !refuel_ && bankErrand(seen)) return;
   if (goal_ == Goal::sell) {
     target_.reset();
     ecs::Filter bases = w.filter().with<game::BaseComponent>().build();

@@ -189,6 +189,12 @@ class Bot {
     const ecs::Filter locked = w.filter().with<game::JoystickComponent, game::LockInputMarker>().build();
     return !locked.empty();
   }
+  // look and feel (playtest_look.cpp): the structures' floating buttons.
+  // Whether the widget at `path` shows and takes presses (its canvas group seen and interactable).
+  [[nodiscard]] bool buttonShown(const std::string& path) const;
+  // A full bank is emptied at the bank building, where its button floats: the way there.
+  bool bankErrand(const Seen& seen);
+  bool bankSailing_ = false;  // on the way to the bank building (noted once a trip)
   static bool saveForRod(const Seen& seen) {
     const auto crew = static_cast<std::size_t>(StatType::crewSize);
     return seen.boatLevel >= 3 && crew < seen.statLevels.size() && seen.statLevels[crew] == 2;

@@ -35,7 +35,10 @@ void addWriterTool(CLI::App& tools, const std::string& name, const std::string& 
 
 }  // namespace
 
+void addArtTool(CLI::App& tools);  // tools_art.cpp
+
 void addContentTools(CLI::App& tools) {
+  addArtTool(tools);
   addWriterTool(tools, "sounds", "synthesise the game's sound clips into content/sounds/", "sounds",
                 [](const std::filesystem::path& dir) { return audio::writeGameSounds(dir); });
   addWriterTool(tools, "sprites", "draw the game's icons and pictures into content/sprites/", "sprites",

@@ -106,6 +106,8 @@ std::vector<ContentFile> findContentFiles(const fs::path& dir, Keep keep) {
     if (entry.path().extension() != ".json") continue;
     // The A/B tests' remote values are no scene: the analytics read and check them.
     if (entry.path().lexically_relative(dir) == "remote_config.json") continue;
+    // The picture table is read by the build (`tools art`, docs/art.md), not loaded as a scene.
+    if (entry.path().lexically_relative(dir) == "art.json") continue;
     ContentFile f;
     f.path = entry.path();
     f.relative = entry.path().lexically_relative(dir).generic_string();

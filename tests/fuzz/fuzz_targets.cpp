@@ -9,7 +9,7 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 15> all = {{
+constexpr std::array<Target, 16> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
@@ -25,6 +25,7 @@ constexpr std::array<Target, 15> all = {{
     {"temperature_map", fuzzTemperatureMap},
     {"baits", fuzzBaits},
     {"offers", fuzzOffers},
+    {"art", fuzzArt},
 }};
 }  // namespace
 

@@ -35,6 +35,7 @@ void fuzzTemperatureMap(const std::uint8_t* data, std::size_t size);
 void fuzzInputScript(const std::uint8_t* data, std::size_t size);
 void fuzzNumbers(const std::uint8_t* data, std::size_t size);
 void fuzzPhrases(const std::uint8_t* data, std::size_t size);
+void fuzzArt(const std::uint8_t* data, std::size_t size);
 void fuzzTimers(const std::uint8_t* data, std::size_t size);
 void fuzzBots(const std::uint8_t* data, std::size_t size);
 void fuzzBaits(const std::uint8_t* data, std::size_t size);

@@ -370,6 +370,9 @@ std::vector<GeneratedSprite> generateSprites() {
   out.push_back({"particle", particlePicture()});
   out.push_back({"hand", handPicture()});
   for (int tier = 0; tier < 5; ++tier) out.push_back({"boat_" + std::to_string(tier + 1), boatTierPicture(tier)});
+  // The boat on the sea, seen from above: the icon set draws its boats from the side, so the hulls
+  // of the world keep these pictures while the shop shows the set's boats.
+  for (int tier = 0; tier < 5; ++tier) out.push_back({"hull_" + std::to_string(tier + 1), boatTierPicture(tier)});
   out.push_back({"medal", medalPicture()});
   out.push_back({"star", starPicture()});
   if (font != nullptr) TTF_CloseFont(font);

@@ -421,12 +421,91 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
   renderer_.drawTextureAt(id, (lo + hi) * 0.5f - glm::vec2(size) * 0.5f, v.color);
 }
 
+namespace {
+
+// A picture lying on the sea as the camera sees it at one heading, size and squash (the shapes'
+// buckets): each pixel of the result averages 2 x 2 samples of the source, colours weighted by
+// their alpha so that the edges keep no dark fringe.
+Image spriteOnSea(const Image& source, const ShapeFrame& f) {
+  glm::vec2 extent{1.0f};
+  for (const glm::vec2 corner : {glm::vec2{-0.5f, -0.5f}, glm::vec2{0.5f, -0.5f}, glm::vec2{0.5f, 0.5f},
+                                 glm::vec2{-0.5f, 0.5f}})
+    extent = glm::max(extent, glm::abs(f.place(corner)));
+  const glm::ivec2 half = glm::ivec2(glm::ceil(extent)) + glm::ivec2(1);
+  Image img(half.x * 2, half.y * 2);
+  const float c = std::cos(f.heading), sn = std::sin(f.heading);
+  const float sw = static_cast<float>(source.width), sh = static_cast<float>(source.height);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+          const float gx = static_cast<float>(x - half.x) + (static_cast<float>(i) + 0.5f) * 0.5f;
+          const float gz = -(static_cast<float>(y - half.y) + (static_cast<float>(j) + 0.5f) * 0.5f) / f.squash;
+          // The inverse of ShapeFrame::place; the picture's top is the visual's front.
+          const float u = (gx * c - gz * sn) / f.width + 0.5f;
+          const float t = 0.5f - (gx * sn + gz * c) / f.length;
+          if (u < 0.0f || u >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+          const Rgba p = source.at(static_cast<int>(u * sw), static_cast<int>(t * sh));
+          const float pa = p.a / 255.0f;
+          r += p.r * pa;
+          g += p.g * pa;
+          b += p.b * pa;
+          a += pa;
+        }
+      if (a <= 0.0f) continue;
+      img.set(x, y, {static_cast<std::uint8_t>(r / a + 0.5f), static_cast<std::uint8_t>(g / a + 0.5f),
+                     static_cast<std::uint8_t>(b / a + 0.5f), static_cast<std::uint8_t>(a / 4.0f * 255.0f + 0.5f)});
+    }
+  return img;
+}
+
+// Above this many pixels a picture is drawn as a textured quad: few are that big, and their
+// pictures would fill the cache.
+constexpr float largeSprite = 200.0f;
+
+}  // namespace
+
 void WorldRenderer::drawSpriteVisual(const VisualDraw& v) {
+  // Fish and structures turn and move every frame: copying a picture made once per (heading, size,
+  // squash) costs the software renderer a fraction of drawing a textured quad.
+  glm::vec2 centre;
+  float depth = 0.0f;
+  const Image* source = renderer_.pixels(v.sprite);
+  if (source != nullptr && !source->empty() && project(v.position, centre, depth)) {
+    const float ppu = pixelsPerUnit(depth);
+    const float reach = std::max(v.size.x, v.size.y) * ppu;
+    const glm::vec2 screen = camera_.viewportSize;
+    if (centre.x < -reach || centre.y < -reach || centre.x > screen.x + reach || centre.y > screen.y + reach)
+      return;
+    const glm::vec3 camForward = camera_.rotation * glm::vec3(0, 0, 1);
+    glm::vec3 ahead{camForward.x, 0.0f, camForward.z};
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3(0, 0, 1);
+    glm::vec2 step;
+    float stepDepth;
+    const float unit = std::max(0.05f, std::max(v.size.x, v.size.y) * 0.25f);
+    if (reach < largeSprite && project(v.position + ahead * unit, step, stepDepth)) {
+      const float squash = std::clamp(std::abs(step.y - centre.y) / (unit * ppu), 0.05f, 1.0f);
+      float heading = v.yaw - cameraYaw_;
+      heading -= 2.0f * pi * std::floor(heading / (2.0f * pi));
+      const int hb = static_cast<int>(std::lround(heading / (2.0f * pi) * headings)) % headings;
+      const int wb = sizeBucket(v.size.x * ppu), lb = sizeBucket(v.size.y * ppu);
+      const int qb = static_cast<int>(std::lround(squash * 10.0f));
+      const ShapeFrame frame{bucketSize(wb), bucketSize(lb), static_cast<float>(hb) * 2.0f * pi / headings,
+                             std::max(static_cast<float>(qb) / 10.0f, 0.05f)};
+      const TextureId picture = renderer_.cached(
+          keyOf({9, static_cast<std::uint64_t>(v.sprite), static_cast<std::uint64_t>(hb),
+                 static_cast<std::uint64_t>(wb), static_cast<std::uint64_t>(lb), static_cast<std::uint64_t>(qb)}),
+          [&] { return spriteOnSea(*source, frame); });
+      renderer_.drawTextureAt(picture, glm::round(centre - glm::vec2(renderer_.textureSize(picture)) * 0.5f),
+                              v.color);
+      return;
+    }
+  }
   const glm::vec3 fwd{std::sin(v.yaw), 0.0f, std::cos(v.yaw)};
   const glm::vec3 right{std::cos(v.yaw), 0.0f, -std::sin(v.yaw)};
   const glm::vec2 uv[4] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
   glm::vec2 corners[4];
-  float depth;
   for (int i = 0; i < 4; ++i)
     if (!project(v.position + right * (uv[i].x * v.size.x) + fwd * (uv[i].y * v.size.y), corners[i], depth))
       return;

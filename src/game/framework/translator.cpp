@@ -169,7 +169,7 @@ void Translator::InitializeFromText(std::string_view text, std::string_view labe
     if (lineNumber == 1) {
       for (const std::string& field : splitFields(line)) log::debug(field);
     } else if (line.starts_with('#')) {
-      // A note for the file's readers (which area a block of rows belongs to), never a phrase.
+      // A heading between the blocks of rows (each area of the game keeps its rows together).
     } else if (!(end == std::string_view::npos && line.empty())) {
       // The format allows no short line; one that slips in would make every later lookup read past
       // its fields, so it is left out and named once.

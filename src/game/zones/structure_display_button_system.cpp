@@ -30,7 +30,12 @@ void StructureDisplayButtonSystem::onAwake() {
   leaving_ = w.filter().with<FloatingButtonTarget, TriggerExitContact>().build();
   cacheButtons();
   for (int s = 0; s < kStructureCount; ++s) ShowButton(static_cast<Structures>(s), false);
-  knownButtons_ = buttons_.size();
+}
+
+void StructureDisplayButtonSystem::refreshButtons() {
+  cacheButtons();
+  for (std::size_t i = 0; i < cachedButtons.size(); ++i)
+    if (cachedButtons[i] != nullptr) ui::CanvasGroupExtension::SetActive(*cachedButtons[i], shown_[i]);
 }
 
 void StructureDisplayButtonSystem::cacheButtons() {
@@ -40,6 +45,7 @@ void StructureDisplayButtonSystem::cacheButtons() {
     const auto index = static_cast<std::size_t>(w.get<FloatingButton>(e).structure);
     if (index < cachedButtons.size()) cachedButtons[index] = w.get<CanvasGroupComponent>(e).canvasGroup;
   }
+  buttonCount_ = buttons_.size();
 }
 
 void StructureDisplayButtonSystem::ShowButton(Structures structure, bool show, bool) {
@@ -53,12 +59,7 @@ void StructureDisplayButtonSystem::ShowButton(Structures structure, bool show, b
 
 void StructureDisplayButtonSystem::onUpdate(float deltaTime) {
   ecs::World& w = world();
-  // Buttons of a scene loaded after this one start hidden (or shown) like their structure's, and
-  // a hidden one takes no touch meant for the buttons under it.
-  if (buttons_.size() != knownButtons_) {
-    knownButtons_ = buttons_.size();
-    for (int s = 0; s < kStructureCount; ++s) ShowButton(static_cast<Structures>(s), shown_[static_cast<std::size_t>(s)]);
-  }
+  if (buttons_.size() != buttonCount_) refreshButtons();
   bool changed = false;
   for (ecs::Entity e : entering_) {
     const Structures s = w.get<FloatingButtonTarget>(e).structure;
@@ -72,8 +73,10 @@ void StructureDisplayButtonSystem::onUpdate(float deltaTime) {
   for (ecs::Entity e : staying_) {
     const FloatingButtonTarget& target = w.get<FloatingButtonTarget>(e);
     if (target.transform == nullptr) continue;
+    // Only the button of this structure follows it: two structures close together each keep theirs.
     for (ecs::Entity b : buttons_) {
       const FloatingButton& button = w.get<FloatingButton>(b);
+      if (button.structure != target.structure) continue;
       ui::CanvasGroup* group = w.get<CanvasGroupComponent>(b).canvasGroup;
       ui::Widget* widget = group != nullptr ? group->owner : nullptr;
       if (widget == nullptr || widget->canvas() == nullptr) continue;

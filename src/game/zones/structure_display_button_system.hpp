@@ -1,7 +1,9 @@
 #pragma once
 // The floating buttons of the structures (bank, medal shop, markets, boss weaknesses...): a
 // structure's button shows while the boat is in the structure's trigger, follows it on the screen,
-// and hides when the boat leaves. A structure without a button ignores show and hide.
+// and hides when the boat leaves. A structure without a button ignores show and hide. Buttons of a
+// scene loaded later (the shop's, the boss's) take the state their structure has when they arrive:
+// hidden, unless the boat already stays at it.
 #include <array>
 
 #include "ecs/filter.hpp"
@@ -28,15 +30,16 @@ class StructureDisplayButtonSystem : public ecs::System {
 
  private:
   void cacheButtons();
+  // Caches the buttons again and gives each its structure's state.
+  void refreshButtons();
 
   ecs::Filter buttons_;
   ecs::Filter entering_;
   ecs::Filter staying_;
   ecs::Filter leaving_;
   std::array<ui::CanvasGroup*, kStructureCount> cachedButtons{};
-  // What each structure's button shows, so that a button of a scene loaded later starts the same.
   std::array<bool, kStructureCount> shown_{};
-  std::size_t knownButtons_ = 0;
+  std::size_t buttonCount_ = 0;  // the buttons cached; another count means a scene came or went
 };
 
 }  // namespace dh::game

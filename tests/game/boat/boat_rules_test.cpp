@@ -13,6 +13,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/base/base_component.hpp"
+#include "game/fish/fish_active_system.hpp"
 #include "game/boat/hud_components.hpp"
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/fish/fish_active_system.hpp"
@@ -319,6 +320,10 @@ TEST_F(Rules, AFishExactlyAtTheFishingRadiusIsFished) {
     }
     ASSERT_TRUE(world().has<CloseMarker>(e));
     bool seen = false;
+    // Near the boat for as long as the closeness test takes to see it (each fish every tenth frame).
+    f.transform->setPosition(boatPos() + glm::vec3(0.0f, -boatPos().y, boat().radius));
+    f.position = f.transform->position();
+    frames(FishActiveSystem::kTestEveryFrames + 1);
     // The fish is held still (no speed), and a frame counts only when neither the boat nor the fish
     // moved in it.
     for (int attempt = 0; attempt < 20 && !seen; ++attempt) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "ecs/world.hpp"
@@ -17,6 +18,7 @@
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/widget_part.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/canvas.hpp"
@@ -92,6 +94,14 @@ struct Progression : ::testing::Test {
     return *widget("ShopWindow/Pages/" + std::string(page) + "/View/Content").child(row).findChild("Buy");
   }
   float bank() { return requiredGlobal<FloatVariable>(world(), "bank.reward").value(); }
+  // The boat at a structure (jumped there), waiting until the structure's floating button shows.
+  void dockAt(const std::string& structure) {
+    SceneObject* site = runtime->graph().find(structure);
+    SceneObject* boat = runtime->graph().find("Boat");
+    if (site == nullptr || boat == nullptr) throw std::runtime_error("no " + structure + " or no boat");
+    boat->transform().setPosition(site->transform().position());
+    frames(10);
+  }
 
   // Out to the first fish, then south into the base until the hold is empty.
   void catchAndSell() {
@@ -177,6 +187,7 @@ TEST_F(Progression, MedalsBoughtWithMetalsReachTheBoat) {
   const float cargo = boat().cargo;
   wallet().Set({T::Metall1, 345.0f});
   frames(2);
+  dockAt("Medal Shop");
   ASSERT_TRUE(click(widget("MedalsButton")));
   ASSERT_TRUE(click(widget("MedalWindow/Sets/Bronze/Buy/One")));
   EXPECT_EQ(wallet().Get(T::Metall1), 0.0f);
@@ -197,6 +208,7 @@ TEST_F(Progression, TheBankFillsWhilePlayingAndWhileAway) {
   start();
   frames(2);
   EXPECT_NEAR(bank(), 101.0f, 1e-2f) << "ten minutes away: 100 more";
+  dockAt("BankBuilding");
   ASSERT_TRUE(click(widget("BankButton")));
   ASSERT_TRUE(click(widget("BankPanel/Collect")));
   frames(61);

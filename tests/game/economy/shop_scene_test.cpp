@@ -15,6 +15,7 @@
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/widget_part.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/canvas.hpp"
@@ -75,6 +76,14 @@ struct ShopScene {
     return took == &target;
   }
   [[nodiscard]] bool shown(std::string_view path) { return widget(path).canvasGroup()->alpha > 0.0f; }
+  // The boat at a structure (jumped there), waiting until the structure's floating button shows.
+  void dockAt(const std::string& structure) {
+    SceneObject* site = runtime->graph().find(structure);
+    SceneObject* boat = runtime->graph().find("Boat");
+    if (site == nullptr || boat == nullptr) throw std::runtime_error("no " + structure + " or no boat");
+    boat->transform().setPosition(site->transform().position());
+    frames(10);
+  }
 
   MemoryStore* store;
   std::unique_ptr<Runtime> runtime;
@@ -159,6 +168,7 @@ TEST(ShopScene, EveryMarketHasItsRowsAndEveryMedalSetItsMedals) {
 TEST(ShopScene, AMedalBoughtWithMetalsRaisesItsBonus) {
   MemoryStore store;
   ShopScene s(store);
+  s.dockAt("Medal Shop");
   ASSERT_TRUE(s.click(s.widget("MedalsButton")));
   EXPECT_TRUE(s.shown("MedalWindow"));
   ui::Widget& one = s.widget("MedalWindow/Sets/Bronze/Buy/One");
@@ -276,7 +286,9 @@ TEST(ShopScene, CollectingSendsTwelveCoinsForAFullBankAndTwoUnderATenth) {
     s.frames(2);
     auto* bank = s.runtime->graph().find("ShopScreen/BankPanel")->behaviour<OfflineReward>();
     ASSERT_NE(bank, nullptr);
-    ASSERT_TRUE(s.click(s.widget("BankButton")));
+    s.dockAt("BankBuilding");
+    s.dockAt("BankBuilding");
+  ASSERT_TRUE(s.click(s.widget("BankButton")));
     ASSERT_TRUE(s.click(s.widget("BankPanel/Collect")));
     int most = 0;
     for (int i = 0; i < 90; ++i) {
@@ -298,6 +310,7 @@ TEST(ShopScene, CollectingAFullBankAndClosingThePanelPaysOnceAndEveryCoinLands) 
   s.frames(2);
   auto* bank = s.runtime->graph().find("ShopScreen/BankPanel")->behaviour<OfflineReward>();
   ASSERT_NE(bank, nullptr);
+  s.dockAt("BankBuilding");
   ASSERT_TRUE(s.click(s.widget("BankButton")));
   s.frames(1);
   ASSERT_TRUE(s.shown("BankPanel"));
@@ -325,7 +338,9 @@ TEST(ShopScene, CoinsInTheAirEndWithTheirScreenAndTheContentIsPaidOnce) {
     s.level(S::bankCapacity).setValue(1);
     s.give(T::Money, 5.0f);
     s.frames(2);
-    ASSERT_TRUE(s.click(s.widget("BankButton")));
+    s.dockAt("BankBuilding");
+    s.dockAt("BankBuilding");
+  ASSERT_TRUE(s.click(s.widget("BankButton")));
     ASSERT_TRUE(s.click(s.widget("BankPanel/Collect")));
     s.frames(40);  // every coin is in the air, none has landed
     auto* bank = s.runtime->graph().find("ShopScreen/BankPanel")->behaviour<OfflineReward>();
@@ -350,7 +365,9 @@ TEST(ShopScene, CoinsInTheAirEndWithTheirScreenAndTheContentIsPaidOnce) {
     reward->setValue(10.0f);
     s.frames(2);
     ASSERT_FLOAT_EQ(s.wallet().Get(T::Money), 15.0f);
-    ASSERT_TRUE(s.click(s.widget("BankButton")));
+    s.dockAt("BankBuilding");
+    s.dockAt("BankBuilding");
+  ASSERT_TRUE(s.click(s.widget("BankButton")));
     ASSERT_TRUE(s.click(s.widget("BankPanel/Collect")));
     s.frames(10);
     EXPECT_FLOAT_EQ(s.wallet().Get(T::Money), 15.0f) << "paid when the coins land";

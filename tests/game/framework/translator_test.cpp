@@ -127,6 +127,18 @@ TEST_F(Translation, ACaretIsALineBreakAndTheEarlierOfTwoMatchingRowsWins) {
   EXPECT_EQ(Translator::Translate("close"), "close") << "the comparison is exact";
 }
 
+TEST_F(Translation, AHeadingLineBetweenBlocksIsNoPhrase) {
+  Environment env("en_US.UTF-8");
+  Translator::InitializeFromText("English~Français~日本語~한국어~Deutsch\n"
+                                 "Close~Fermer~閉じる~닫기~Schließen\n"
+                                 "# look and feel~x~x~x~x\n"
+                                 "About~À propos~このゲームについて~정보~Über\n");
+  ASSERT_EQ(Translator::Dict.size(), 2u);
+  Translator::ChangeLanguage(4);
+  EXPECT_EQ(Translator::Translate("About"), "Über");
+  EXPECT_EQ(Translator::Translate("# look and feel"), "# look and feel");
+}
+
 TEST_F(Translation, BeforeTheTableIsLoadedTextsStayAsTheyAre) {
   Translator::ChangeLanguage(2);
   EXPECT_EQ(Translator::Translate("Close"), "Close");

@@ -86,5 +86,54 @@ TEST_F(StructureButtons, AButtonShowsWhileTheBoatIsAtItsStructureAndAStructureWi
   EXPECT_FALSE(bankButton().blocksRaycasts);
 }
 
+// The shop's and the boss's buttons come with scenes loaded after the sea: each takes its
+// structure's state as it arrives, and each follows its own structure only.
+constexpr const char* kLaterScene = R"({
+  "scene": "later",
+  "objects": [
+    {"name": "MainCamera", "position": [0, 100, -28], "rotation": [60, 0, 0], "tag": "MainCamera", "components": [
+      {"type": "Camera", "fieldOfView": 40}, {"type": "CameraProvider"}, {"type": "MainCameraMarkerProvider"}]},
+    {"name": "LaterHud", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080]}], "children": [
+      {"name": "MedalButton", "components": [
+        {"type": "Widget", "sizeDelta": [200, 80], "kinds": ["image", "button", "canvasGroup"]},
+        {"type": "CanvasGroupProvider", "canvasGroup": "."},
+        {"type": "FloatingButtonProvider", "structure": "MedalShop", "offset": [0, 0, 0], "speed": 1000}]}]}
+  ]
+})";
+
+TEST_F(StructureButtons, AButtonLoadedLaterStartsHiddenAndEachFollowsItsOwnStructure) {
+  static_cast<void>(runtime->scenes().loadSceneFromText("later.json", kLaterScene));
+  frames(2);
+  runtime->graph().find("LaterHud")->part<CanvasPart>()->canvas().setScreenSize({1920.0f, 1080.0f});
+  auto& medal = *runtime->graph().find("LaterHud/MedalButton")->part<WidgetPart>()->widget();
+  EXPECT_EQ(medal.canvasGroup()->alpha, 0.0f) << "the boat is not at the medal shop";
+  EXPECT_FALSE(medal.canvasGroup()->interactable);
+
+  ui::Widget& bank = *bankButton().owner;
+  const glm::vec2 bankAt = bank.rect.anchoredPosition;
+  sailTo(-45.0f);
+  EXPECT_EQ(medal.canvasGroup()->alpha, 1.0f);
+  EXPECT_EQ(bankButton().alpha, 0.0f);
+  EXPECT_EQ(bank.rect.anchoredPosition, bankAt) << "the bank's button stays where it was";
+  const glm::vec2 atMedals = medal.rect.anchoredPosition;
+  // It followed the medal shop, which lies left of the camera's middle.
+  EXPECT_GT(atMedals.x, 0.0f);
+  EXPECT_LT(atMedals.x, 960.0f);
+  sailTo(50.0f);
+  EXPECT_EQ(bankButton().alpha, 1.0f);
+  EXPECT_EQ(medal.canvasGroup()->alpha, 0.0f);
+  EXPECT_EQ(medal.rect.anchoredPosition, atMedals) << "the medal shop's button stays where it was";
+}
+
+// A button whose scene loads while the boat already stays at its structure shows at once.
+TEST_F(StructureButtons, AButtonLoadedWhileTheBoatStaysAtItsStructureShows) {
+  sailTo(-50.0f);
+  static_cast<void>(runtime->scenes().loadSceneFromText("later.json", kLaterScene));
+  frames(2);
+  auto& medal = *runtime->graph().find("LaterHud/MedalButton")->part<WidgetPart>()->widget();
+  EXPECT_EQ(medal.canvasGroup()->alpha, 1.0f);
+  EXPECT_TRUE(medal.canvasGroup()->interactable);
+}
+
 }  // namespace
 }  // namespace dh::game
