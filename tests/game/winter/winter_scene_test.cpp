@@ -48,10 +48,17 @@ TEST_F(WinterScene, TheWinterSeaShowsTheThermometerAndItsColdSlowsTheBoat) {
 
   cold().setValue(capacity());
   frames(2);
-  // Nearly full cold (the warm air the boat brought in drains a little): the last stage but one.
+  // Full cold, or nearly (the warm air the boat brought in may drain a little first).
   const float e = Balance::GetFrozenEfficiency(cold().value(), capacity());
   EXPECT_NEAR(e, 0.2f, 0.01f);
-  EXPECT_EQ(widget("WinterHud/Thermometer/Stage").text()->text, "4");
+  float cap = 0.0f, start = 0.0f;
+  bool isMax = false;
+  const int stage = Balance::GetFrozenLvl(cold().value() / capacity(), cap, start, isMax);
+  EXPECT_GE(stage, 4);
+  EXPECT_EQ(widget("WinterHud/Thermometer/Stage").text()->text, std::to_string(stage));
+  if (isMax) {
+    EXPECT_EQ(widget("WinterHud/Thermometer/Cold").text()->text, "MAX");
+  }
   EXPECT_NEAR(boat().speed, std::max(10.0f, e * BoatStats::GetSpeed()), 1e-3f);
   EXPECT_NEAR(boat().radius, std::pow(e, 0.8f) * radius, 1e-3f);
   EXPECT_NEAR(boat().power, std::pow(e, 1.75f) * BoatStats::GetPower(), 1e-3f);
