@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <limits>
 #include <memory>
@@ -93,9 +94,30 @@ bool Bot::click(const std::string& path) {
 bool Bot::clickWidgetOf(SceneObject& object) {
   auto* part = object.part<WidgetPart>();
   if (part == nullptr || part->widget() == nullptr || !part->widget()->activeInHierarchy()) return false;
+  if (scrollIntoView(*part->widget())) return true;
   const glm::vec2 centre = part->widget()->screenRect().center();
   input_.injectPointerDown(centre);
   input_.injectPointerUp(centre);
+  return true;
+}
+
+bool Bot::scrollIntoView(const ui::Widget& widget) {
+  // The nearest scroll view around the widget is the window a finger sees it through.
+  const ui::Widget* view = widget.parent();
+  while (view != nullptr && const_cast<ui::Widget*>(view)->scrollRect() == nullptr) view = view->parent();
+  if (view == nullptr) return false;
+  const ui::Rect seen = view->screenRect();
+  const glm::vec2 centre = widget.screenRect().center();
+  if (centre.x >= seen.min.x && centre.x <= seen.max.x && centre.y >= seen.min.y && centre.y <= seen.max.y)
+    return false;
+  // Drag the list by the distance between the view's centre and the widget's, at most most of the
+  // view a stroke: the content follows the finger, so the widget comes towards the middle.
+  const glm::vec2 from = seen.center();
+  const glm::vec2 reach = (seen.max - seen.min) * 0.4f;
+  const glm::vec2 by = glm::clamp(from - centre, -reach, reach);
+  input_.injectPointerDown(from);
+  for (int step = 1; step <= 4; ++step) input_.injectPointerMove(from + by * (static_cast<float>(step) / 4.0f));
+  input_.injectPointerUp(from + by);
   return true;
 }
 

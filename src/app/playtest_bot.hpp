@@ -123,7 +123,10 @@ class Bot {
   void decide(const Seen& seen);
   void steer(const Seen& seen);
   bool click(const std::string& path);
+  // Presses the object's widget; one out of sight in a scroll view is dragged into view first (then
+  // this press was the drag, and the caller presses again on its next step).
   bool clickWidgetOf(SceneObject& object);
+  bool scrollIntoView(const ui::Widget& widget);
   // The shop visit after a sale: opens the window, buys while something useful is affordable.
   bool shop(const Seen& seen);
   // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.

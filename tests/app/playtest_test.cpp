@@ -122,7 +122,8 @@ TEST_F(Playtest, TheBotTakesTheFishWorthMostForItsTimeNotTheNearest) {
 
 TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
   const fs::path report = dir / "r.json";
-  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "150",
+  // Level 2 comes after 1.5 to 2.5 minutes, by the seed's fish; the bot then sails through at once.
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "240",
                                          "--seed", "3", "--report", report.string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const json r = readJson(report);
@@ -138,7 +139,7 @@ TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
   ASSERT_GT(levelTwo, 0.0);
   EXPECT_NEAR(opened["Reef gate"], levelTwo + 1.0, 0.2) << "the camera reaches the gate 1 s after the level-up";
   EXPECT_GE(r["zonesReached"].get<int>(), 2) << "through the Reef gate into the Reef Flats";
-  EXPECT_EQ(r["levelAt"]["3"].get<int>(), r["boatLevel"].get<int>());
+  EXPECT_EQ(r["levelAt"]["4"].get<int>(), r["boatLevel"].get<int>());
 }
 
 TEST_F(Playtest, RefusesOptionsThatDoNotGoTogether) {

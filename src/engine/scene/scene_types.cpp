@@ -334,7 +334,8 @@ SceneTypes::SceneTypes() {
       .field("isOn", &WidgetPart::isOn)
       .field("alpha", &WidgetPart::alpha)
       .field("active", &WidgetPart::active)
-      .field("interactable", &WidgetPart::interactable);
+      .field("interactable", &WidgetPart::interactable)
+      .field("raycastTarget", &WidgetPart::raycastTarget);
   part<NavAgent>("NavAgent")
       .field("enabled", &NavAgent::enabled)
       .field("radius", &NavAgent::radius)

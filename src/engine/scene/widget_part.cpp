@@ -42,7 +42,8 @@ WidgetPart::WidgetPart(const WidgetPart& other)
       isOn(other.isOn),
       alpha(other.alpha),
       active(other.active),
-      interactable(other.interactable) {}
+      interactable(other.interactable),
+      raycastTarget(other.raycastTarget) {}
 
 WidgetPart::~WidgetPart() {
   // Children are destroyed before their parents, so the parent widget is still there.
@@ -91,15 +92,18 @@ void WidgetPart::bind(ui::Canvas* fallback) {
       t.text = text;
       t.fontSize = fontSize;
       t.color = color;
+      t.raycastTarget = raycastTarget;
     } else if (kind == "richText") {
       ui::RichText& t = w.addRichText();
       t.setText(text);
       t.fontSize = fontSize;
       t.color = color;
+      t.raycastTarget = raycastTarget;
     } else if (kind == "image") {
       ui::Image& i = w.addImage();
       i.sprite = sprite;
       i.color = color;
+      i.raycastTarget = raycastTarget;
     } else if (kind == "slider") {
       ui::Slider& s = w.addSlider();
       s.setRange(minValue, maxValue);

@@ -57,6 +57,7 @@ class WidgetPart : public PartOf<WidgetPart> {
   float alpha = 1.0f;        // canvas group
   bool active = true;        // the widget's own active flag at start
   bool interactable = true;  // slider, button, toggle, input field (a bar only shown: false, no handle)
+  bool raycastTarget = true;  // text and image: false lets taps through (flying feedback, decoration)
 
   // The widget, once bound (the loader and copies bind it).
   [[nodiscard]] ui::Widget* widget() const { return widget_; }

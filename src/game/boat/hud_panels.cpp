@@ -239,7 +239,9 @@ void SaleFeedback::start() {
     for (int i = 0; i < coins; ++i) {
       ui::Widget& coin = panel->addChild("Coin" + std::to_string(i));
       coin.rect.sizeDelta = glm::vec2(56.0f);
-      coin.addImage().sprite = coinSprite;
+      ui::Image& picture = coin.addImage();
+      picture.sprite = coinSprite;
+      picture.raycastTarget = false;  // flying feedback never takes a tap meant for what lies below
       coin.setActive(false);
       coins_.push_back(&coin);
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/render/image.hpp"
 
@@ -131,8 +132,13 @@ TEST_F(Screenshot, TheLoadingScreenCoversTheFirstFrames) {
 TEST_F(Screenshot, AfterLoadingTheSeaAndTheScreensShow) {
   const Image img = play("loaded", "", afterLoading);
   ASSERT_EQ(img.width, 1280);
-  const Rgba sea = img.average(600, 150, 40, 20);
-  EXPECT_GT(sea.b, sea.r + 60) << "the sea is blue";
+  // The sea is blue: two of three patches of open water, as a fish or its label may swim over one.
+  int blue = 0;
+  for (const auto& [x, y] : {std::pair{600, 150}, std::pair{1100, 260}, std::pair{250, 260}}) {
+    const Rgba sea = img.average(x, y, 40, 20);
+    if (sea.b > sea.r + 60) ++blue;
+  }
+  EXPECT_GE(blue, 2) << "the sea is blue";
   const Rgba bar = img.average(250, 20, 30, 4);
   EXPECT_LT(bar.r + bar.g + bar.b, 200) << "the experience bar's dark back";
 }

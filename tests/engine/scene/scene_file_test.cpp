@@ -194,6 +194,24 @@ TEST(SceneFile, WidgetsTakeTheirInteractableFlag) {
   EXPECT_FALSE(copy.part<WidgetPart>()->widget()->slider()->interactable);
 }
 
+// Feedback that flies over a window (coins on their way to the counter) lets the taps through to
+// the buttons below: the flag reaches images and texts, stays on by default and survives a copy.
+TEST(SceneFile, WidgetsTakeTheirRaycastTargetFlag) {
+  Fixture f;
+  f.scenes.loadSceneFromText("hud.json", R"({"objects": [
+      {"name": "Screen", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Coin", "components": [{"type": "Widget", "kinds": ["image"], "raycastTarget": false}]},
+        {"name": "Label", "components": [{"type": "Widget", "kinds": ["text", "richText"], "raycastTarget": false}]},
+        {"name": "Close", "components": [{"type": "Widget", "kinds": ["image", "button"]}]}]}]})");
+  const auto widget = [&](const char* path) { return f.graph.find(path)->part<WidgetPart>()->widget(); };
+  EXPECT_FALSE(widget("Screen/Coin")->image()->raycastTarget);
+  EXPECT_FALSE(widget("Screen/Label")->text()->raycastTarget);
+  EXPECT_FALSE(widget("Screen/Label")->richText()->raycastTarget);
+  EXPECT_TRUE(widget("Screen/Close")->image()->raycastTarget);
+  SceneObject& copy = f.graph.instantiate(*f.graph.find("Screen/Coin"), &f.graph.find("Screen")->transform());
+  EXPECT_FALSE(copy.part<WidgetPart>()->widget()->image()->raycastTarget);
+}
+
 TEST(SceneFile, AdditiveLoadsResolveAcrossFilesAndShareGlobals) {
   Fixture f;
   f.scenes.loadSceneFromText("boot.json",
