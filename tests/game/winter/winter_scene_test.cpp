@@ -46,19 +46,11 @@ TEST_F(WinterScene, TheWinterSeaShowsTheThermometerAndItsColdSlowsTheBoat) {
   EXPECT_TRUE(boat().inWinterZone);
   EXPECT_EQ(thermometer.alpha, 1.0f);
 
-  cold().setValue(capacity());
+  cold().setValue(0.99f * capacity());  // the last stage before full cold
   frames(2);
-  // Full cold, or nearly (the warm air the boat brought in may drain a little first).
   const float e = Balance::GetFrozenEfficiency(cold().value(), capacity());
   EXPECT_NEAR(e, 0.2f, 0.01f);
-  float cap = 0.0f, start = 0.0f;
-  bool isMax = false;
-  const int stage = Balance::GetFrozenLvl(cold().value() / capacity(), cap, start, isMax);
-  EXPECT_GE(stage, 4);
-  EXPECT_EQ(widget("WinterHud/Thermometer/Stage").text()->text, std::to_string(stage));
-  if (isMax) {
-    EXPECT_EQ(widget("WinterHud/Thermometer/Cold").text()->text, "MAX");
-  }
+  EXPECT_EQ(widget("WinterHud/Thermometer/Stage").text()->text, "4");
   EXPECT_NEAR(boat().speed, std::max(10.0f, e * BoatStats::GetSpeed()), 1e-3f);
   EXPECT_NEAR(boat().radius, std::pow(e, 0.8f) * radius, 1e-3f);
   EXPECT_NEAR(boat().power, std::pow(e, 1.75f) * BoatStats::GetPower(), 1e-3f);
