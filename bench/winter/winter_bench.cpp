@@ -145,7 +145,8 @@ BENCHMARK(frame)->Name("winter/frame")->Unit(benchmark::kMicrosecond);
 namespace {
 
 // winter/bake_100: the whole bake of the game's map at density 100 on the real sea (its navigation
-// mesh with every gate passable, one copy per worker, the gate walls), on every core and on one.
+// mesh with every gate passable, one query per worker, the gate walls), on every core and on one:
+// the mesh's build and the cells' path queries and rays.
 void bake(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
   dh::log::Capture quiet;
@@ -154,13 +155,12 @@ void bake(benchmark::State& state) {
   asset.baker.density = 100;
   asset.baker.mode = TemperatureBaker::TemperatureBakerMode::Recalc;
   dh::jobs::JobSystem jobs(workers);
-  double cells = 0.0;
+  int used = 0;
   for (auto _ : state) {
-    cells = dh::app::bakeTemperature(*sandbox.runtime, asset, jobs);
+    used = dh::app::bakeTemperature(*sandbox.runtime, asset, jobs);
     benchmark::DoNotOptimize(asset.baker.temperatures.data());
   }
-  state.counters["workers"] = jobs.workerCount();
-  state.counters["cells_s"] = cells;
+  state.counters["workers"] = used;
 }
 BENCHMARK(bake)->Name("winter/bake_100")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

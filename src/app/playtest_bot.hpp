@@ -279,12 +279,14 @@ class Bot {
     float efficiency = 1.0f;
     double lastNote = 0.0;
     std::vector<glm::vec2> firesVisited;  // on this way out
+    std::vector<glm::vec2> firesShopped;  // on this trip into the zone
   };
   WinterState winter_;
   enum class CampfireBuy { none, opened, pressed, closing };
   CampfireBuy campfireBuy_ = CampfireBuy::none;
   double campfireNext_ = 0.0;
   int campfireLevelBefore_ = 0;
+  glm::vec2 campfireAt_{0.0f};
   int campfireUpgrades_ = 0;
   float coldestTemperature_ = 0.0f;
   double winterSeconds_ = 0.0;

@@ -22,6 +22,11 @@ constexpr float warmEnough = 0.05f;
 constexpr glm::vec2 winterExit{0.0f, 985.0f};
 // A campfire this close to the way out is worth the stop.
 constexpr float campfireDetour = 150.0f;
+// The campfire's button shows inside its trigger (18 units in its template); the bot, stopping at
+// six tenths of its fishing ring from the fire, stands inside it.
+constexpr float campfireTrigger = 17.5f;
+// A campfire whose next level the wallet pays is visited from this far.
+constexpr float campfireErrand = 500.0f;
 }  // namespace
 
 void Bot::noteWinter(const Seen& seen) {
@@ -54,6 +59,7 @@ void Bot::noteWinter(const Seen& seen) {
 void Bot::winterDecide(const Seen& seen) {
   if (!winter_.inZone && winter_.cold <= 0.0f) {
     winter_.warming = false;
+    winter_.firesShopped.clear();
     return;
   }
   if (winter_.efficiency < winterEfficiencyLimit && !winter_.warming) {
@@ -61,7 +67,25 @@ void Bot::winterDecide(const Seen& seen) {
     add("winterTurn", fmt::format("efficiency {:.2f} at ({:.0f}, {:.0f})", winter_.efficiency, seen.boat.x, seen.boat.y));
   }
   if (winter_.warming && winter_.share < warmEnough) winter_.warming = false;
-  if (!winter_.warming) return;
+  if (!winter_.warming) {
+    // Brushwood in the wallet for a campfire's next level: the fire is the next stop, once a trip
+    // (a fire whose window does not sell is not sailed to again and again).
+    if (!winter_.inZone || goal_ != Goal::fish || winter_.efficiency < winterEfficiencyLimit) return;
+    ecs::World& w = runtime_.world();
+    for (ecs::Entity e : w.filter().with<game::CampfireComponent>().build()) {
+      const game::CampfireComponent& c = w.get<game::CampfireComponent>(e);
+      if (c.transform == nullptr || c.power == nullptr || !c.power->IsCanUpgrade()) continue;
+      const glm::vec3 p = c.transform->position();
+      if (std::find(winter_.firesShopped.begin(), winter_.firesShopped.end(), glm::vec2(p.x, p.z)) !=
+          winter_.firesShopped.end())
+        continue;
+      if (glm::distance(glm::vec2(p.x, p.z), seen.boat) > campfireErrand) continue;
+      target_ = glm::vec2(p.x, p.z);
+      waypoint_ = false;
+      return;
+    }
+    return;
+  }
   // The way out, or a campfire near it: the nearest fire within the detour of the way.
   ecs::World& w = runtime_.world();
   std::optional<glm::vec2> fire;
@@ -101,17 +125,24 @@ bool Bot::campfireShop(const Seen& seen) {
   if (wallet == nullptr) return false;
   ecs::World& w = runtime_.world();
   const game::Attribute* power = nullptr;
+  glm::vec2 powerAt{0.0f};
   for (ecs::Entity e : w.filter().with<game::CampfireComponent>().build()) {
     const game::CampfireComponent& c = w.get<game::CampfireComponent>(e);
     if (c.transform == nullptr || c.power == nullptr) continue;
     const glm::vec3 p = c.transform->position();
-    if (glm::distance(glm::vec2(p.x, p.z), seen.boat) < 15.0f) power = c.power.get();
+    if (glm::distance(glm::vec2(p.x, p.z), seen.boat) < campfireTrigger) {
+      power = c.power.get();
+      powerAt = glm::vec2(p.x, p.z);
+    }
   }
   if (campfireBuy_ == CampfireBuy::none) {
     if (power == nullptr || now_ < campfireNext_) return false;
+    if (std::find(winter_.firesShopped.begin(), winter_.firesShopped.end(), powerAt) != winter_.firesShopped.end())
+      return false;
     auto& attribute = const_cast<game::Attribute&>(*power);
     if (!attribute.IsCanUpgrade()) return false;
     if (!click("CampfireButton")) return false;
+    campfireAt_ = powerAt;
     campfireBuy_ = CampfireBuy::opened;
     campfireNext_ = now_ + 0.6;
     return true;
@@ -137,6 +168,7 @@ bool Bot::campfireShop(const Seen& seen) {
     return true;
   }
   click("CampfireUpgrade/Panel/Close");
+  winter_.firesShopped.push_back(campfireAt_);
   campfireBuy_ = CampfireBuy::none;
   campfireNext_ = now_ + 5.0;
   return true;

@@ -1,5 +1,6 @@
 #include "app/temperature_bake.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 #include <vector>
@@ -26,10 +27,10 @@ class SceneBakeSea : public game::TemperatureBakeSea {
  public:
   SceneBakeSea(const nav::NavMesh& mesh, const ScenePhysics& physics, physics::LayerMask walls,
                const std::unordered_map<const SceneObject*, int>& gates)
-      : mesh_(mesh), physics_(physics), walls_(walls), gates_(gates) {}
+      : query_(mesh), physics_(physics), walls_(walls), gates_(gates) {}
 
   bool findPath(const glm::vec3& from, const glm::vec3& to, std::vector<glm::vec3>& corners) const override {
-    mesh_.findPath(from, to, path_);
+    query_.findPath(from, to, path_);
     corners = path_.corners;
     return path_.status == nav::PathStatus::complete;
   }
@@ -41,7 +42,7 @@ class SceneBakeSea : public game::TemperatureBakeSea {
   }
 
  private:
-  const nav::NavMesh& mesh_;
+  nav::NavQuery query_;  // this worker's own: the mesh is shared
   const ScenePhysics& physics_;
   physics::LayerMask walls_;
   const std::unordered_map<const SceneObject*, int>& gates_;
@@ -82,7 +83,7 @@ BakeSandbox::~BakeSandbox() {
   setStore(nullptr);
 }
 
-double bakeTemperature(Runtime& runtime, game::TemperatureAsset& asset, jobs::JobSystem& jobs,
+int bakeTemperature(Runtime& runtime, game::TemperatureAsset& asset, jobs::JobSystem& jobs,
                        const std::function<void(int done, int total)>& progress) {
   game::TemperatureBaker& baker = asset.baker;
   SceneGraph& graph = runtime.graph();
@@ -95,19 +96,16 @@ double bakeTemperature(Runtime& runtime, game::TemperatureAsset& asset, jobs::Jo
   game::SeaNavigation* navigation = game::seaNavigationOf(runtime.world());
   if (navigation == nullptr) throw UsageError("the content has no sea navigation to measure the ways on");
   const int workers = jobs.workerCount();
-  // Each worker asks its own copy of the mesh: a mesh answers one path query at a time.
-  std::vector<std::unique_ptr<nav::NavMesh>> meshes;
-  for (int k = 0; k < workers; ++k) meshes.push_back(navigation->bakeWithBarriersOpen());
+  const std::unique_ptr<nav::NavMesh> mesh = navigation->bakeWithBarriersOpen();
   const auto gates = gateLevels(runtime);
   ScenePhysics& physics = runtime.physics();
   const physics::LayerMask walls = physics.layerMask({"Walls"});
-  std::vector<SceneBakeSea> seas;
-  seas.reserve(static_cast<std::size_t>(workers));
-  for (const auto& mesh : meshes) seas.emplace_back(*mesh, physics, walls, gates);
+  // One query each: the workers ask the one mesh at once.
+  std::vector<std::unique_ptr<SceneBakeSea>> seas;
+  for (int k = 0; k < workers; ++k) seas.push_back(std::make_unique<SceneBakeSea>(*mesh, physics, walls, gates));
   std::vector<const game::TemperatureBakeSea*> seaPointers;
-  for (const SceneBakeSea& s : seas) seaPointers.push_back(&s);
+  for (const auto& s : seas) seaPointers.push_back(s.get());
 
-  const auto started = std::chrono::steady_clock::now();
   baker.Calculate(
       seaPointers, surface->transform().position(), surface->transform().localScale(),
       [&jobs](int count, const std::function<void(int)>& work) {
@@ -115,7 +113,7 @@ double bakeTemperature(Runtime& runtime, game::TemperatureAsset& asset, jobs::Jo
         jobs.waitAll();
       },
       progress);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return workers;
 }
 
 }  // namespace dh::app

@@ -1,7 +1,7 @@
 #pragma once
 // The temperature map's bake over the real content, shared by `tools bake-temperature` and the
-// bake's benchmark: the game started headless on a store in memory, the sea's ways on one mesh per
-// worker with every gate passable, the gate walls on the "Walls" layer.
+// bake's benchmark: the game started headless on a store in memory, the sea's ways on its mesh with
+// every gate passable (one query a worker), the gate walls on the "Walls" layer.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,10 +29,10 @@ struct BakeSandbox {
   BakeSandbox& operator=(const BakeSandbox&) = delete;
 };
 
-// Bakes `asset` (its density and mode as set) in the running game on the job system's workers;
-// returns the seconds the cells took. UsageError "BaseTransform is null" / "SurfaceTransform is
+// Bakes `asset` (its density and mode as set) in the running game on the job system's workers, each
+// with its own query of the one mesh; returns how many worked. UsageError "BaseTransform is null" / "SurfaceTransform is
 // null" when the asset's objects are not in the scene, std::invalid_argument from the bake itself.
-double bakeTemperature(Runtime& runtime, game::TemperatureAsset& asset, jobs::JobSystem& jobs,
+int bakeTemperature(Runtime& runtime, game::TemperatureAsset& asset, jobs::JobSystem& jobs,
                        const std::function<void(int done, int total)>& progress = {});
 
 }  // namespace dh::app

@@ -128,8 +128,9 @@ void runBake(const BakeOptions& o) {
   log::Capture quiet;  // the game's start-up lines are not the tool's output
   BakeSandbox sandbox(content);
   jobs::JobSystem jobs(o.workers);
-  const double seconds = bakeTemperature(*sandbox.runtime, asset, jobs, printProgress);
-  const int workers = jobs.workerCount();
+  const auto started = std::chrono::steady_clock::now();
+  const int workers = bakeTemperature(*sandbox.runtime, asset, jobs, printProgress);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   for (int pass = 0; pass < o.neighbors; ++pass) baker.NeighborsFilter();
   writeAsset(file, asset);
   int unreached = 0;

@@ -120,13 +120,14 @@ float NavMesh::Impl::searchRadius() const {
   return settings.agentRadius * 2.0f + settings.cellSize * 2.0f + 1.0f;
 }
 
-bool NavMesh::Impl::nearest(const glm::vec3& point, dtPolyRef& ref, glm::vec3& onMesh) const {
+bool NavMesh::Impl::nearest(const glm::vec3& point, dtPolyRef& ref, glm::vec3& onMesh, dtNavMeshQuery* q) const {
   ref = 0;
-  if (!query) return false;
+  dtNavMeshQuery* const use = q != nullptr ? q : query;
+  if (!use) return false;
   float r = searchRadius();
   const float extents[3] = {r, 10.0f, r};
   float out[3];
-  if (dtStatusFailed(query->findNearestPoly(&point.x, extents, &filter, &ref, out)) || ref == 0) return false;
+  if (dtStatusFailed(use->findNearestPoly(&point.x, extents, &filter, &ref, out)) || ref == 0) return false;
   // Detour takes any polygon whose bounds meet the box, and a large one's nearest point can lie far
   // beyond it (the middle of an island inside a wide bay): that is no water near.
   if (glm::length(glm::vec2(out[0] - point.x, out[2] - point.z)) > r) {
@@ -137,27 +138,28 @@ bool NavMesh::Impl::nearest(const glm::vec3& point, dtPolyRef& ref, glm::vec3& o
   return true;
 }
 
-void NavMesh::Impl::findPath(const glm::vec3& from, const glm::vec3& to, NavPath& out) const {
+void NavMesh::Impl::findPath(const glm::vec3& from, const glm::vec3& to, NavPath& out, dtNavMeshQuery* q) const {
+  dtNavMeshQuery* const use = q != nullptr ? q : query;
   out.status = PathStatus::invalid;
   out.corners.clear();
   dtPolyRef startRef, endRef;
   glm::vec3 start, end;
-  if (!nearest(from, startRef, start) || !nearest(to, endRef, end)) return;
+  if (!nearest(from, startRef, start, use) || !nearest(to, endRef, end, use)) return;
   std::array<dtPolyRef, kMaxPathPolys> polys;
   int polyCount = 0;
   dtStatus status =
-      query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &polyCount, kMaxPathPolys);
+      use->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &polyCount, kMaxPathPolys);
   if (dtStatusFailed(status) || polyCount == 0) return;
   bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[polyCount - 1] != endRef;
   if (partial) {
     // Head for the point of the last reachable polygon nearest to the goal.
     float closest[3];
-    if (dtStatusFailed(query->closestPointOnPoly(polys[polyCount - 1], &end.x, closest, nullptr))) return;
+    if (dtStatusFailed(use->closestPointOnPoly(polys[polyCount - 1], &end.x, closest, nullptr))) return;
     end = {closest[0], closest[1], closest[2]};
   }
   std::array<float, kMaxCorners * 3> corners;
   int cornerCount = 0;
-  if (dtStatusFailed(query->findStraightPath(&start.x, &end.x, polys.data(), polyCount, corners.data(),
+  if (dtStatusFailed(use->findStraightPath(&start.x, &end.x, polys.data(), polyCount, corners.data(),
                                              nullptr, nullptr, &cornerCount, kMaxCorners))) {
     return;
   }
@@ -465,6 +467,28 @@ std::optional<glm::vec3> NavMesh::nearestPoint(const glm::vec3& point) const {
   glm::vec3 on;
   if (!impl_->nearest(point, ref, on)) return std::nullopt;
   return on;
+}
+
+}  // namespace dh::nav
+
+namespace dh::nav {
+
+NavQuery::NavQuery(const NavMesh& mesh) : mesh_(mesh.impl_.get()), version_(mesh.version()) {
+  if (mesh_->mesh == nullptr) throw std::logic_error("a query needs a built mesh");
+  query_ = dtAllocNavMeshQuery();
+  if (query_ == nullptr || dtStatusFailed(query_->init(mesh_->mesh, kQueryNodes))) {
+    dtFreeNavMeshQuery(query_);
+    throw std::runtime_error("navigation query: out of memory");
+  }
+}
+
+NavQuery::~NavQuery() {
+  dtFreeNavMeshQuery(query_);
+}
+
+void NavQuery::findPath(const glm::vec3& from, const glm::vec3& to, NavPath& out) const {
+  if (mesh_->version != version_) throw std::logic_error("the mesh of this query was rebuilt");
+  mesh_->findPath(from, to, out, query_);
 }
 
 }  // namespace dh::nav

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+class dtNavMeshQuery;  // Detour's, kept out of this header
+
 namespace dh::nav {
 
 struct CircleObstacle {
@@ -91,8 +93,28 @@ class NavMesh {
 
  private:
   friend class NavCrowd;
+  friend class NavQuery;
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// A path query over a built mesh with its own search state, so that several threads can ask the
+// same mesh at once (one query each) while nobody rebuilds it. A rebuilt mesh needs new queries:
+// asking an old one throws std::logic_error.
+class NavQuery {
+ public:
+  explicit NavQuery(const NavMesh& mesh);
+  ~NavQuery();
+  NavQuery(const NavQuery&) = delete;
+  NavQuery& operator=(const NavQuery&) = delete;
+
+  // As NavMesh::findPath.
+  void findPath(const glm::vec3& from, const glm::vec3& to, NavPath& out) const;
+
+ private:
+  const NavMesh::Impl* mesh_;
+  std::uint32_t version_;
+  ::dtNavMeshQuery* query_ = nullptr;
 };
 
 }  // namespace dh::nav

@@ -46,9 +46,8 @@ TEST_F(WinterScene, TheWinterSeaShowsTheThermometerAndItsColdSlowsTheBoat) {
   EXPECT_TRUE(boat().inWinterZone);
   EXPECT_EQ(thermometer.alpha, 1.0f);
 
-  cold().setValue(capacity());
+  cold().setValue(0.99f * capacity());  // the last stage before full cold
   frames(2);
-  // Nearly full cold (the warm air the boat brought in drains a little): the last stage but one.
   const float e = Balance::GetFrozenEfficiency(cold().value(), capacity());
   EXPECT_NEAR(e, 0.2f, 0.01f);
   EXPECT_EQ(widget("WinterHud/Thermometer/Stage").text()->text, "4");

@@ -24,8 +24,10 @@ struct NavMesh::Impl {
   void reset();
   [[nodiscard]] float searchRadius() const;
   // The polygon nearest to the point and the point on it, within the search box.
-  [[nodiscard]] bool nearest(const glm::vec3& point, dtPolyRef& ref, glm::vec3& onMesh) const;
-  void findPath(const glm::vec3& from, const glm::vec3& to, NavPath& out) const;
+  // `q` asks instead of the mesh's own query (a NavQuery of another thread); null: the mesh's own.
+  [[nodiscard]] bool nearest(const glm::vec3& point, dtPolyRef& ref, glm::vec3& onMesh,
+                             dtNavMeshQuery* q = nullptr) const;
+  void findPath(const glm::vec3& from, const glm::vec3& to, NavPath& out, dtNavMeshQuery* q = nullptr) const;
 };
 
 }  // namespace dh::nav
