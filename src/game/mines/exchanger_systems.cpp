@@ -24,6 +24,7 @@
 #include "game/framework/float_extension.hpp"
 #include "game/mines/exchanger_components.hpp"
 #include "game/mines/mine_components.hpp"
+#include "game/mines/nearest_structure.hpp"
 #include "game/mines/mines_analytics.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
@@ -53,12 +54,6 @@ void ExchangerProvider::awake() {
 }
 
 namespace {
-
-const Transform* activeBoat(ecs::World& w, const ecs::Filter& boats) {
-  for (ecs::Entity e : boats)
-    if (const Transform* t = w.get<BoatComponent>(e).transform) return t;
-  return nullptr;
-}
 
 bool canPay(const ExchangerEntryComponent& entry) {
   const CurrencyVariable* wallet = mainWalletOrNull();
@@ -91,19 +86,7 @@ void SetupExchangerInterfaceSystem::onUpdate(float) {
 
   const Transform* boat = activeBoat(w, boats_);
   if (boat == nullptr) return;
-  ecs::Entity nearest;
-  float best = std::numeric_limits<float>::infinity();
-  for (ecs::Entity e : exchangers_) {
-    const ExchangerComponent& exchanger = w.get<ExchangerComponent>(e);
-    if (exchanger.transform == nullptr) continue;
-    glm::vec3 d = exchanger.transform->position() - boat->position();
-    d.y = 0.0f;
-    const float distance = glm::dot(d, d);
-    if (distance < best) {
-      best = distance;
-      nearest = e;
-    }
-  }
+  const ecs::Entity nearest = nearestOnThePlane<ExchangerComponent>(w, exchangers_, *boat);
   if (nearest.isNull()) return;
   ui.exchangerProvider = nearest;
   if (nearest == ui.shownExchanger) {

@@ -16,24 +16,12 @@
 #include "game/economy/shop_ui.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/mines/mine_components.hpp"
+#include "game/mines/nearest_structure.hpp"
 #include "game/mines/mine_update_system.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/markers.hpp"
 
 namespace dh::game {
-
-namespace {
-
-// The first boat that is set up and steered, or none.
-const Transform* activeBoat(ecs::World& w, const ecs::Filter& boats) {
-  for (ecs::Entity e : boats) {
-    const BoatComponent& boat = w.get<BoatComponent>(e);
-    if (boat.transform != nullptr) return boat.transform;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 void SetupMineInterfaceSystem::onAwake() {
   ecs::World& w = world();
@@ -59,19 +47,7 @@ void SetupMineInterfaceSystem::onUpdate(float) {
 
   const Transform* boat = activeBoat(w, boats_);
   if (boat == nullptr) return;
-  ecs::Entity nearest;
-  float best = std::numeric_limits<float>::infinity();
-  for (ecs::Entity e : mines_) {
-    const MineComponent& mine = w.get<MineComponent>(e);
-    if (mine.transform == nullptr) continue;
-    glm::vec3 d = mine.transform->position() - boat->position();
-    d.y = 0.0f;
-    const float distance = glm::dot(d, d);
-    if (distance < best) {
-      best = distance;
-      nearest = e;
-    }
-  }
+  const ecs::Entity nearest = nearestOnThePlane<MineComponent>(w, mines_, *boat);
   if (nearest.isNull()) return;
   ui.mineProvider = nearest;
   if (nearest == ui.shownMine) return;
