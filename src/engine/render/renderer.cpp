@@ -361,18 +361,23 @@ struct Renderer::Impl {
     SDL_Rect clipped{};
     if (!SDL_IntersectRect(&r, &screen, &clipped)) return;
     r = clipped;
-    // Merged into a rectangle it touches; a few rectangles at most, the closest pair merged.
+    // Merged into a rectangle it touches when the union is not much larger than the two (a band of
+    // the sea that shifted and a fish swimming across it stay two rectangles: their union would
+    // redraw the band's whole width over the fish's height); a dozen rectangles at most, the pair
+    // whose union adds least merged.
+    auto area = [](const SDL_Rect& a) { return static_cast<long>(a.w) * a.h; };
     for (SDL_Rect& d : dirty) {
       const SDL_Rect grown{d.x - 8, d.y - 8, d.w + 16, d.h + 16};
-      if (SDL_HasIntersection(&grown, &r)) {
-        SDL_UnionRect(&d, &r, &d);
-        return;
-      }
+      if (!SDL_HasIntersection(&grown, &r)) continue;
+      SDL_Rect u{};
+      SDL_UnionRect(&d, &r, &u);
+      if (area(u) * 4 > (area(d) + area(r)) * 5) continue;
+      d = u;
+      return;
     }
     dirty.push_back(r);
-    constexpr std::size_t most = 6;
+    constexpr std::size_t most = 12;
     if (dirty.size() <= most) return;
-    auto area = [](const SDL_Rect& a) { return static_cast<long>(a.w) * a.h; };
     std::size_t bi = 0, bj = 1;
     long best = -1;
     for (std::size_t i = 0; i < dirty.size(); ++i)
