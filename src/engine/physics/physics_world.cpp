@@ -800,10 +800,14 @@ RayHit PhysicsWorld::circleCast(const CircleCastCommand& command) const {
   swept.lowerBound = toB2(glm::min(command.origin, end)) - grow;
   swept.upperBound = toB2(glm::max(command.origin, end)) + grow;
   impl.forMoving([&](const b2AABB& box) { return b2TestOverlap(box, swept); }, consider);
-  impl.grid.walkBox(swept, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+  // The cells along the circle's path, nearest first, up to the nearest hit so far (a long cast
+  // across the sea would otherwise look at every cell of its bounding box).
+  impl.grid.walkSweep(centre.p1, centre.p2, command.radius, &best.fraction,
+                      [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
   if (impl.driftMatters(command.mask, command.triggers)) {
     impl.ensureDrift();
-    impl.driftGrid.walkBox(swept, [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
+    impl.driftGrid.walkSweep(centre.p1, centre.p2, command.radius, &best.fraction,
+                             [&](const CastGrid::Item& item) { consider(item.fixture, item.slot, item.box); });
   }
   if (best.fraction > 1.0f) return {};
   return impl.hitOf(best.index, best.fraction * distance, toGlm(best.point), toGlm(best.normal));

@@ -223,8 +223,10 @@ struct Renderer::Impl {
   bool partialRedraw = true;
   SDL_Window* window = nullptr;
   std::atomic<bool> exposed{false};  // set by SDL's event watch: the window must be drawn whole
-  std::uint64_t textureChanges = 0;
-  std::uint64_t textureChangesShown = ~0ull;
+  // Derived pictures destroyed since the frame on the screen was drawn (the text cache keeps its
+  // own list): a texture made later may come at one of their addresses, so a command of the shown
+  // frame that used one is not the same as a command of this frame with the same address.
+  std::vector<SDL_Texture*> destroyed;
   std::vector<SDL_Rect> dirty;
   std::size_t redrawnPixels = 0;
 
@@ -359,18 +361,23 @@ struct Renderer::Impl {
     SDL_Rect clipped{};
     if (!SDL_IntersectRect(&r, &screen, &clipped)) return;
     r = clipped;
-    // Merged into a rectangle it touches; a few rectangles at most, the closest pair merged.
+    // Merged into a rectangle it touches when the union is not much larger than the two (a band of
+    // the sea that shifted and a fish swimming across it stay two rectangles: their union would
+    // redraw the band's whole width over the fish's height); a dozen rectangles at most, the pair
+    // whose union adds least merged.
+    auto area = [](const SDL_Rect& a) { return static_cast<long>(a.w) * a.h; };
     for (SDL_Rect& d : dirty) {
       const SDL_Rect grown{d.x - 8, d.y - 8, d.w + 16, d.h + 16};
-      if (SDL_HasIntersection(&grown, &r)) {
-        SDL_UnionRect(&d, &r, &d);
-        return;
-      }
+      if (!SDL_HasIntersection(&grown, &r)) continue;
+      SDL_Rect u{};
+      SDL_UnionRect(&d, &r, &u);
+      if (area(u) * 4 > (area(d) + area(r)) * 5) continue;
+      d = u;
+      return;
     }
     dirty.push_back(r);
-    constexpr std::size_t most = 6;
+    constexpr std::size_t most = 12;
     if (dirty.size() <= most) return;
-    auto area = [](const SDL_Rect& a) { return static_cast<long>(a.w) * a.h; };
     std::size_t bi = 0, bj = 1;
     long best = -1;
     for (std::size_t i = 0; i < dirty.size(); ++i)
@@ -388,59 +395,128 @@ struct Renderer::Impl {
     dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(bj));
   }
 
-  // Where `current` differs from `shown`: command by command (a changed or missing command dirties
-  // its pixels in both frames), triangle by triangle within a batch of the same shape. False when
-  // the frames cannot be compared (the whole window is drawn).
+  bool destroyedSinceShown(const SDL_Texture* t) const {
+    if (t == nullptr) return false;
+    return std::find(destroyed.begin(), destroyed.end(), t) != destroyed.end() ||
+           std::find(text->destroyed.begin(), text->destroyed.end(), t) != text->destroyed.end();
+  }
+  // Whether two commands draw the same pixels with the same picture (a texture destroyed since
+  // the shown frame is another picture, whatever its address).
+  bool sameHeader(const Command& a, const Command& b) const {
+    return a.kind == b.kind && a.opaque == b.opaque && a.texture == b.texture &&
+           std::memcmp(&a.colour, &b.colour, sizeof a.colour) == 0 &&
+           std::memcmp(&a.rect, &b.rect, sizeof a.rect) == 0 && std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 &&
+           !destroyedSinceShown(b.texture);
+  }
+  bool identical(const Command& a, const Command& b) const {
+    if (!sameHeader(a, b)) return false;
+    if (a.kind != Command::Kind::geometry) return true;
+    return a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
+           std::memcmp(current.vertices.data() + a.firstVertex, shown.vertices.data() + b.firstVertex,
+                       a.vertexCount * sizeof(SDL_Vertex)) == 0 &&
+           std::memcmp(current.indices.data() + a.firstIndex, shown.indices.data() + b.firstIndex,
+                       a.indexCount * sizeof(int)) == 0;
+  }
+
+  // Dirties where two paired commands of the same header differ: triangle by triangle within a
+  // batch of the same shape, else both whole.
+  void diffPair(const Command& a, const Command& b) {
+    if (a.kind != Command::Kind::geometry) return;
+    const SDL_Vertex* va = current.vertices.data() + a.firstVertex;
+    const SDL_Vertex* vb = shown.vertices.data() + b.firstVertex;
+    const int* ia = current.indices.data() + a.firstIndex;
+    const int* ib = shown.indices.data() + b.firstIndex;
+    if (a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
+        std::memcmp(va, vb, a.vertexCount * sizeof(SDL_Vertex)) == 0 &&
+        std::memcmp(ia, ib, a.indexCount * sizeof(int)) == 0)
+      return;
+    if (a.indexCount != b.indexCount) {
+      addDirty(a.bounds);
+      addDirty(b.bounds);
+      return;
+    }
+    for (std::size_t t = 0; t < a.indexCount / 3; ++t) {
+      bool equal = true;
+      for (int k = 0; k < 3 && equal; ++k) {
+        const int x = ia[t * 3 + k], y = ib[t * 3 + k];
+        equal = std::memcmp(va + x, vb + y, sizeof(SDL_Vertex)) == 0;
+      }
+      if (equal) continue;
+      addDirty(triangleBounds(current, a, t));
+      addDirty(triangleBounds(shown, b, t));
+    }
+  }
+  SDL_Rect triangleBounds(const Frame& f, const Command& c, std::size_t t) const {
+    const SDL_Vertex* v = f.vertices.data() + c.firstVertex;
+    const int* i = f.indices.data() + c.firstIndex + t * 3;
+    const SDL_FPoint a = v[i[0]].position, b = v[i[1]].position, d = v[i[2]].position;
+    return within(boundsOf(std::min({a.x, b.x, d.x}), std::min({a.y, b.y, d.y}), std::max({a.x, b.x, d.x}),
+                           std::max({a.y, b.y, d.y})),
+                  c.clip);
+  }
+  // How many commands of `from` (from index i) to pass over so that they and the commands of `to`
+  // from j pair again: the first d up to a few places on where the commands at i + d and i + d + 1
+  // have the headers of those at j and j + 1 (0: none). The first frame's commands are `current`.
+  std::size_t resync(const Frame& from, std::size_t i, std::size_t fromEnd, const Frame& to, std::size_t j,
+                     std::size_t toEnd) const {
+    constexpr std::size_t lookAhead = 8;
+    const bool fromIsCurrent = &from == &current;
+    auto agree = [&](std::size_t x, std::size_t y) {
+      return fromIsCurrent ? sameHeader(from.commands[x], to.commands[y]) : sameHeader(to.commands[y], from.commands[x]);
+    };
+    for (std::size_t d = 1; d <= lookAhead && i + d < fromEnd; ++d) {
+      if (!agree(i + d, j)) continue;
+      if (i + d + 1 < fromEnd && j + 1 < toEnd && !agree(i + d + 1, j + 1)) continue;
+      return d;
+    }
+    return 0;
+  }
+
+  // Where `current` differs from `shown`. The frames end alike more often than not (the screens are
+  // drawn last, over the world) while a particle or a fish that came or went shifts every command
+  // after it, so the commands equal at the end of both frames are paired from the end, and the rest
+  // in order from the start, pairing again a few places on after a command that came or went (an
+  // unpaired or changed command dirties its pixels in both frames; paired batches of the same shape
+  // dirty the triangles that differ). Any pixel outside the dirty rectangles is then touched by the
+  // same commands in the same order in both frames.
   bool diff() {
     dirty.clear();
-    const std::size_t n = std::min(current.commands.size(), shown.commands.size());
-    auto triangleBounds = [](const Frame& f, const Command& c, std::size_t t) {
-      const SDL_Vertex* v = f.vertices.data() + c.firstVertex;
-      const int* i = f.indices.data() + c.firstIndex + t * 3;
-      const SDL_FPoint a = v[i[0]].position, b = v[i[1]].position, d = v[i[2]].position;
-      return within(boundsOf(std::min({a.x, b.x, d.x}), std::min({a.y, b.y, d.y}), std::max({a.x, b.x, d.x}),
-                             std::max({a.y, b.y, d.y})),
-                    c.clip);
-    };
-    for (std::size_t k = 0; k < n; ++k) {
-      const Command& a = current.commands[k];
-      const Command& b = shown.commands[k];
-      const bool same = a.kind == b.kind && a.opaque == b.opaque && a.texture == b.texture &&
-                        std::memcmp(&a.colour, &b.colour, sizeof a.colour) == 0 &&
-                        std::memcmp(&a.rect, &b.rect, sizeof a.rect) == 0 &&
-                        std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0;
-      if (!same) {
-        addDirty(a.bounds);
-        addDirty(b.bounds);
+    const std::size_t nc = current.commands.size();
+    const std::size_t ns = shown.commands.size();
+    std::size_t tail = 0;
+    while (tail < nc && tail < ns && identical(current.commands[nc - 1 - tail], shown.commands[ns - 1 - tail]))
+      ++tail;
+    const std::size_t currentEnd = nc - tail;
+    const std::size_t shownEnd = ns - tail;
+    std::size_t i = 0, j = 0;
+    while (i < currentEnd && j < shownEnd) {
+      const Command& a = current.commands[i];
+      const Command& b = shown.commands[j];
+      if (sameHeader(a, b)) {
+        diffPair(a, b);
+        ++i;
+        ++j;
         continue;
       }
-      if (a.kind != Command::Kind::geometry) continue;
-      const SDL_Vertex* va = current.vertices.data() + a.firstVertex;
-      const SDL_Vertex* vb = shown.vertices.data() + b.firstVertex;
-      const int* ia = current.indices.data() + a.firstIndex;
-      const int* ib = shown.indices.data() + b.firstIndex;
-      if (a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
-          std::memcmp(va, vb, a.vertexCount * sizeof(SDL_Vertex)) == 0 &&
-          std::memcmp(ia, ib, a.indexCount * sizeof(int)) == 0)
-        continue;
-      if (a.indexCount != b.indexCount) {
+      // A command that came (or went) shifts the ones after it: pair again where two commands in a
+      // row agree a few places on, and what was passed over is unpaired.
+      const std::size_t skipCurrent = resync(current, i, currentEnd, shown, j, shownEnd);
+      const std::size_t skipShown = resync(shown, j, shownEnd, current, i, currentEnd);
+      if (skipCurrent > 0 && (skipShown == 0 || skipCurrent <= skipShown)) {
+        for (std::size_t k = 0; k < skipCurrent; ++k) addDirty(current.commands[i + k].bounds);
+        i += skipCurrent;
+      } else if (skipShown > 0) {
+        for (std::size_t k = 0; k < skipShown; ++k) addDirty(shown.commands[j + k].bounds);
+        j += skipShown;
+      } else {
         addDirty(a.bounds);
         addDirty(b.bounds);
-        continue;
-      }
-      for (std::size_t t = 0; t < a.indexCount / 3; ++t) {
-        bool equal = true;
-        for (int j = 0; j < 3 && equal; ++j) {
-          const int x = ia[t * 3 + j], y = ib[t * 3 + j];
-          equal = std::memcmp(va + x, vb + y, sizeof(SDL_Vertex)) == 0;
-        }
-        if (equal) continue;
-        addDirty(triangleBounds(current, a, t));
-        addDirty(triangleBounds(shown, b, t));
+        ++i;
+        ++j;
       }
     }
-    for (std::size_t k = n; k < current.commands.size(); ++k) addDirty(current.commands[k].bounds);
-    for (std::size_t k = n; k < shown.commands.size(); ++k) addDirty(shown.commands[k].bounds);
+    for (; i < currentEnd; ++i) addDirty(current.commands[i].bounds);
+    for (; j < shownEnd; ++j) addDirty(shown.commands[j].bounds);
     return true;
   }
 
@@ -471,12 +547,13 @@ struct Renderer::Impl {
     if (realized) return;
     flush();
     realized = true;
-    const std::uint64_t changes = textureChanges + text->textureChanges;
+    // Past a few hundred destroyed textures (a cache emptied) the comparison would cost more than
+    // it saves.
+    constexpr std::size_t manyDestroyed = 256;
     const bool whole = !software || !partialRedraw || !haveShown || exposed.exchange(false) ||
                        current.size != shown.size || current.clear.r != shown.clear.r ||
                        current.clear.g != shown.clear.g || current.clear.b != shown.clear.b ||
-                       changes != textureChangesShown;
-    textureChangesShown = changes;
+                       destroyed.size() + text->destroyed.size() > manyDestroyed;
     const long screen = static_cast<long>(current.size.x) * current.size.y;
     long area = 0;
     if (!whole) {
@@ -492,6 +569,8 @@ struct Renderer::Impl {
       redrawnPixels = static_cast<std::size_t>(area);
     }
     haveShown = true;
+    destroyed.clear();
+    text->destroyed.clear();
     std::swap(shown, current);
   }
 
@@ -559,7 +638,6 @@ struct Renderer::Impl {
   }
 
   TextureId add(Texture t) {
-    ++textureChanges;
     if (!freeTextures.empty()) {
       const std::size_t i = freeTextures.back();
       freeTextures.pop_back();
@@ -577,8 +655,8 @@ struct Renderer::Impl {
       Texture& t = textures[*slot];
       cache.erase(t.key);
       budget.remove(*slot);
+      destroyed.push_back(t.texture);
       SDL_DestroyTexture(t.texture);
-      ++textureChanges;
       t = Texture{};
       freeTextures.push_back(*slot);
     }

@@ -56,7 +56,10 @@ class TextCache {
   [[nodiscard]] std::size_t bytes() const { return budget_.bytes(); }
   [[nodiscard]] std::size_t openFonts() const { return fonts_.size() + fallbacks_.size(); }
   std::size_t rasterised = 0;  // texts rasterised since beginFrame
-  std::uint64_t textureChanges = 0;  // textures made or destroyed, ever (a redraw cannot reuse the last frame)
+  std::uint64_t textureChanges = 0;  // textures made or destroyed, ever
+  // Textures destroyed since the renderer last took the list: a new texture may come at the address
+  // of one of them, so the frame on the screen cannot be trusted where it drew them.
+  std::vector<SDL_Texture*> destroyed;
 
  private:
   struct OpenFont {

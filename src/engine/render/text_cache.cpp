@@ -178,6 +178,7 @@ void TextCache::drop(std::uint32_t slot) {
   Entry& e = entries_[slot];
   index_.erase(e.key);
   budget_.remove(slot);
+  destroyed.push_back(e.texture);
   SDL_DestroyTexture(e.texture);
   ++textureChanges;
   e = Entry{};

@@ -87,7 +87,8 @@ class FishRandom {
 [[nodiscard]] glm::vec3 potentialFieldDirection(const glm::vec3& p, const glm::vec3& target,
                                                 std::span<const glm::vec3> siblings);
 
-// One step of slot `index`. `boatRayHit`: an obstacle stands between the boat and the fish.
+// One step of slot `index`. `boatRayHit`: an obstacle stands between the boat and the fish (read only
+// when the fish is within its detection radius of the boat, so the caller may skip the cast beyond).
 // `targetHitDistance`: how far the fish can swim towards its old target before touching a wall (0:
 // the way is free). Writes the new pose into transformPosition / transformRotation.
 void moveFish(FishData& f, int index, const MovementParams& params, std::span<const glm::vec3> siblings,

@@ -202,7 +202,11 @@ void FishMovingSystem::schedule(ScenePhysics* physics, const glm::vec3& boatPosi
     for (int k = begin; k < end; ++k) {
       const glm::vec3 p = data[k].transformPosition;
       const glm::vec3 d = p - params->boatPosition;
-      rays[k] = physics::rayOnPlane(params->boatPosition, d, glm::length(d), mask);
+      // Only a fish within its detection radius asks whether a wall hides the boat (moveFish): the
+      // others cast nothing (a zero-length ray hits nothing at once).
+      const float distance = glm::length(d);
+      rays[k] = physics::rayOnPlane(params->boatPosition, d, distance < data[k].detectionRadius ? distance : 0.0f,
+                                    mask);
     }
   });
   jobs::JobHandle rayBatch;

@@ -582,6 +582,65 @@ TEST(MovedStatics, CastsFindWhatAFreshWorldOfTheSameCollidersFinds) {
   }
 }
 
+// Circles swept a long way across a field of boxes, discs and chain walls, at every angle and
+// radius (larger and smaller than the cast grid's cells): the circle touches nothing it did not
+// start in on its way, up to the hit, and a hit collider touches it where it stops.
+TEST(LongCircleCasts, HitTheNearestColliderAndMissOnlyWhatTheyCannotTouch) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-150, 150), size(0.3f, 4), unit(-1, 1), radius(0.2f, 12);
+  std::uniform_real_distribution<float> reach(20, 400);
+  PhysicsWorld world;
+  for (int i = 0; i < 300; ++i) {
+    ColliderDesc d = i % 3 == 0 ? circle({pos(rng), pos(rng)}, size(rng))
+                                : box({pos(rng), pos(rng)}, {size(rng), size(rng)});
+    d.layer = i % 5 == 0 ? 0 : 10;
+    world.create(d);
+  }
+  for (int i = 0; i < 4; ++i) {
+    ColliderDesc wall;
+    wall.shape = ChainShape{{{pos(rng), pos(rng)}, {pos(rng), pos(rng)}, {pos(rng), pos(rng)}}, false};
+    wall.layer = 10;
+    world.create(wall);
+  }
+  const vec2 axes[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  std::vector<ColliderId> found, atStart;
+  int hits = 0, misses = 0;
+  for (int i = 0; i < 160; ++i) {
+    vec2 direction = i % 8 == 0 ? axes[(i / 8) % 4] : vec2(unit(rng), unit(rng));
+    if (glm::length(direction) < 0.05f) direction = {1, 1};
+    const CircleCastCommand c{{pos(rng), pos(rng)}, radius(rng), direction, reach(rng), i % 3 ? kWalls : kAllLayers,
+                              TriggerQuery::collide};
+    SCOPED_TRACE(i);
+    const vec2 u = glm::normalize(c.direction);
+    const RayHit hit = world.circleCast(c);
+    if (hit.hit()) {
+      ++hits;
+      world.overlapCircle(c.origin + u * hit.distance, c.radius + kTol, c.mask, c.triggers, found);
+      EXPECT_NE(std::find(found.begin(), found.end(), hit.collider), found.end())
+          << "the hit collider does not touch the circle where it stopped";
+    } else {
+      ++misses;
+    }
+    // Up to the hit (or the whole way), the circle touches nothing it did not start in.
+    world.overlapCircle(c.origin, c.radius + 0.05f, c.mask, c.triggers, atStart);
+    const float clear = hit.hit() ? hit.distance - 0.1f : c.maxDistance;
+    const float step = std::min(0.25f, c.radius * 0.5f);
+    for (float t = 0.0f; t <= clear; t += step) {
+      world.overlapCircle(c.origin + u * t, c.radius - 0.05f, c.mask, c.triggers, found);
+      const auto passed = std::find_if(found.begin(), found.end(), [&](ColliderId id) {
+        return std::find(atStart.begin(), atStart.end(), id) == atStart.end();
+      });
+      if (passed != found.end()) {
+        ADD_FAILURE() << "collider " << passed->index << " lies on the path at " << t
+                      << (hit.hit() ? ", before the hit" : " of a miss");
+        break;
+      }
+    }
+  }
+  EXPECT_GT(hits, 20);  // both kinds of cast are tried
+  EXPECT_GT(misses, 20);
+}
+
 TEST_F(BatchScene, RayHitsAreTheNearestAndMissesCrossNothing) {
   std::vector<ColliderId> found;
   for (const RayCastCommand& c : rays) {

@@ -24,12 +24,32 @@ struct PartialRedraw : testing::Test {
     options.height = 200;
     partialWindow = std::make_unique<platform::Window>(options);
     wholeWindow = std::make_unique<platform::Window>(options);
+    makeRenderers(RendererOptions{}.textCacheBytes);
+  }
+  void makeRenderers(std::size_t textCacheBytes) {
+    partial.reset();
+    whole.reset();
     RendererOptions ro;
     ro.vsync = false;
     ro.driver = "software";
+    ro.textCacheBytes = textCacheBytes;
     partial = std::make_unique<Renderer>(*partialWindow, ro);
     ro.partialRedraw = false;
     whole = std::make_unique<Renderer>(*wholeWindow, ro);
+  }
+  // Both renderers have drawn the same frame: every pixel must agree.
+  void expectSamePixels(int step) {
+    const Image a = partial->readPixels();
+    const Image b = whole->readPixels();
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const Rgba p = a.at(x, y), q = b.at(x, y);
+        ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b)
+            << "step " << step << " pixel " << x << "," << y << ": " << int(p.r) << "," << int(p.g) << ","
+            << int(p.b) << " against " << int(q.r) << "," << int(q.g) << "," << int(q.b);
+      }
   }
   void TearDown() override {
     partial.reset();
@@ -79,18 +99,10 @@ TEST_F(PartialRedraw, EveryFrameHasThePixelsOfAWholeRedraw) {
     partial->present();
     drawScene(*whole, shown);
     whole->present();
-    const Image a = partial->readPixels();
-    const Image b = whole->readPixels();
-    ASSERT_EQ(a.width, b.width);
-    ASSERT_EQ(a.height, b.height);
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) {
-        const Rgba p = a.at(x, y), q = b.at(x, y);
-        ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b)
-            << "step " << step << " pixel " << x << "," << y << ": " << int(p.r) << "," << int(p.g) << ","
-            << int(p.b) << " against " << int(q.r) << "," << int(q.g) << "," << int(q.b);
-      }
-    EXPECT_EQ(whole->stats().redrawnPixels, static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
+    expectSamePixels(step);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(whole->stats().redrawnPixels,
+              static_cast<std::size_t>(whole->size().x) * static_cast<std::size_t>(whole->size().y));
   }
 }
 
@@ -118,5 +130,66 @@ TEST_F(PartialRedraw, TheFrameOnTheScreenDrawsNothingAndASmallChangeLittle) {
   EXPECT_EQ(partial->stats().redrawnPixels, screen);
 }
 
+// A still row of labels drawn after something that comes and goes (a particle, a fish), as the
+// screens are drawn after the world: the labels are not redrawn for being shifted in the frame's
+// order, and a text made in this frame redraws its own place, not the window.
+TEST_F(PartialRedraw, ACommandThatComesOrGoesRedrawsOnlyItsOwnPlace) {
+  const std::size_t screen =
+      static_cast<std::size_t>(partial->size().x) * static_cast<std::size_t>(partial->size().y);
+  const TextureId dot = partial->cached(keyOf({778, 1}), [] { return Image(8, 8, {250, 220, 40, 255}); });
+  auto frame = [&](bool withDot, bool withNewText, bool moveLabel) {
+    partial->beginFrame({10, 40, 90, 255});
+    partial->fillRectOpaque({0.0f, 0.0f, 320.0f, 200.0f}, {20, 60, 120, 255});
+    if (withDot) partial->drawTexture(dot, {150.0f, 20.0f, 8.0f, 8.0f});
+    for (int i = 0; i < 8; ++i) {
+      const float x = 5.0f + static_cast<float>(i % 4) * 78.0f + (moveLabel && i == 2 ? 3.0f : 0.0f);
+      partial->drawText("Label " + std::to_string(i), {}, {x, 60.0f + static_cast<float>(i / 4) * 60.0f},
+                        {255, 255, 255, 255});
+    }
+    if (withNewText) partial->drawText("Catch!", {}, {120.0f, 170.0f}, {255, 255, 255, 255});
+    partial->present();
+  };
+  frame(false, false, false);
+  frame(false, false, false);
+  ASSERT_EQ(partial->stats().redrawnPixels, 0u);
+  const std::size_t smallPlace = 30u * 30u;  // the 8-pixel dot with its margins, merged
+  struct Case {
+    const char* what;
+    bool withDot, withNewText, moveLabel;
+    std::size_t atMost;
+  };
+  const Case cases[] = {
+      {"a picture came before the labels", true, false, false, smallPlace},
+      {"it went again", false, false, false, smallPlace},
+      {"it came back while one label moved", true, false, true, smallPlace + 140u * 40u},
+      {"a text made in this frame", true, true, false, screen / 4},
+  };
+  for (const Case& c : cases) {
+    frame(c.withDot, c.withNewText, c.moveLabel);
+    EXPECT_GT(partial->stats().redrawnPixels, 0u) << c.what;
+    EXPECT_LE(partial->stats().redrawnPixels, c.atMost) << c.what;
+  }
+}
+
+// With a text cache too small to keep any text beyond the frame, the first text of each frame (a new
+// one every time) destroys the last frame's texts, and the next text made may come at the address
+// of one of them. Numbers of two digits have one width, so a changed number draws the same
+// triangles with another picture at perhaps the same address: the frame on the screen must not be
+// taken as having drawn it.
+TEST_F(PartialRedraw, ATextureAtTheAddressOfADestroyedOneIsRedrawn) {
+  makeRenderers(1);
+  const char* numbers[] = {"10", "47", "47", "83", "29", "29", "56", "10", "38", "38", "71", "64"};
+  for (int step = 0; step < 12; ++step) {
+    for (Renderer* r : {partial.get(), whole.get()}) {
+      r->beginFrame({10, 40, 90, 255});
+      r->fillRectOpaque({0.0f, 0.0f, 320.0f, 200.0f}, {20, 60, 120, 255});
+      r->drawText("x" + std::to_string(step), {}, {200.0f, 120.0f}, {255, 230, 0, 255});
+      r->drawText(numbers[step], {}, {40.0f, 40.0f}, {255, 255, 255, 255});
+      r->present();
+    }
+    expectSamePixels(step);
+    if (HasFatalFailure()) return;
+  }
+}
 }  // namespace
 }  // namespace dh::render

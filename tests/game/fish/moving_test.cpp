@@ -101,6 +101,36 @@ TEST_F(Moving, AnEscaperThatNoticesTheBoatSwimsAway) {
   EXPECT_GT(sea.fish(e).fFishSpeed, 5.0f);
 }
 
+// A fish notices the boat within its detection radius unless a wall stands between them, however
+// far inside the radius the boat is.
+struct HiddenBoatCase {
+  const char* what;
+  float boatZ;  // the fish patrols a 2-unit square round the origin; its radius is 20
+  bool wall;    // a long wall at z = -3 between them
+  bool notices;
+};
+struct HiddenBoat : Moving, ::testing::WithParamInterface<HiddenBoatCase> {};
+
+TEST_P(HiddenBoat, AWallBetweenHidesTheBoatFromAnEscaperAnywhereWithinItsRadius) {
+  const HiddenBoatCase& c = GetParam();
+  load(test::spawnerObject("School", 0, 0, 1, 2, 1, 30, "Sprat") +
+       (c.wall ? "," + wall("Wall", 0, -3, 200, 1) : std::string()));
+  sea.addBoat({0, 0, c.boatZ}, 1.0f);
+  bool noticed = false;
+  for (int frame = 0; frame < 60; ++frame) {
+    sea.step();
+    for (ecs::Entity e : fishOf("School")) noticed = noticed || sea.fish(e).activeStateTimer.isActive();
+  }
+  ASSERT_FALSE(fishOf("School").empty());
+  EXPECT_EQ(noticed, c.notices) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moving, HiddenBoat,
+                         ::testing::Values(HiddenBoatCase{"close, in the open", -6.0f, false, true},
+                                           HiddenBoatCase{"close, behind the wall", -6.0f, true, false},
+                                           HiddenBoatCase{"near its radius, in the open", -16.0f, false, true},
+                                           HiddenBoatCase{"near its radius, behind the wall", -16.0f, true, false}));
+
 TEST_F(Moving, AnAttackerReachesTheBoatBitesAndTheBoatFeelsItOneFrameLaterThenItWithdraws) {
   load(test::spawnerObject("School", 0, 0, 1, 10, 1, 30, "Pike"));
   sea.addBoat({15, 0, 0});

@@ -6,6 +6,7 @@
 #include <box2d/b2_collision.h>
 #include <box2d/b2_fixture.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,13 @@ class CastGrid {
   // which visit may lower as it finds closer hits).
   template <class Visit>
   void walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limit, Visit&& visit) const;
+  // Calls visit(item) for the items of every cell within `radius` of the segment p1 -> p2 (a circle
+  // swept along it), each item once, row by row (or column by column) in the direction of travel;
+  // stops before a row whose first point within reach lies beyond *limit (a fraction of the segment,
+  // which visit may lower). Every item whose box, grown by `radius`, the segment crosses is visited,
+  // and so is every item that the circle touches at a fraction up to *limit.
+  template <class Visit>
+  void walkSweep(const b2Vec2& p1, const b2Vec2& p2, float radius, const float* limit, Visit&& visit) const;
   // Calls visit(item) for every item whose cell overlaps the box, each item once.
   template <class Visit>
   void walkBox(const b2AABB& box, Visit&& visit) const;
@@ -122,6 +130,91 @@ void CastGrid::walkSegment(const b2Vec2& p1, const b2Vec2& p2, const float* limi
       tMaxY += tDeltaY;
     }
     if (cx < 0 || cy < 0 || cx >= nx_ || cy >= ny_) return;
+  }
+}
+
+template <class Visit>
+void CastGrid::walkSweep(const b2Vec2& p1, const b2Vec2& p2, float radius, const float* limit,
+                         Visit&& visit) const {
+  if (nx_ == 0) return;
+  if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) || !std::isfinite(p2.y) ||
+      !std::isfinite(radius))
+    return;
+  // A little more than the radius: a shape's skin and the rounding of the cells' edges.
+  const float r = (radius > 0.0f ? radius : 0.0f) + 0.05f;
+  const b2Vec2 d = p2 - p1;
+  // A short cast covers a few cells at most: the cells of its swept box cost less to visit than the
+  // rows cost to work out.
+  b2AABB swept;
+  swept.lowerBound = b2Vec2(std::min(p1.x, p2.x) - r, std::min(p1.y, p2.y) - r);
+  swept.upperBound = b2Vec2(std::max(p1.x, p2.x) + r, std::max(p1.y, p2.y) + r);
+  const float spanX = (swept.upperBound.x - swept.lowerBound.x) * inverseCell_ + 1.0f;
+  const float spanY = (swept.upperBound.y - swept.lowerBound.y) * inverseCell_ + 1.0f;
+  if (spanX * spanY <= 9.0f) {
+    walkBox(swept, visit);
+    return;
+  }
+  // Rows along the axis the segment covers most; `a` is that axis, `b` the other.
+  const int a = std::abs(d.y) >= std::abs(d.x) ? 1 : 0;
+  const int b = 1 - a;
+  const float o[2] = {origin_.x, origin_.y};
+  const int n[2] = {nx_, ny_};
+  const float p[2] = {p1.x, p1.y};
+  const float dir[2] = {d.x, d.y};
+  // The part of the segment within reach of the grid.
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int k = 0; k < 2; ++k) {
+    const float lo = o[k] - r, hi = o[k] + static_cast<float>(n[k]) * cellSize_ + r;
+    if (dir[k] == 0.0f) {
+      if (p[k] < lo || p[k] > hi) return;
+      continue;
+    }
+    float ta = (lo - p[k]) / dir[k], tb = (hi - p[k]) / dir[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = ta > t0 ? ta : t0;
+    t1 = tb < t1 ? tb : t1;
+    if (t0 > t1) return;
+  }
+  auto cellIn = [&](float v, int axis) {
+    const float c = std::floor((v - o[axis]) * inverseCell_);
+    if (!(c >= 0.0f)) return 0;
+    if (c >= static_cast<float>(n[axis] - 1)) return n[axis] - 1;
+    return static_cast<int>(c);
+  };
+  const float a0 = p[a] + dir[a] * t0, a1 = p[a] + dir[a] * t1;
+  const int rowLo = cellIn(std::min(a0, a1) - r, a);
+  const int rowHi = cellIn(std::max(a0, a1) + r, a);
+  const int rowStep = dir[a] >= 0.0f ? 1 : -1;
+  const int firstRow = rowStep > 0 ? rowLo : rowHi;
+  const int lastRow = rowStep > 0 ? rowHi : rowLo;
+  std::uint32_t mark = nextMark(items_.size());
+  for (int row = firstRow;; row += rowStep) {
+    // Where the segment is within reach of the row's band.
+    float ta = t0, tb = t1;
+    if (dir[a] != 0.0f) {
+      const float bandLo = o[a] + static_cast<float>(row) * cellSize_ - r;
+      const float bandHi = o[a] + static_cast<float>(row + 1) * cellSize_ + r;
+      float u = (bandLo - p[a]) / dir[a], v = (bandHi - p[a]) / dir[a];
+      if (u > v) std::swap(u, v);
+      ta = u > t0 ? u : t0;
+      tb = v < t1 ? v : t1;
+    }
+    if (ta > *limit) return;
+    if (ta <= tb) {
+      const float b0 = p[b] + dir[b] * ta, b1 = p[b] + dir[b] * tb;
+      const float lo = std::min(b0, b1) - r, hi = std::max(b0, b1) + r;
+      if (hi >= o[b] && lo <= o[b] + static_cast<float>(n[b]) * cellSize_) {
+        const int c0 = cellIn(lo, b), c1 = cellIn(hi, b);
+        for (int c = c0; c <= c1; ++c) {
+          if (a == 1) {
+            visitCell(c, row, mark, visit);
+          } else {
+            visitCell(row, c, mark, visit);
+          }
+        }
+      }
+    }
+    if (row == lastRow) return;
   }
 }
 
