@@ -158,7 +158,7 @@ constexpr StatType wanted[] = {StatType::cargo,  StatType::power,        StatTyp
 bool Bot::shop(const Seen& seen) {
   if (shop_ == Shop::closed) {
     // After a sale, with money in the wallet, back at the base: have a look at the shop.
-    if (!firstSale_ || now_ < shopNext_ || seen.cargo > 1e-4f || seen.money <= 0.0) return false;
+    if (!firstSale_ || now_ < shopNext_ || seen.cargo > 1e-4f || seen.money <= 0.0 || botTrip()) return false;
     if (!click("ShopButton")) {
       shopNext_ = now_ + 5.0;
       return false;
@@ -626,6 +626,7 @@ void Bot::decide(const Seen& seen) {
   if (goal_ == Goal::sell && seen.cargo <= 1e-4f && !refuel_) goal_ = Goal::fish;
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
   if (goal_ == Goal::fish && !refuel_ && bankErrand(seen)) return;
+  if (goal_ == Goal::fish && !refuel_ && botShopErrand(seen)) return;
   if (goal_ == Goal::sell) {
     target_.reset();
     ecs::Filter bases = w.filter().with<game::BaseComponent>().build();
@@ -718,6 +719,7 @@ void Bot::frame() {
   if (seen.ready) {
     note(seen);
     noteWinter(seen);
+    noteBots(seen);
     noteGatesAndZones(seen);
     if (static_cast<int>(now_ / 60.0) >= nextLevelMinute_) {
       levelAt_.emplace_back(nextLevelMinute_, seen.boatLevel);
@@ -735,7 +737,7 @@ void Bot::frame() {
     } else if (flyOver()) {
       // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (ads() || bank(seen) || shop(seen) || mines(seen) || collections(seen)) {
+    } else if (ads() || bank(seen) || botShop(seen) || shop(seen) || mines(seen) || collections(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
     } else if (campfireShop(seen)) {
