@@ -571,6 +571,8 @@ void Bot::decide(const Seen& seen) {
     if (!f.transform->object().activeInHierarchy()) return;
     // A new player keeps away from fish that bite back while others are about.
     if (w.has<game::EnemyMarker>(e)) return;
+    // A fish one of the player's bots claimed is the bot's: the boat's rods leave it alone.
+    if (w.has<game::TargetMarker>(e)) return;
     const float size = static_cast<float>(f.size);
     smallest = std::min(smallest, size);
     if (size > free + 1e-4f) return;
@@ -623,6 +625,9 @@ void Bot::decide(const Seen& seen) {
   }
   if (refuel_ && seen.fuel >= seen.fuelCapacity * 0.95f) refuel_ = false;
   if (refuel_) goal_ = Goal::sell;
+  // The base fills the tank with a sale: at a base with an empty hold (the delivery boats took the
+  // catch) the boat fetches a fish first.
+  if (refuel_ && seen.cargo <= 1e-4f && homeFromBoat < 20.0f) goal_ = Goal::fish;
   if (goal_ == Goal::sell && seen.cargo <= 1e-4f && !refuel_) goal_ = Goal::fish;
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
   if (goal_ == Goal::fish && !refuel_ && bankErrand(seen)) return;

@@ -174,12 +174,14 @@ class Bot {
   [[nodiscard]] json botReport() const;
   // Each frame: the player's income and its time sailing home, the catchers' earnings, bot purchases.
   void noteBots(const Seen& seen);
-  // In a decision: the way to the bot shop while a visit is under way.
+  // In a decision: the way to the bot shop while a visit is under way; home to the shop now and then
+  // while delivery boats sell the catch.
   bool botShopErrand(const Seen& seen);
   // The visit: decided when a row pays back within the horizon and the wallet holds its price; at
   // the shop its floating button pressed, the paying rows bought, the window closed.
   bool botShop(const Seen& seen);
-  [[nodiscard]] std::optional<StatType> botWorthBuying(const Seen& seen) const;
+  // `weighed`, when given, gets every row's gain and payback in words.
+  [[nodiscard]] std::optional<StatType> botWorthBuying(const Seen& seen, std::string* weighed = nullptr) const;
   // Money a second the row's next level adds.
   [[nodiscard]] double botGain(const Seen& seen, StatType type) const;
   // Money a second one catcher bot of this damage earns, from the fish it would take on.
@@ -187,7 +189,7 @@ class Bot {
   // Money a second the player gains from delivery boats of this much room together.
   [[nodiscard]] double deliveryRate(const Seen& seen, float room) const;
   [[nodiscard]] bool botTrip() const { return bots_.visit != BotVisit::none; }
-  enum class BotVisit { none, sailing, open };
+  enum class BotVisit { none, sailing, open, closing };
   struct BotsSeen {
     struct Mark {
       double t, income, sellSeconds, catcherSeconds, catchMoney;
@@ -199,7 +201,9 @@ class Bot {
     std::vector<int> levels;
     BotVisit visit = BotVisit::none;
     glm::vec2 shop{0.0f};
-    double next = 0.0, step = 0.0, sailingSince = 0.0;
+    double next = 0.0, step = 0.0, sailingSince = 0.0, nextWorthNote = 0.0;
+    double lastShopVisit = 0.0;  // the shop window last open
+    bool homeToShop = false;     // sailing home for the shop while the delivery boats sell
     int presses = 0, bought = 0;
     std::optional<double> firstBought;
   };

@@ -23,6 +23,9 @@ constexpr double botWindowSeconds = 10.0 * 60.0;
 constexpr double measuredAfterBotSeconds = 120.0;
 // The catchers' speed a player reads on the shop's boat before owning one (their agents' afterwards).
 constexpr float catcherSpeedGuess = 18.0f;
+// How often a player whose delivery boats sell for it sails home to shop: about as often as it sold
+// its own holds in the first half hour without them.
+constexpr double shopEverySeconds = 4.0 * 60.0;
 // The fish an estimate looks at: the nearest to the shop that a catcher takes on.
 constexpr std::size_t estimateFish = 10;
 
@@ -78,6 +81,10 @@ void Bot::noteBots(const Seen& seen) {
     add("botBought", fmt::format("{} level {}", game::statTypeName(type), seen.statLevels[i]));
   }
   bots_.levels = seen.statLevels;
+  if (shop_ != Shop::closed) {
+    bots_.lastShopVisit = now_;
+    bots_.homeToShop = false;
+  }
 }
 
 double Bot::catcherRate(float damage) const {
@@ -160,17 +167,21 @@ double Bot::botGain(const Seen& seen, StatType type) const {
   }
 }
 
-std::optional<StatType> Bot::botWorthBuying(const Seen& seen) const {
+std::optional<StatType> Bot::botWorthBuying(const Seen& seen, std::string* weighed) const {
   // The row that pays back soonest, among those that pay back within the horizon and that the
   // wallet covers now.
   std::optional<StatType> best;
   double bestPayback = botHorizonSeconds;
   for (StatType type : botRows) {
     const int level = levelOf(seen, type);
-    if (level >= game::Balance::MaxLevel(type) || !affordable(type, level)) continue;
+    if (level >= game::Balance::MaxLevel(type)) continue;
     const double gain = botGain(seen, type);
-    if (gain <= 0.0) continue;
-    const double payback = game::Balance::GetPrice(type, level)[game::Currency::Type::Money] / gain;
+    const double payback = game::Balance::GetPrice(type, level)[game::Currency::Type::Money] / std::max(gain, 1e-9);
+    const bool covered = affordable(type, level);
+    if (weighed != nullptr)
+      *weighed += fmt::format("{}{} {:.2f}/s pays back in {:.0f} s{}", weighed->empty() ? "" : "; ",
+                              game::statTypeName(type), gain, std::min(payback, 1e9), covered ? "" : " (short)");
+    if (gain <= 0.0 || !covered) continue;
     if (payback <= bestPayback) {
       bestPayback = payback;
       best = type;
@@ -180,8 +191,31 @@ std::optional<StatType> Bot::botWorthBuying(const Seen& seen) const {
 }
 
 bool Bot::botShopErrand(const Seen& seen) {
+  // A player whose delivery boats do the selling still sails home to shop now and then: the shop
+  // opens at the base after a sale, and the boats keep the hold from ever filling.
+  if (bots_.visit == BotVisit::none && levelOf(seen, StatType::deliveryBotCount) > 0 &&
+      now_ - bots_.lastShopVisit > shopEverySeconds && !bases_.empty()) {
+    if (!bots_.homeToShop) add("homeToShop", fmt::format("with {} money and {} in the hold", seen.money, seen.cargo));
+    bots_.homeToShop = true;
+  }
+  if (bots_.homeToShop && now_ - bots_.lastShopVisit > shopEverySeconds + 120.0) {
+    bots_.homeToShop = false;  // no way home: given up until the next time
+    bots_.lastShopVisit = now_;
+  }
+  if (bots_.homeToShop && bots_.visit == BotVisit::none) {
+    std::optional<std::pair<float, glm::vec2>> best;
+    glm::vec2 base{0.0f};
+    for (const glm::vec2 b : bases_)
+      if (const auto way = wayTo(b); way && (!best || way->first < best->first)) {
+        best = way;
+        base = b;
+      }
+    if (!best) return false;
+    target_ = best->second;
+    waypoint_ = glm::distance(best->second, base) > 1e-3f;
+    return true;
+  }
   if (bots_.visit != BotVisit::sailing) return false;
-  (void)seen;
   const auto way = wayTo(bots_.shop);
   if (!way) return false;
   target_ = way->second;
@@ -191,6 +225,25 @@ bool Bot::botShopErrand(const Seen& seen) {
 }
 
 bool Bot::botShop(const Seen& seen) {
+  // The window is modal: while it shows, nothing else takes a press and the stick is held. One that
+  // shows outside a visit (a press meant for something else landed on the shop's button) is closed.
+  const bool windowShown = buttonShown("BotShopWindow");
+  if ((bots_.visit == BotVisit::none || bots_.visit == BotVisit::sailing) && windowShown && now_ >= bots_.step) {
+    click("BotShopWindow/Close");
+    bots_.step = now_ + 0.4;
+    return true;
+  }
+  if (bots_.visit == BotVisit::closing) {
+    if (!windowShown) {
+      bots_.visit = BotVisit::none;
+      return false;
+    }
+    if (now_ >= bots_.step) {
+      click("BotShopWindow/Close");
+      bots_.step = now_ + 0.4;
+    }
+    return true;
+  }
   if (bots_.visit == BotVisit::none || bots_.visit == BotVisit::sailing) {
     if (bots_.visit == BotVisit::none) {
       if (now_ < bots_.next || goal_ != Goal::fish || refuel_ || shop_ != Shop::closed) return false;
@@ -205,7 +258,14 @@ bool Bot::botShop(const Seen& seen) {
                                            found = true;
                                          });
       if (!found) return false;
-      const auto row = botWorthBuying(seen);
+      // Every five minutes the timeline shows how the rows weigh.
+      std::string weighed;
+      const bool noteWorth = now_ >= bots_.nextWorthNote;
+      const auto row = botWorthBuying(seen, noteWorth ? &weighed : nullptr);
+      if (noteWorth) {
+        add("botWorth", weighed);
+        bots_.nextWorthNote = now_ + 300.0;
+      }
       if (!row) return false;
       bots_.visit = BotVisit::sailing;
       bots_.sailingSince = now_;
@@ -258,7 +318,7 @@ bool Bot::botShop(const Seen& seen) {
     }
     click("BotShopWindow/Close");
     add("botShop", fmt::format("closed after {} presses", bots_.presses));
-    bots_.visit = BotVisit::none;
+    bots_.visit = BotVisit::closing;
     bots_.next = now_ + 20.0;
     return true;
   }
