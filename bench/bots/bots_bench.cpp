@@ -2,10 +2,16 @@
 // running between the player's boat and the base, one fish worker. The timed loop is the whole game's
 // frame with them; the same frame without bots is measured first in the same run, and `bots_ms` is
 // the difference: both bots' systems, the agents' crowd update and what the bots add to the rest.
+// Both are the main thread's CPU time a frame, the median of the means of 100-frame stretches: on a
+// shared machine the wall clock of a frame is mostly the other programs' turns.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "game/main_scene.hpp"
 #include "app/content_types.hpp"
@@ -38,10 +44,40 @@ std::unique_ptr<Runtime> startSea(int catchers, int deliveries) {
   return runtime;
 }
 
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+constexpr int stretch = 100;
+
+// The median of the mean CPU times of a frame over stretches of `stretch` frames.
+struct StretchMedian {
+  std::vector<double> means;
+  double start = threadCpuMs();
+  int frames = 0;
+  void frameDone() {
+    if (++frames < stretch) return;
+    const double now = threadCpuMs();
+    means.push_back((now - start) / stretch);
+    start = now;
+    frames = 0;
+  }
+  [[nodiscard]] double median() {
+    if (means.empty()) return 0.0;
+    std::nth_element(means.begin(), means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2), means.end());
+    return means[means.size() / 2];
+  }
+};
+
 double frameMs(Runtime& runtime, int frames) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) runtime.step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+  StretchMedian cpu;
+  for (int i = 0; i < frames; ++i) {
+    runtime.step();
+    cpu.frameDone();
+  }
+  return cpu.median();
 }
 
 void crowd20(benchmark::State& state) {
@@ -73,15 +109,12 @@ void crowd20(benchmark::State& state) {
     static_cast<void>(e);
     ++bots;
   }
-  const auto start = std::chrono::steady_clock::now();
-  std::size_t frames = 0;
+  StretchMedian cpu;
   for (auto _ : state) {
     runtime->step();
-    ++frames;
+    cpu.frameDone();
   }
-  const double with =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      static_cast<double>(std::max<std::size_t>(frames, 1));
+  const double with = cpu.median();
   state.counters["bots"] = static_cast<double>(bots);
   state.counters["frame_ms_without"] = without;
   state.counters["frame_ms_with"] = with;

@@ -158,7 +158,7 @@ constexpr StatType wanted[] = {StatType::cargo,  StatType::power,        StatTyp
 bool Bot::shop(const Seen& seen) {
   if (shop_ == Shop::closed) {
     // After a sale, with money in the wallet, back at the base: have a look at the shop.
-    if (!firstSale_ || now_ < shopNext_ || seen.cargo > 1e-4f || seen.money <= 0.0) return false;
+    if (!firstSale_ || now_ < shopNext_ || seen.cargo > 1e-4f || seen.money <= 0.0 || botTrip()) return false;
     if (!click("ShopButton")) {
       shopNext_ = now_ + 5.0;
       return false;
@@ -574,6 +574,8 @@ void Bot::decide(const Seen& seen) {
     if (!f.transform->object().activeInHierarchy()) return;
     // A new player keeps away from fish that bite back while others are about.
     if (w.has<game::EnemyMarker>(e)) return;
+    // A fish one of the player's bots claimed is the bot's: the boat's rods leave it alone.
+    if (w.has<game::TargetMarker>(e)) return;
     const float size = static_cast<float>(f.size);
     smallest = std::min(smallest, size);
     if (size > free + 1e-4f) return;
@@ -631,9 +633,13 @@ void Bot::decide(const Seen& seen) {
   }
   if (refuel_ && seen.fuel >= seen.fuelCapacity * 0.95f) refuel_ = false;
   if (refuel_) goal_ = Goal::sell;
+  // The base fills the tank with a sale: at a base with an empty hold (the delivery boats took the
+  // catch) the boat fetches a fish first.
+  if (refuel_ && seen.cargo <= 1e-4f && homeFromBoat < 20.0f) goal_ = Goal::fish;
   if (goal_ == Goal::sell && seen.cargo <= 1e-4f && !refuel_) goal_ = Goal::fish;
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
   if (goal_ == Goal::fish && !refuel_ && bankErrand(seen)) return;
+  if (goal_ == Goal::fish && !refuel_ && botShopErrand(seen)) return;
   if (goal_ == Goal::sell) {
     target_.reset();
     ecs::Filter bases = w.filter().with<game::BaseComponent>().build();
@@ -726,6 +732,7 @@ void Bot::frame() {
   if (seen.ready) {
     note(seen);
     noteWinter(seen);
+    noteBots(seen);
     noteGatesAndZones(seen);
     if (static_cast<int>(now_ / 60.0) >= nextLevelMinute_) {
       levelAt_.emplace_back(nextLevelMinute_, seen.boatLevel);
@@ -743,7 +750,7 @@ void Bot::frame() {
     } else if (flyOver()) {
       // The camera shows a gate opening: the stick does nothing, the bot waits like a player.
       input_.setScriptedAxes({0.0f, 0.0f}, false);
-    } else if (ads() || bank(seen) || shop(seen) || mines(seen) || collections(seen)) {
+    } else if (ads() || bank(seen) || botShop(seen) || shop(seen) || mines(seen) || collections(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
     } else if (campfireShop(seen) || iceMarket(seen)) {

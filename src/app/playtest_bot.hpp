@@ -170,8 +170,45 @@ class Bot {
   void noteGatesAndZones(const Seen& seen);
 
   // --- bots (playtest_bots.cpp)
-  // botCatches, botDeliveries, botMoney: what the player's bots brought in the run.
-  [[nodiscard]] static json botReport();
+  // botCatches, botDeliveries, botMoney: what the player's bots brought in the run; when the first
+  // bot row was bought.
+  [[nodiscard]] json botReport() const;
+  // Each frame: the player's income and its time sailing home, the catchers' earnings, bot purchases.
+  void noteBots(const Seen& seen);
+  // In a decision: the way to the bot shop while a visit is under way; home to the shop now and then
+  // while delivery boats sell the catch.
+  bool botShopErrand(const Seen& seen);
+  // The visit: decided when a row pays back within the horizon and the wallet holds its price; at
+  // the shop its floating button pressed, the paying rows bought, the window closed.
+  bool botShop(const Seen& seen);
+  // `weighed`, when given, gets every row's gain and payback in words.
+  [[nodiscard]] std::optional<StatType> botWorthBuying(const Seen& seen, std::string* weighed = nullptr) const;
+  // Money a second the row's next level adds.
+  [[nodiscard]] double botGain(const Seen& seen, StatType type) const;
+  // Money a second one catcher bot of this damage earns, from the fish it would take on.
+  [[nodiscard]] double catcherRate(float damage) const;
+  // Money a second the player gains from delivery boats of this much room together.
+  [[nodiscard]] double deliveryRate(const Seen& seen, float room) const;
+  [[nodiscard]] bool botTrip() const { return bots_.visit != BotVisit::none; }
+  enum class BotVisit { none, sailing, open, closing };
+  struct BotsSeen {
+    struct Mark {
+      double t, income, sellSeconds, catcherSeconds, catchMoney;
+    };
+    bool started = false;
+    double lastTime = 0.0, lastMoney = 0.0, lastCatchMoney = 0.0;
+    double income = 0.0, sellSeconds = 0.0, catcherSeconds = 0.0;
+    std::vector<Mark> window;  // every 30 s over the last ten minutes
+    std::vector<int> levels;
+    BotVisit visit = BotVisit::none;
+    glm::vec2 shop{0.0f};
+    double next = 0.0, step = 0.0, sailingSince = 0.0, nextWorthNote = 0.0;
+    double lastShopVisit = 0.0;  // the shop window last open
+    bool homeToShop = false;     // sailing home for the shop while the delivery boats sell
+    int presses = 0, bought = 0;
+    std::optional<double> firstBought;
+  };
+  BotsSeen bots_;
   // --- winter (playtest_winter.cpp)
   // The boat's cold and the frame's temperature, each frame; the report's winter figures.
   void noteWinter(const Seen& seen);

@@ -69,10 +69,16 @@ TEST(KilledRun, RestartsWithTheStateOfItsLastCommittedFrame) {
                   frames.data(), content.data(),  contentDir.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-  // The boat starts by the first school and fills its hold without being steered.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  // What the run had committed a moment before the kill, as another program reads it.
-  const Saved before = readSave(data);
+  // The boat starts by the first school and fills its hold without being steered: the kill waits
+  // for the first fish committed to the hold (the game's event, under any load), then a moment more.
+  // What the run had committed then, as another program reads it, is the "before".
+  Saved before;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (before.cargo <= 0.0f && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (fs::exists(dir / "store.db")) before = readSave(data);
+  }
+  ASSERT_GT(before.cargo, 0.0f) << "no fish reached the hold";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   int status = 0;

@@ -316,6 +316,29 @@ double moneyOf(const json& wallet) {
   return 0.0;
 }
 
+// What a kill waits for in the saved progress: the hold's cargo list, the main wallet's money and
+// the bought levels, as last committed (nothing when nothing is saved yet).
+struct Progress {
+  json cargo;
+  double money = 0.0;
+  json levels = json::object();
+};
+
+Progress progressOf(const std::string& dataDir) {
+  Progress p;
+  if (!fs::exists(dataDir)) return p;
+  const ProcessResult listed = runDeephaul({"--data-dir", dataDir, "tools", "save", "--json"});
+  if (listed.status != 0) return p;
+  const json listing = json::parse(listed.out, nullptr, false);
+  if (!listing.is_object()) return p;
+  p.cargo = savedValue(listing, "catchedFish");
+  p.money = moneyOf(savedValue(listing, "currency"));
+  for (const json& v : listing["values"])
+    if (v.contains("name") && v["name"].is_string() && v["name"].get<std::string>().rfind("level.", 0) == 0)
+      p.levels[v["name"].get<std::string>()] = v["value"];
+  return p;
+}
+
 // The content's fish kinds: the most money a kind pays per experience point, the most experience.
 struct FishTable {
   double minRatio = 1e9;
@@ -390,12 +413,31 @@ TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
   };
   for (const json& o : mainScene["objects"]) findGates(o);
   std::mt19937 random(20261224);
-  // From the loading screen (the first half second) to the middle of sailing and selling.
-  std::uniform_int_distribution<int> delay(150, 3500);
+  // A kill falls a moment after a game event of the round: in the loading screen and the first
+  // moments (a plain delay), or after the run committed its first change to the hold (a catch or a
+  // sale), to the main wallet (a sale or a purchase) or to the bought levels (a purchase). Waiting
+  // for the event, not for a guess at the machine's speed, keeps the kills where they matter under
+  // any load.
+  std::uniform_int_distribution<int> early(150, 1500);
+  std::uniform_int_distribution<int> after(0, 400);
   int withCargo = 0, afterSales = 0, withPurchases = 0;
   for (int round = 0; round < 22; ++round) {
+    const int stage = round % 4;
+    const Progress start = progressOf(data());
     const pid_t pid = startPlaytest(data(), round + 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    if (stage == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(early(random)));
+    } else {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const Progress now = progressOf(data());
+        if ((stage == 1 && now.cargo != start.cargo) || (stage == 2 && now.money != start.money) ||
+            (stage == 3 && now.levels != start.levels))
+          break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(after(random)));
+    }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -10,6 +10,7 @@ struct BotTally {
   std::int64_t catches = 0;     // fish caught by catcher bots
   std::int64_t deliveries = 0;  // loads sold by delivery bots
   double money = 0.0;           // Money the bots paid into the main wallet
+  double catchMoney = 0.0;      // of it, the catcher bots' catches (new money; a delivery sells the player's fish)
 
   static BotTally& run();  // reset when the bots' systems wake
 };

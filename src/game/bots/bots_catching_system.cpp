@@ -159,7 +159,10 @@ void BotsCatchingSystem::KillFish(ecs::Entity fishEntity, BotComponent& bot, Cat
   BotTally& tally = BotTally::run();
   ++tally.catches;
   for (const Cost& c : fish.cost)
-    if (c.type == Currency::Type::Money) tally.money += c.value;
+    if (c.type == Currency::Type::Money) {
+      tally.money += c.value;
+      tally.catchMoney += c.value;
+    }
   if (bot.sellEffect != nullptr) bot.sellEffect->emit(1);
   if (bot.actionAudio != nullptr) bot.actionAudio->play();
   bot.target = {};

@@ -210,6 +210,8 @@ void BotsDeliverySystem::SendToPlayer(ecs::Entity e, BotComponent& bot, Delivery
   }
   w.remove<ActiveMarker>(e);
   w.add<PatrolMarker>(e);
+  // A new trip to sell: its base is chosen afresh (the last trip's stays the target until then).
+  delivery.chosenOnMesh = 0;
 }
 
 void BotsDeliverySystem::SendToSell(ecs::Entity e, BotComponent& bot, DeliveryBotComponent& delivery) {

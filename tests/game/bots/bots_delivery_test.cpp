@@ -120,6 +120,24 @@ TEST_F(DeliveryBots, ABotTakesTheFishOverAndTheyArePaidOnlyAtABase) {
   EXPECT_NE(savedList().find("\"cargo\":[]"), std::string::npos);
 }
 
+// Every trip chooses its base: a bot that kept the last trip's choice would sail back to where it
+// met the boat and wait there with the second load.
+TEST_F(DeliveryBots, ABotSellsEveryLoadNotOnlyTheFirst) {
+  parkBoat();
+  oneBot();
+  const ecs::Entity b = bots().front();
+  const float money = mainMoney();
+  for (int trip = 1; trip <= 2; ++trip) {
+    load({fishOfSize(2, 30)});
+    for (int i = 0; i < 60 * 30 && delivery(b).cargo.empty(); ++i) frames(1);
+    ASSERT_EQ(delivery(b).cargo.size(), 1u) << "trip " << trip << ": the bot came and took the fish";
+    for (int i = 0; i < 60 * 60 && !delivery(b).cargo.empty(); ++i) frames(1);
+    ASSERT_TRUE(delivery(b).cargo.empty()) << "trip " << trip << ": the bot sold at a base within a minute";
+    EXPECT_EQ(BotTally::run().deliveries, trip);
+    EXPECT_FLOAT_EQ(mainMoney(), money + 30.0f * static_cast<float>(trip));
+  }
+}
+
 TEST_F(DeliveryBots, ABotWithNoCompleteWayToABaseKeepsItsTarget) {
   parkBoat();
   oneBot();
