@@ -72,10 +72,10 @@ double MineComponent::last() {
   return last_;
 }
 
-void MineComponent::setLast(double seconds) {
+void MineComponent::setLast(double seconds, const Culture& culture) {
   if (!isInited_) load();
   last_ = seconds;
-  PlayerPrefsExtensions::SetDouble(lastKey(), seconds);
+  PlayerPrefsExtensions::SetDouble(lastKey(), seconds, culture);
 }
 
 void MineProvider::start() {

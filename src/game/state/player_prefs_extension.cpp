@@ -1,5 +1,6 @@
 #include "game/state/player_prefs_extension.hpp"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -30,7 +31,13 @@ bool PlayerPrefsExtension::GetBool(std::string_view name, bool defaultValue) {
 }
 
 void PlayerPrefsExtensions::SetDouble(std::string_view key, double value) {
-  store().setString(key, formatRoundTrip(value, Culture::current()));
+  SetDouble(key, value, Culture::current());
+}
+
+void PlayerPrefsExtensions::SetDouble(std::string_view key, double value, const Culture& culture) {
+  // Saved often (a mine's last crediting every 50 frames): formatted without a new string.
+  std::array<char, kRoundTripChars> text;
+  store().setString(key, formatRoundTripInto(value, text, culture));
 }
 
 double PlayerPrefsExtensions::GetDouble(std::string_view key) {
