@@ -8,6 +8,7 @@
 
 #include "app/content_types.hpp"
 #include "ecs/world.hpp"
+#include "engine/core/culture.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/tween/tween_manager.hpp"

@@ -8,7 +8,6 @@
 #include "app/playtest_bot.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
-#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/economy/attribute.hpp"
 #include "game/economy/balance.hpp"
@@ -37,13 +36,6 @@ ui::Widget* widgetAt(const std::vector<ui::Canvas*>& canvases, const std::string
   for (ui::Canvas* c : canvases)
     if (ui::Widget* w = findWidget(c->root(), path)) return w;
   return nullptr;
-}
-
-bool shownButton(const std::vector<ui::Canvas*>& canvases, const std::string& path) {
-  const ui::Widget* w = widgetAt(canvases, path);
-  if (w == nullptr || !w->activeInHierarchy()) return false;
-  const ui::CanvasGroup* g = w->canvasGroup();
-  return g == nullptr || (g->alpha > 0.0f && g->interactable);
 }
 
 bool pressable(const std::vector<ui::Canvas*>& canvases, const std::string& path) {
@@ -266,8 +258,8 @@ bool Bot::mines(const Seen& seen) {
   ecs::World& w = runtime_.world();
   if (mineVisit_ == MineVisit::closed) {
     if (shop_ != Shop::closed || bank_ != Bank::closed || now_ < mineNext_) return false;
-    const bool mine = shownButton(topmostFirst_, "MineButton");
-    if ((mine && click("MineButton")) || (!mine && shownButton(topmostFirst_, "ExchangerButton") && click("ExchangerButton"))) {
+    const bool mine = buttonShown("MineButton");
+    if ((mine && click("MineButton")) || (!mine && buttonShown("ExchangerButton") && click("ExchangerButton"))) {
       mineVisit_ = mine ? MineVisit::mineOpen : MineVisit::exchangerOpen;
       mineStep_ = now_ + 0.6;
       mineUpgradePresses_ = 0;

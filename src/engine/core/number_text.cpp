@@ -1,4 +1,5 @@
 #include "engine/core/number_text.hpp"
+#include "engine/core/round_trip_text.hpp"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,6 @@
 // Number and date texts exactly as the game writes and reads them: on screen (in the device's
 // culture) and in saved texts (mostly in the invariant culture). docs/number_text.md explains
 // which platform behaviour each function reproduces.
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,12 +24,6 @@ namespace dh {
 // The default text of a float: as for doubles, with the float's shortest digits and exponent form
 // from 9 on ("1E+09", "123456790", "5.04E+10").
 [[nodiscard]] std::string formatRoundTrip(float value, const Culture& c = Culture::current());
-// The double's formatRoundTrip text written into `out` instead of a new string, for a text saved
-// again and again (a mine's last crediting every 50 frames); the view points into `out`, which
-// holds any double's text.
-inline constexpr std::size_t kRoundTripChars = 32;
-[[nodiscard]] std::string_view formatRoundTripInto(double value, std::array<char, kRoundTripChars>& out,
-                                                   const Culture& c = Culture::current());
 // The older platform's default float text: at most 7 significant digits (halves away from zero),
 // exponent form from 7 on ("1.234568E+07"). The boat experience is saved in this form.
 [[nodiscard]] std::string formatFloatG7(float value, const Culture& c = Culture::invariant());

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/culture.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/saved_value.hpp"
 #include "engine/scene/visual.hpp"
@@ -70,6 +71,10 @@ void MineComponent::setCurrentValue(float value) {
 double MineComponent::last() {
   if (!isInited_) load();
   return last_;
+}
+
+void MineComponent::setLast(double seconds) {
+  setLast(seconds, Culture::current());
 }
 
 void MineComponent::setLast(double seconds, const Culture& culture) {

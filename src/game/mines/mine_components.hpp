@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/culture.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/state/currency.hpp"
 
 namespace dh {
+class Culture;
 class Transform;
 class Visual;
 namespace ui {
@@ -59,8 +59,9 @@ class MineComponent {
   [[nodiscard]] float currentValue();
   void setCurrentValue(float value);
   [[nodiscard]] double last();
+  void setLast(double seconds);
   // Saved as text in `culture`, the player's (looked up once a frame by the crediting).
-  void setLast(double seconds, const Culture& culture = Culture::current());
+  void setLast(double seconds, const Culture& culture);
   // Loaded values are checked against the capacity, so the attributes come first.
   void reload() { isInited_ = false; }
 

@@ -6,6 +6,7 @@
 
 #include "ecs/world.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/culture.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
@@ -74,6 +75,10 @@ float MineUpdateSystem::rateOf(MineComponent& mine) {
   const float income = mine.income ? mine.income->value : 0.0f;
   return income * BoatStats::GetGlobalMinesPower() * BoatStats::GetSpecialMinesPower(mine.mineCurrencyType) *
          ResourceIncomeHelper::minesKoef();
+}
+
+void MineUpdateSystem::credit(MineComponent& mine, double now, float rate) {
+  credit(mine, now, rate, Culture::current());
 }
 
 void MineUpdateSystem::credit(MineComponent& mine, double now, float rate, const Culture& culture) {

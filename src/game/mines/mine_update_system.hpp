@@ -3,7 +3,10 @@
 // 50 frames, the mines spread over the frames. Also draws the gauges and the full-mine circle.
 #include "ecs/filter.hpp"
 #include "ecs/system.hpp"
-#include "engine/core/culture.hpp"
+
+namespace dh {
+class Culture;
+}
 
 namespace dh::game {
 
@@ -25,8 +28,9 @@ class MineUpdateSystem : public ecs::System {
   // Credits the time since the mine's `last` at `rate` (per minute, or per hour for a mine counted
   // in hours), up to the capacity. `now` in seconds from the year 1, universal time. A `last` in the
   // future (a clock set back) credits nothing and is kept, so that time is never credited twice.
-  // The time is saved as text in `culture`, which the system looks up once a frame.
-  static void credit(MineComponent& mine, double now, float rate, const Culture& culture = Culture::current());
+  static void credit(MineComponent& mine, double now, float rate);
+  // The same with the time saved as text in `culture`, which the system looks up once a frame.
+  static void credit(MineComponent& mine, double now, float rate, const Culture& culture);
   // income × the mines' power bonuses × the income estimate's factor.
   [[nodiscard]] static float rateOf(MineComponent& mine);
   // The gauge and the circle follow the store.

@@ -8,6 +8,7 @@
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/number_text.hpp"
+#include "engine/core/round_trip_text.hpp"
 #include "engine/core/saved_value.hpp"
 #include "game/state/saveable_variable.hpp"
 

@@ -2,7 +2,9 @@
 // Flags and doubles kept directly in the device store.
 #include <string_view>
 
-#include "engine/core/culture.hpp"
+namespace dh {
+class Culture;
+}
 
 namespace dh::game {
 
