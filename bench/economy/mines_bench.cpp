@@ -8,6 +8,7 @@
 
 #include "app/content_types.hpp"
 #include "ecs/world.hpp"
+#include "engine/core/culture.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/tween/tween_manager.hpp"
@@ -39,7 +40,9 @@ void minesCredit100(benchmark::State& state) {
   for (auto& mine : mines) game::MineUpdateSystem::credit(mine, now, mine.income->value);
   for (auto _ : state) {
     now += 50.0 / 60.0;  // 50 frames later
-    for (auto& mine : mines) game::MineUpdateSystem::credit(mine, now, game::MineUpdateSystem::rateOf(mine));
+    const Culture& culture = Culture::current();  // as the system, once a frame
+    for (auto& mine : mines)
+      game::MineUpdateSystem::credit(mine, now, game::MineUpdateSystem::rateOf(mine), culture);
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_mine"] = benchmark::Counter(static_cast<double>(state.iterations()) * 100.0,

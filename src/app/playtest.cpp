@@ -150,11 +150,6 @@ bool Bot::scrollIntoView(const ui::Widget& widget) {
   return true;
 }
 
-// The stats a new player finds worth their money, most useful first: a bigger hold and stronger
-// rods pay at once, speed shortens every trip, more rods and a wider reach come next.
-constexpr StatType wanted[] = {StatType::cargo,  StatType::power,        StatType::speed, StatType::crewSize,
-                               StatType::radius, StatType::teamBuilding, StatType::health};
-
 bool Bot::shop(const Seen& seen) {
   if (shop_ == Shop::closed) {
     // After a sale, with money in the wallet, back at the base: have a look at the shop.
@@ -640,6 +635,7 @@ void Bot::decide(const Seen& seen) {
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
   if (goal_ == Goal::fish && !refuel_ && bankErrand(seen)) return;
   if (goal_ == Goal::fish && !refuel_ && botShopErrand(seen)) return;
+  if (goal_ == Goal::fish && !refuel_ && minesErrand(seen)) return;
   if (goal_ == Goal::sell) {
     target_.reset();
     ecs::Filter bases = w.filter().with<game::BaseComponent>().build();
@@ -803,6 +799,7 @@ json Bot::report(double seconds, double wallSeconds) const {
               {"deaths", deaths_},
               {"bankCollects", bankCollects_},
               {"mineCollects", mineCollects_},
+              {"mineUpgrades", mineUpgrades_},
               {"exchanges", exchanges_},
               {"baitsPlaced", baitsPlaced_},
               {"collectionRewards", collectionRewards_},

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <glm/geometric.hpp>
 #include <limits>
 #include <memory>
@@ -70,6 +71,11 @@ constexpr float maxCatchSeconds = 30.0f;
 constexpr float fuelMarginSeconds = 5.0f;
 // How often the chart's values are taken.
 constexpr double sampleInterval = 5.0;
+
+// The stats a new player finds worth their money, most useful first: a bigger hold and stronger
+// rods pay at once, speed shortens every trip, more rods and a wider reach come next.
+constexpr StatType wanted[] = {StatType::cargo,  StatType::power,        StatType::speed, StatType::crewSize,
+                               StatType::radius, StatType::teamBuilding, StatType::health};
 
 struct Sample {
   double t;
@@ -132,14 +138,40 @@ class Bot {
   bool shop(const Seen& seen);
   // A full bank is emptied: its window opened, Collect pressed, the window closed, all by clicks.
   bool bank(const Seen& seen);
-  // --- mines: at a mine its store is collected and an upgrade bought when affordable; at an
-  // exchanger a currency a wanted price lacks is bought (playtest_mines.cpp).
+  // --- mines (playtest_mines.cpp). While fishing, the bot sails to a mine worth the detour (its
+  // store against the money the detour's time would have brought, or an upgrade that pays back) or
+  // to an exchanger that trades for a currency a wanted price lacks. At a mine its window collects
+  // and buys the upgrades that pay; at an exchanger the row of the lacking currency is pressed
+  // until the price is covered, the price's money kept.
+  bool minesErrand(const Seen& seen);
   bool mines(const Seen& seen);
-  enum class MineVisit { closed, mineOpen, mineCollected, mineUpgraded, exchangerOpen, exchangerDone };
+  // A currency that the next level of a wanted stat asks for beyond the wallet.
+  struct ExchangeNeed {
+    game::Currency::Type currency = game::Currency::Type::Money;
+    float asked = 0.0f;      // what the price asks of it
+    double moneyKept = 0.0;  // the price's own money, not paid into exchanges
+  };
+  [[nodiscard]] std::vector<ExchangeNeed> exchangeNeeds(const Seen& seen) const;
+  // The money that fishing brought a second over the last five minutes (sales and collects).
+  [[nodiscard]] double moneyPerSecond() const;
+  void mineUpgrades(const Seen& seen);
+  enum class MineVisit { closed, mineOpen, mineCollecting, mineCollected, closing, exchangerOpen, exchangerDone };
   MineVisit mineVisit_ = MineVisit::closed;
   double mineStep_ = 0.0;
   double mineNext_ = 0.0;
+  int mineUpgradePresses_ = 0;  // on this visit, upgrades or exchanges
+  // What a press should change, checked on the next step: only what the game did is counted.
+  ecs::Entity mineCollecting_;
+  float mineStoreBefore_ = 0.0f;
+  int mineLevelsBefore_ = 0;
+  // The structures visited or given up on, with the time before which they are not sailed to.
+  std::vector<std::pair<glm::vec2, double>> mineSitesResting_;
+  std::optional<glm::vec2> mineErrandSite_;
+  double mineErrandSince_ = 0.0;
+  std::optional<ExchangeNeed> exchangePending_;  // pressed; counted once the wallet shows it
+  float exchangeBefore_ = 0.0f;
   int mineCollects_ = 0;
+  int mineUpgrades_ = 0;
   int exchanges_ = 0;
 
   // ads: with the local ad service, the gift chest is opened and its reward watched for, a boost

@@ -280,6 +280,36 @@ TEST_F(Playtest, AFullBankIsCollectedWithClicksAndPaid) {
   EXPECT_NEAR(r["wallet"]["Money"].get<double>(), start + sold + collected - spent, 1.0) << r.dump();
 }
 
+// The Reef Flats mine earns nothing until its first income step: the bot sails there for the step
+// that pays, buys it with the window's buttons, and comes back to collect once the store outweighs
+// the detour. Every level the save holds was bought by a counted press and nothing else.
+TEST_F(Playtest, TheBotUpgradesTheReefMineFromItsWindowAndComesBackToCollectIt) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "480", "--seed", "5",
+                                         "--start-time", "1798761600", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+  const json r = readJson(report);
+  EXPECT_GE(r["mineUpgrades"].get<int>(), 1) << r.dump();
+  ASSERT_GE(r["mineCollects"].get<int>(), 1) << r.dump();
+  double collectedMoney = 0.0;
+  for (const json& e : r["timeline"]) {
+    const std::string d = e["detail"];
+    if (e["event"] == "mineCollect" && d.find("MineGold2: ") == 0) collectedMoney += std::stod(d.substr(11));
+  }
+  EXPECT_GT(collectedMoney, 10.0) << "a store worth the detour, not a few coins";
+
+  const ProcessResult saved = runDeephaul({"--data-dir", data(), "tools", "save", "--json"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  int levels = 0;
+  for (const json& v : json::parse(saved.out)["values"]) {
+    const std::string key = v["key"];
+    if (key.rfind("Mine", 0) == 0 && (key.ends_with("incomeLevel") || key.ends_with("capacityLevel")))
+      levels += std::stoi(v["value"].get<std::string>());
+  }
+  EXPECT_EQ(levels, r["mineUpgrades"].get<int>()) << saved.out;
+}
+
 // Starts a playtest with its output thrown away; returns its process id.
 pid_t startPlaytest(const std::string& dataDir, int seed) {
   std::vector<std::string> args = {DEEPHAUL_EXE, "--data-dir", dataDir,

@@ -1,4 +1,5 @@
 #include "engine/core/number_text.hpp"
+#include "engine/core/round_trip_text.hpp"
 
 #include <fmt/format.h>
 
@@ -254,6 +255,65 @@ std::string formatRoundTrip(double value, const Culture& c) {
   if (auto text = nonFinite(value)) return *text;
   const Decimal d = shortestDigits(std::fabs(value));
   return layoutGeneral(std::signbit(value), d, std::max(static_cast<int>(d.digits.size()), 17), c);
+}
+
+std::string_view formatRoundTripInto(double value, std::array<char, kRoundTripChars>& out, const Culture& c) {
+  std::size_t n = 0;
+  auto put = [&](char ch) { out[n++] = ch; };
+  auto text = [&](std::string_view t) {
+    for (char ch : t) put(ch);
+  };
+  if (std::isnan(value)) {
+    text(nanSymbol);
+    return {out.data(), n};
+  }
+  if (std::signbit(value)) put('-');
+  if (std::isinf(value)) {
+    text(infinitySymbol);
+    return {out.data(), n};
+  }
+  // The shortest digits as formatRoundTrip finds them ("d.ddde+XX"), then its layout.
+  char sci[32];
+  const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(sci), end, 'e');
+  char digits[20];
+  int count = 0;
+  for (const char* p = sci; p != e; ++p)
+    if (*p != '.') digits[count++] = *p;
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+  if (std::all_of(digits, digits + count, [](char ch) { return ch == '0'; })) {
+    put('0');
+    return {out.data(), n};
+  }
+  const int plainDigits = std::max(count, 17);
+  if (exponent > -5 && exponent < plainDigits) {
+    if (exponent >= 0) {
+      const int whole = exponent + 1;
+      for (int i = 0; i < std::min(whole, count); ++i) put(digits[i]);
+      for (int i = count; i < whole; ++i) put('0');
+      if (count > whole) {
+        put(c.decimalSeparator);
+        for (int i = whole; i < count; ++i) put(digits[i]);
+      }
+    } else {
+      put('0');
+      put(c.decimalSeparator);
+      for (int i = 0; i < -exponent - 1; ++i) put('0');
+      for (int i = 0; i < count; ++i) put(digits[i]);
+    }
+    return {out.data(), n};
+  }
+  put(digits[0]);
+  if (count > 1) {
+    put(c.decimalSeparator);
+    for (int i = 1; i < count; ++i) put(digits[i]);
+  }
+  text(exponent < 0 ? "E-" : "E+");
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 10) put('0');
+  n = static_cast<std::size_t>(std::to_chars(out.data() + n, out.data() + out.size(), magnitude).ptr - out.data());
+  return {out.data(), n};
 }
 
 std::string formatRoundTrip(float value, const Culture& c) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/culture.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/saved_value.hpp"
 #include "engine/scene/visual.hpp"
@@ -73,9 +74,13 @@ double MineComponent::last() {
 }
 
 void MineComponent::setLast(double seconds) {
+  setLast(seconds, Culture::current());
+}
+
+void MineComponent::setLast(double seconds, const Culture& culture) {
   if (!isInited_) load();
   last_ = seconds;
-  PlayerPrefsExtensions::SetDouble(lastKey(), seconds);
+  PlayerPrefsExtensions::SetDouble(lastKey(), seconds, culture);
 }
 
 void MineProvider::start() {

@@ -13,6 +13,7 @@
 #include "game/state/currency.hpp"
 
 namespace dh {
+class Culture;
 class Transform;
 class Visual;
 namespace ui {
@@ -59,6 +60,8 @@ class MineComponent {
   void setCurrentValue(float value);
   [[nodiscard]] double last();
   void setLast(double seconds);
+  // Saved as text in `culture`, the player's (looked up once a frame by the crediting).
+  void setLast(double seconds, const Culture& culture);
   // Loaded values are checked against the capacity, so the attributes come first.
   void reload() { isInited_ = false; }
 

@@ -6,6 +6,7 @@
 
 #include "ecs/world.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/culture.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
@@ -77,9 +78,13 @@ float MineUpdateSystem::rateOf(MineComponent& mine) {
 }
 
 void MineUpdateSystem::credit(MineComponent& mine, double now, float rate) {
+  credit(mine, now, rate, Culture::current());
+}
+
+void MineUpdateSystem::credit(MineComponent& mine, double now, float rate, const Culture& culture) {
   const double last = mine.last();
   if (last == 0.0) {
-    mine.setLast(now);
+    mine.setLast(now, culture);
     return;
   }
   // A clock set back: the store and the latest moment seen stay as they are.
@@ -90,7 +95,7 @@ void MineUpdateSystem::credit(MineComponent& mine, double now, float rate) {
   float value = mine.currentValue() + (std::isfinite(credited) ? credited : 0.0f);
   value = std::clamp(value, 0.0f, cap);
   if (value != mine.currentValue()) mine.setCurrentValue(value);
-  mine.setLast(now);
+  mine.setLast(now, culture);
 }
 
 void MineUpdateSystem::drawFill(MineComponent& mine) {
@@ -120,11 +125,12 @@ void MineUpdateSystem::onUpdate(float deltaTime) {
   // Every mine once in 50 frames, at its own offset: ((frame - i) mod 50) = 0.
   const std::int64_t first = ((frame % kCreditFrames) + kCreditFrames) % kCreditFrames;
   const double now = DateTimeExtensions::TotalSeconds(Clock::device().utcNow());
+  const Culture& culture = Culture::current();
   std::int64_t i = 0;
   for (ecs::Entity e : mines_) {
     MineComponent& mine = w.get<MineComponent>(e);
     if (i % kCreditFrames == first) {
-      credit(mine, now, rateOf(mine));
+      credit(mine, now, rateOf(mine), culture);
       drawFill(mine);
     }
     if (mine.isPlaying && mine.animCircle != nullptr)

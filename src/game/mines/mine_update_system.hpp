@@ -4,6 +4,10 @@
 #include "ecs/filter.hpp"
 #include "ecs/system.hpp"
 
+namespace dh {
+class Culture;
+}
+
 namespace dh::game {
 
 class MineComponent;
@@ -25,6 +29,8 @@ class MineUpdateSystem : public ecs::System {
   // in hours), up to the capacity. `now` in seconds from the year 1, universal time. A `last` in the
   // future (a clock set back) credits nothing and is kept, so that time is never credited twice.
   static void credit(MineComponent& mine, double now, float rate);
+  // The same with the time saved as text in `culture`, which the system looks up once a frame.
+  static void credit(MineComponent& mine, double now, float rate, const Culture& culture);
   // income × the mines' power bonuses × the income estimate's factor.
   [[nodiscard]] static float rateOf(MineComponent& mine);
   // The gauge and the circle follow the store.

@@ -1,5 +1,6 @@
 #include "game/state/player_prefs_extension.hpp"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/number_text.hpp"
+#include "engine/core/round_trip_text.hpp"
 #include "engine/core/saved_value.hpp"
 #include "game/state/saveable_variable.hpp"
 
@@ -30,7 +32,13 @@ bool PlayerPrefsExtension::GetBool(std::string_view name, bool defaultValue) {
 }
 
 void PlayerPrefsExtensions::SetDouble(std::string_view key, double value) {
-  store().setString(key, formatRoundTrip(value, Culture::current()));
+  SetDouble(key, value, Culture::current());
+}
+
+void PlayerPrefsExtensions::SetDouble(std::string_view key, double value, const Culture& culture) {
+  // Saved often (a mine's last crediting every 50 frames): formatted without a new string.
+  std::array<char, kRoundTripChars> text;
+  store().setString(key, formatRoundTripInto(value, text, culture));
 }
 
 double PlayerPrefsExtensions::GetDouble(std::string_view key) {

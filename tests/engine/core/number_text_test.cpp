@@ -1,13 +1,16 @@
 #include "engine/core/number_text.hpp"
+#include "engine/core/round_trip_text.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace dh {
 namespace {
@@ -275,6 +278,22 @@ TEST(NumberText, RoundTripTextsReadBackExactly) {
           << formatRoundTrip(f, *culture);
     }
   }
+}
+
+TEST(NumberText, RoundTripIntoABufferWritesTheSameTextAsTheString) {
+  // The table's edges (exponent form from 17 and from -5, signs, zeros, the extremes, the symbols),
+  // times near now in seconds from the year 1, and random bit patterns, in both separators.
+  std::vector<double> values = {0.1, 0.5, -60, 123.456, 0.1 + 0.2, 1e15, 1e16, 1e17, 1234567890123456.7,
+                                0.0001, 0.00001, 1.5e-7, -0.0, 0.0, 1.7976931348623157e308, -5e-324,
+                                99999999999999999.0, 12345678901234567.0, 63900000000.0, 63900000000.833336,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 bits(777);
+  for (int i = 0; i < 2000; ++i) values.push_back(std::bit_cast<double>(bits()));
+  for (int i = 0; i < 200; ++i) values.push_back(63900000000.0 + static_cast<double>(i) * 50.0 / 60.0);
+  std::array<char, kRoundTripChars> buffer{};
+  for (const Culture* culture : {&Culture::invariant(), &german()})
+    for (const double v : values) EXPECT_EQ(formatRoundTripInto(v, buffer, *culture), formatRoundTrip(v, *culture)) << v;
 }
 
 TEST(NumberText, LegacyFloatTextReadsBackWithinSevenDigits) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/memory_store.hpp"
+#include "engine/core/number_text.hpp"
 #include "game/economy/attribute.hpp"
 #include "game/state/date_time_extensions.hpp"
 #include "game/state/player_prefs_extension.hpp"
@@ -53,6 +54,21 @@ TEST_F(MineCredit, TwoHoursClosedAtTenAMinuteFillTheCapacityNotMore) {
   credit();
   EXPECT_EQ(m().currentValue(), 40.0f);
   EXPECT_EQ(store.getFloat("QuarrycurrentValue", -1.0f), 40.0f) << "stored at once";
+}
+
+TEST_F(MineCredit, TheLastCreditingIsSavedAsTheTimesTextInThePlayersCultureAndReadsBack) {
+  // The crediting formats the time into a buffer of its own: the saved text must stay the one
+  // every other saved double has, in the culture the player's device uses.
+  for (const char* culture : {"de-DE", "en-US"}) {
+    Culture::setCurrent(culture);
+    Clock::device().advance(50.0 / 60.0);
+    credit();
+    const double now = nowSeconds();
+    EXPECT_EQ(store.getString("Quarrylast", ""), formatRoundTrip(now, Culture::current())) << culture;
+    restart();
+    EXPECT_DOUBLE_EQ(m().last(), now) << culture;
+  }
+  Culture::resetCurrent();
 }
 
 TEST_F(MineCredit, CreditsByTheMinuteOrByTheHour) {
