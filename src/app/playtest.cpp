@@ -24,6 +24,8 @@
 #include <random>
 #include <vector>
 
+#include "game/economy/balance.hpp"
+
 namespace dh::app {
 
 namespace playtest {
@@ -173,7 +175,7 @@ bool Bot::shop(const Seen& seen) {
   }
   // Buying: the row of the most useful stat whose price the wallet covers (its lock not shown).
   SceneObject* best = nullptr;
-  int bestRank = 0;
+  double bestRank = 0.0;
   bool saving = false;
   StatType bestType = StatType::health;
   for (Transform* root : runtime_.graph().roots()) {
@@ -181,7 +183,7 @@ bool Bot::shop(const Seen& seen) {
       Bot& bot;
       const Seen& seen;
       SceneObject*& best;
-      int& bestRank;
+      double& bestRank;
       bool& saving;
       StatType& bestType;
       void operator()(Transform& t) const {
@@ -200,8 +202,13 @@ bool Bot::shop(const Seen& seen) {
           if (affordable && at != std::end(wanted)) {
             const auto i = static_cast<std::size_t>(row.type);
             const int level = i < seen.statLevels.size() ? seen.statLevels[i] : 0;
-            // The least raised of the wanted stats first, the list's order between equals.
-            const int rank = level * 16 + static_cast<int>(at - std::begin(wanted));
+            // The cheapest step first: a player buys many small steps before one dear one, and the
+            // small ones (power, speed) are what shorten every catch and trip. Health counts four
+            // times its price: a boat that keeps away from biters seldom needs it. The list's order
+            // between equal prices.
+            const float price = game::Balance::GetPrice(row.type, level)[game::Currency::Type::Money];
+            const float weighed = row.type == StatType::health ? price * 4.0f : price;
+            const double rank = static_cast<double>(weighed) * 16.0 + static_cast<double>(at - std::begin(wanted));
             if (best == nullptr || rank < bestRank) {
               best = buy;
               bestRank = rank;
@@ -341,7 +348,7 @@ void Bot::plan(const Seen& seen) {
 namespace {
 std::int64_t cellOf(glm::vec2 to) {
   return (static_cast<std::int64_t>(std::floor(to.x / 25.0f)) << 32) ^
-         static_cast<std::int64_t>(static_cast<std::uint32_t>(std::floor(to.y / 25.0f)));
+         static_cast<std::int64_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(to.y / 25.0f))));
 }
 }  // namespace
 
@@ -545,6 +552,20 @@ void Bot::note(const Seen& seen) {
 // What one snowflake is worth to the bot, in money (see decide).
 constexpr float snowflakeWorth = 250.0f;
 
+bool Bot::bankWorthTheTrip(const Seen& seen, float fishingRate) {
+  ecs::World& w = runtime_.world();
+  float distance = -1.0f;
+  w.each<game::FloatingButtonTarget>(w.filter().with<game::FloatingButtonTarget>().build(),
+                                     [&](ecs::Entity, game::FloatingButtonTarget& t) {
+                                       if (t.structure != game::Structures::Bank || t.transform == nullptr) return;
+                                       const glm::vec3 p = t.transform->position();
+                                       distance = glm::distance(glm::vec2(p.x, p.z), seen.boat);
+                                     });
+  if (distance < 0.0f) return false;
+  const float tripSeconds = 2.0f * distance / std::max(seen.speed, 1.0f);
+  return seen.bank >= std::max(fishingRate, 0.0f) * tripSeconds;
+}
+
 void Bot::decide(const Seen& seen) {
   ecs::World& w = runtime_.world();
   // The smallest fish in sight tells whether the hold can take another one.
@@ -633,7 +654,10 @@ void Bot::decide(const Seen& seen) {
   if (refuel_ && seen.cargo <= 1e-4f && homeFromBoat < 20.0f) goal_ = Goal::fish;
   if (goal_ == Goal::sell && seen.cargo <= 1e-4f && !refuel_) goal_ = Goal::fish;
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
-  if (goal_ == Goal::fish && !refuel_ && bankErrand(seen)) return;
+  // A full bank is worth the trip only when it holds more than the trip's time would fish: its
+  // first fill beside the lagoon is, the same sum three minutes away from the Deep Shelf is not.
+  if (goal_ == Goal::fish && !refuel_ && (bankSailing_ || bankWorthTheTrip(seen, bestRate)) && bankErrand(seen))
+    return;
   if (goal_ == Goal::fish && !refuel_ && botShopErrand(seen)) return;
   if (goal_ == Goal::fish && !refuel_ && minesErrand(seen)) return;
   if (goal_ == Goal::sell) {

@@ -272,6 +272,8 @@ class Bot {
   // A full bank is emptied at the bank building, where its button floats: the way there.
   bool bankErrand(const Seen& seen);
   bool bankSailing_ = false;  // on the way to the bank building (noted once a trip)
+  // sea (playtest.cpp): whether the full bank holds more than the round trip's time would fish.
+  bool bankWorthTheTrip(const Seen& seen, float fishingRate);
   static bool saveForRod(const Seen& seen) {
     const auto crew = static_cast<std::size_t>(StatType::crewSize);
     return seen.boatLevel >= 3 && crew < seen.statLevels.size() && seen.statLevels[crew] == 2;

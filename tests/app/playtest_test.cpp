@@ -120,6 +120,35 @@ TEST_F(Playtest, TheBotTakesTheFishWorthMostForItsTimeNotTheNearest) {
   EXPECT_GT(best, 2.5) << r.dump();
 }
 
+// At the shop the bot buys the cheapest step first (health counted at four times its price): within
+// one visit the prices it pays never fall, where "the least raised stat first" bought a 150-money
+// radius step before the 28-money power step beside it.
+TEST_F(Playtest, TheBotBuysTheCheapestStepsFirst) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "150",
+                                         "--seed", "2", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const json r = readJson(report);
+  int visitsWithSeveral = 0, inVisit = 0;
+  double last = -1.0;
+  for (const json& e : r["timeline"]) {
+    const std::string d = e["detail"];
+    if (e["event"] == "shop") {
+      if (inVisit > 1) ++visitsWithSeveral;
+      inVisit = 0;
+      last = -1.0;
+      continue;
+    }
+    if (e["event"] != "purchase") continue;
+    const double price = std::stod(d.substr(d.find(" for ") + 5));
+    const double weighed = d.rfind("health", 0) == 0 ? price * 4.0 : price;
+    EXPECT_GE(weighed, last) << d << " at " << e["t"] << " after a dearer step in the same visit";
+    last = weighed;
+    ++inVisit;
+  }
+  EXPECT_GE(visitsWithSeveral, 2) << "visits with more than one purchase to compare: " << r["timeline"].dump();
+}
+
 TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
   const fs::path report = dir / "r.json";
   // Level 2 comes after 1.5 to 2.5 minutes, by the seed's fish; the bot then sails through at once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ecs/system_registry.hpp"
+#include "engine/scene/particle_emitter.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/scene_types.hpp"
@@ -14,6 +15,7 @@
 #include "engine/ui/widget.hpp"
 #include "game/zones/gates_system.hpp"
 #include "game/zones/structure_display_button_system.hpp"
+#include "game/zones/world_parts.hpp"
 #include "game/zones/zone_components.hpp"
 #include "game/zones/zone_system.hpp"
 #include "game/zones/zone_type_provider.hpp"
@@ -104,9 +106,23 @@ void registerZonesTypes(SceneTypes& types) {
         if (t.transform == nullptr) t.transform = &self.transform();
       });
   types.behaviour<ZoneTypeProvider>("ZoneTypeProvider");
+  types.behaviour<BuildingAlphaDetech>("BuildingAlphaDetech");
+  types.provider<EnableBehaviourComponent>("EnableBehaviourProvider")
+      .field("Behaviour", &EnableBehaviourComponent::Behaviour)
+      .field("EnableEvents", &EnableBehaviourComponent::EnableEvents)
+      .field("DisableEvents", &EnableBehaviourComponent::DisableEvents);
+  types.provider<ParticleSystemComponent>("ParticleSystemProvider")
+      .field("particleSystem", &ParticleSystemComponent::particleSystem)
+      .validate([](ParticleSystemComponent& p, SceneObject& self) {
+        if (p.particleSystem == nullptr) p.particleSystem = self.part<ParticleEmitter>();
+      });
+  types.provider<ParticleSystemSetForceFieldMarker>("ParticleSystemSetForceFieldMarkerProvider");
+  types.behaviour<SelfDestroy>("SelfDestroy").field("button", &SelfDestroy::button);
   ecs::SystemRegistry::add<GatesSystem>("GatesSystem");
   ecs::SystemRegistry::add<ZoneSystem>("ZoneSystem");
   ecs::SystemRegistry::add<StructureDisplayButtonSystem>("StructureDisplayButtonSystem");
+  ecs::SystemRegistry::add<EnableBehaviourSystem>("EnableBehaviourSystem");
+  ecs::SystemRegistry::add<ParticleSystemForceFieldInitializer>("ParticleSystemForceFieldInitializer");
 }
 
 }  // namespace dh::game

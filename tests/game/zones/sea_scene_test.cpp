@@ -9,6 +9,8 @@
 #include "game/boat/steering_components.hpp"
 #include "game/zones/gates_system.hpp"
 #include "game/zones/zone_components.hpp"
+#include "game/zones/zone_system.hpp"
+#include "engine/ui/text.hpp"
 
 namespace dh::game {
 namespace {
@@ -106,6 +108,47 @@ TEST_F(Sea, ABoatBelowAZonesLevelIsHeldAtItsCircleAndFreeOutsideIt) {
   level().setValue(3);
   frames(1);
   EXPECT_FALSE(barrier->activeSelf()) << "the barrier goes in the frame the level is reached";
+}
+
+// Every level zone placed in the sea: its barrier and signs below its level, the boat held at its
+// circle from inside and free outside, then free once the level is reached. The boat tries the
+// circle eastwards, where no wall stands between.
+TEST_F(Sea, EveryPlacedLevelZoneHoldsTheBoatBelowItsLevelAndSaysSoOnItsSigns) {
+  SceneObject* zones = runtime->graph().find("LevelZones");
+  ASSERT_NE(zones, nullptr);
+  ASSERT_FALSE(zones->transform().children().empty());
+  for (Transform* t : zones->transform().children()) {
+    SceneObject& o = t->object();
+    SCOPED_TRACE(o.name());
+    const ZoneComponent& zone = world().get<ZoneComponent>(o.entity());
+    ASSERT_GT(zone.requiredLevel, level().value()) << "a new game starts below every zone's level";
+    ASSERT_NE(zone.barrier, nullptr);
+    ASSERT_NE(zone.levelSign, nullptr);
+    ASSERT_NE(zone.circleComponent, nullptr);
+    EXPECT_TRUE(zone.barrier->object().activeSelf());
+    const std::string levelText = std::to_string(zone.requiredLevel);
+    EXPECT_EQ(zone.levelSign->text, "Level " + levelText);
+    EXPECT_EQ(zone.circleComponent->text, circleSignText(zone.requiredLevel));
+    EXPECT_NE(zone.circleComponent->text.find("required level " + levelText), std::string::npos);
+    const glm::vec3 c = t->position();
+    place(c.x + zone.radius - 8.0f, c.z);
+    steer({1.0f, 0.0f}, 90);
+    EXPECT_LT(boatPos().x, c.x + zone.radius + 1.0f) << "held at the circle";
+    EXPECT_GT(boatPos().x, c.x + zone.radius - 12.0f) << "free to move up to it";
+    place(c.x + zone.radius + 8.0f, c.z);
+    steer({1.0f, 0.0f}, 60);
+    EXPECT_GT(boatPos().x, c.x + zone.radius + 20.0f) << "a boat outside the circle is not held";
+  }
+  raiseLevel(9);
+  for (Transform* t : zones->transform().children()) {
+    SCOPED_TRACE(t->object().name());
+    const ZoneComponent& zone = world().get<ZoneComponent>(t->object().entity());
+    EXPECT_FALSE(zone.barrier->object().activeSelf());
+    const glm::vec3 c = t->position();
+    place(c.x + zone.radius - 8.0f, c.z);
+    steer({1.0f, 0.0f}, 60);
+    EXPECT_GT(boatPos().x, c.x + zone.radius + 5.0f) << "free once the level is reached";
+  }
 }
 
 }  // namespace
