@@ -43,7 +43,7 @@ void summarise(const fs::path& data) {
     return;
   }
   std::map<std::string, long> counts;
-  std::vector<std::string> firstSeen;  // event names in the order they first came
+  std::vector<std::string> funnel;     // funnel steps in the order they were first reached
   long lines = 0;
   long unreadable = 0;
   int lastMinute = -1;
@@ -64,7 +64,13 @@ void summarise(const fs::path& data) {
         ++unreadable;
         continue;
       }
-      if (counts[event]++ == 0) firstSeen.push_back(event);
+      ++counts[event];
+      // A funnel step: the consent, or an onboarding event's step key.
+      if (event == "AcceptGDPR" && std::find(funnel.begin(), funnel.end(), event) == funnel.end())
+        funnel.push_back(event);
+      if (event == "Onboarding" && data.is_object())
+        for (auto it = data.begin(); it != data.end(); ++it)
+          if (std::find(funnel.begin(), funnel.end(), it.key()) == funnel.end()) funnel.push_back(it.key());
       if (event == "playTime" && data.is_object() && data.contains("playTime") && data["playTime"].is_number_integer())
         lastMinute = data["playTime"].get<int>();
       if (event.rfind("PlayTime_", 0) == 0) milestones.push_back(event);
@@ -78,13 +84,8 @@ void summarise(const fs::path& data) {
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   for (const auto& [name, n] : sorted) fmt::print("  {:<40} {}\n", name, n);
   fmt::print("\nonboarding funnel (first time each step was reached)\n");
-  bool anyStep = false;
-  for (const std::string& step : firstSeen)
-    if (step == "AcceptGDPR" || step.rfind("Onboarding", 0) == 0) {
-      fmt::print("  {}\n", step);
-      anyStep = true;
-    }
-  if (!anyStep) fmt::print("  none recorded\n");
+  for (const std::string& step : funnel) fmt::print("  {}\n", step);
+  if (funnel.empty()) fmt::print("  none recorded\n");
   fmt::print("\nplay time\n");
   fmt::print("  last minute reported  {}\n", lastMinute < 0 ? std::string("none") : std::to_string(lastMinute));
   for (int minutes : game::PlayTimeSystem::kMilestoneMinutes) {

@@ -43,6 +43,7 @@ const std::vector<Decision> kDecisions = {
     {Match::exact, "isCustomGdprAccepted", true, false, "consent is given once per installation"},
     {Match::exact, "playTimeSystem.startTime", true, true, "play time counts the installation"},
     {Match::prefix, "playTimeAchivements_", true, false, "play-time milestones: once per installation"},
+    {Match::prefix, "onboarding.", true, true, "onboarding steps are reported once per installation"},
     {Match::exact, "steerHintDone", true, true, "the steering hint is shown once per installation"},
     {Match::exact, "StartWall", true, true, "the start wall, once opened, stays open"},
     {Match::prefix, "gateLastOnline ", true, false, "a bought gate stays bought"},

@@ -52,6 +52,24 @@ TEST_F(ToolsAnalytics, CountsTheEventsOfEveryFileAndTheMilestones) {
   EXPECT_FALSE(lineOf("PlayTime_80").empty()) << r.out;
 }
 
+TEST_F(ToolsAnalytics, TheFunnelListsTheOnboardingStepsInTheOrderFirstReached) {
+  write("events.jsonl",
+        "{\"time\":1,\"event\":\"Onboarding\",\"data\":{\"onboarding.ApplicationStart\":\"\"}}\n"
+        "{\"time\":2,\"event\":\"Onboarding\",\"data\":{\"onboarding.GameScreen\":\"\"}}\n"
+        "{\"time\":3,\"event\":\"AcceptGDPR\",\"data\":{}}\n"
+        "{\"time\":4,\"event\":\"Onboarding\",\"data\":{\"onboarding.ApplicationStart\":\"\"}}\n"
+        "{\"time\":5,\"event\":\"Onboarding\",\"data\":{\"onboarding.FirstSale\":\"\"}}\n");
+  const ProcessResult r = runDeephaul({"tools", "analytics", "--data-dir", data.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t funnel = r.out.find("onboarding funnel");
+  ASSERT_NE(funnel, std::string::npos) << r.out;
+  const std::string section = r.out.substr(funnel, r.out.find("\nplay time") - funnel);
+  EXPECT_NE(section.find("\n  onboarding.ApplicationStart\n  onboarding.GameScreen\n  AcceptGDPR\n  onboarding.FirstSale\n"),
+            std::string::npos)
+      << section;
+  EXPECT_EQ(section.find("onboarding.ApplicationStart"), section.rfind("onboarding.ApplicationStart")) << "once";
+}
+
 TEST_F(ToolsAnalytics, AFolderWithoutALogSaysSo) {
   const ProcessResult r = runDeephaul({"tools", "analytics", "--data-dir", data.string()});
   EXPECT_EQ(r.status, 0);

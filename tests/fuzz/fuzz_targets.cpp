@@ -9,7 +9,7 @@
 namespace dh::fuzz {
 
 namespace {
-constexpr std::array<Target, 16> all = {{
+constexpr std::array<Target, 17> all = {{
     {"scene", fuzzScene},
     {"json", fuzzJson},
     {"wallet", fuzzWallet},
@@ -26,6 +26,7 @@ constexpr std::array<Target, 16> all = {{
     {"baits", fuzzBaits},
     {"offers", fuzzOffers},
     {"art", fuzzArt},
+    {"analytics", fuzzAnalytics},
 }};
 }  // namespace
 

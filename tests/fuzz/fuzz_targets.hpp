@@ -40,5 +40,6 @@ void fuzzTimers(const std::uint8_t* data, std::size_t size);
 void fuzzBots(const std::uint8_t* data, std::size_t size);
 void fuzzBaits(const std::uint8_t* data, std::size_t size);
 void fuzzOffers(const std::uint8_t* data, std::size_t size);
+void fuzzAnalytics(const std::uint8_t* data, std::size_t size);
 
 }  // namespace dh::fuzz

@@ -57,7 +57,7 @@ bool parseWhole(std::string_view text, std::int32_t& out) {
 }  // namespace
 
 int ABTest::CurrentCohort() const {
-  const std::string key = cohortKey();
+  const std::string& key = cohortKey();
   const std::optional<StoreValue> held = store().value(key);
   if (!held) return 0;
   const std::int32_t* cohort = std::get_if<std::int32_t>(&*held);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ecs/filter.hpp"
@@ -18,12 +19,20 @@ class SceneObject;
 namespace dh::game {
 
 struct ABTest {
+  ABTest() = default;
+  ABTest(std::string name, std::int32_t state, int countCohort)
+      : Name(std::move(name)), State(state), CountCohort(countCohort) {}
+
   std::string Name;
   std::int32_t State = 0;  // the remote configuration's value
   int CountCohort = 2;
 
   [[nodiscard]] std::string getTestName() const { return "ABTest_" + Name; }
-  [[nodiscard]] std::string cohortKey() const { return getTestName() + "_CurrentCohort"; }
+  // Built once: the rules ask their questions every frame, and a question must not allocate.
+  [[nodiscard]] const std::string& cohortKey() const {
+    if (cohortKey_.empty()) cohortKey_ = getTestName() + "_CurrentCohort";
+    return cohortKey_;
+  }
   // The stored cohort: 0 when absent. One out of [0, CountCohort) or of another kind is refused:
   // logged, kept under the key + ".bad", and 0 written in its place.
   [[nodiscard]] int CurrentCohort() const;
@@ -32,6 +41,8 @@ struct ABTest {
   // Reads the remote value and sets the cohort; false (logged) when the value is not a whole number.
   bool CheckConfig(ecs::World& world);
   void InitCohort(ecs::World& world);
+
+  mutable std::string cohortKey_;
 };
 
 // What an ABDisabler switches: the bots' or the mines' objects.

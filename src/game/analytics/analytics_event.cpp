@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ecs/world.hpp"
+#include "game/analytics/analytics_event_order.hpp"
 
 namespace dh::game {
 
@@ -74,9 +75,11 @@ std::string ToStatsFormat(const AnalyticsEventComponent& event) {
 
 ecs::Entity reportAnalyticsEventTo(ecs::World& world, std::string_view providerName, std::string_view eventName,
                                    std::optional<AnalyticsCustomData> customData) {
+  static std::uint64_t reported = 0;
   const ecs::Entity e = world.create();
   world.add<AnalyticsEventComponent>(
       e, AnalyticsEventComponent{std::string(providerName), std::string(eventName), std::move(customData)});
+  world.add<AnalyticsEventOrder>(e, AnalyticsEventOrder{++reported});
   return e;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
+#include "game/analytics/analytics_event_order.hpp"
 #include "game/analytics/game_analytics_service.hpp"
 #include "game/economy/attribute.hpp"
 
@@ -62,6 +63,7 @@ void RedesignedAnalyticsSystem::onAwake() {
   owned_.push_back(std::make_unique<GameStatsProvider>());
   registerProvider(kGameStatsProviderKey, *owned_.back());
   text_.reserve(256);
+  order_.reserve(128);
 }
 
 AnalyticsProvider* RedesignedAnalyticsSystem::find(std::string_view key) const {
@@ -73,14 +75,27 @@ AnalyticsProvider* RedesignedAnalyticsSystem::find(std::string_view key) const {
 void RedesignedAnalyticsSystem::send(std::string_view key, AnalyticsProvider& provider,
                                      const AnalyticsEventComponent& event) {
   provider.SendEvent(event);
-  text_.clear();
+  // Built in a buffer that keeps its room: a formatted line would allocate for every event, even
+  // when no one reads the debug level.
+  text_.assign("[AnalyticsSystem] Provider: ");
+  text_ += key;
+  text_ += ' ';
   appendText(text_, event);
-  log::debug("[AnalyticsSystem] Provider: {} {}", key, text_);
+  log::debug(std::string_view(text_));
 }
 
 void RedesignedAnalyticsSystem::onUpdate(float) {
+  if (events_.empty()) return;
   ecs::World& w = world();
+  // In the order they were reported (an entity made without the helper comes first, by index).
+  order_.clear();
   for (ecs::Entity e : events_) {
+    const AnalyticsEventOrder* order = w.tryGet<AnalyticsEventOrder>(e);
+    order_.emplace_back(order != nullptr ? order->sequence : 0, e);
+  }
+  std::sort(order_.begin(), order_.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second.index < b.second.index; });
+  for (const auto& [sequence, e] : order_) {
     const AnalyticsEventComponent* event = w.tryGet<AnalyticsEventComponent>(e);
     if (event != nullptr) {
       if (blank(event->providerName)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The routing of analytics events: in the late phase, every event entity goes to the providers its
 // keys name, then the entity is removed (with no provider at all too).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ class RedesignedAnalyticsSystem : public ecs::System {
   [[nodiscard]] AnalyticsProvider* find(std::string_view key) const;
 
   ecs::Filter events_;
+  std::vector<std::pair<std::uint64_t, ecs::Entity>> order_;  // the frame's events by report order
   std::vector<std::pair<std::string, AnalyticsProvider*>> providers_;
   std::vector<std::unique_ptr<AnalyticsProvider>> owned_;
   std::string text_;  // the log line's text form, kept for its room

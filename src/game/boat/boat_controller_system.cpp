@@ -24,6 +24,7 @@
 #include "game/fishing/fishing_rod_component.hpp"
 #include "game/state/markers.hpp"
 #include "game/state/variables.hpp"
+#include "game/analytics/ab_tests.hpp"
 
 namespace dh::game {
 
@@ -59,9 +60,8 @@ void BoatControllerSystem::onAwake() {
 void BoatControllerSystem::SetDesiredVelocity(BoatComponent& boat, glm::vec3 desiredVelocity, float maxSpeed,
                                               float deltaTime) {
   if (boat.rb == nullptr) return;
-  // Outside the inertia test the velocity follows the stick at once; the test's limited change is
-  // kept here for when its cohort exists.
-  const bool inertia = false;
+  // Outside the inertia cohort the velocity follows the stick at once.
+  const bool inertia = ABTestingSystem::TestInertion();
   glm::vec3 delta = desiredVelocity - boat.rb->velocity;
   if (inertia) {
     const float a = std::pow(std::min(glm::length(delta) / (maxSpeed + 0.01f), 1.0f), 1.5f);

@@ -9,6 +9,7 @@
 
 #include "game/economy/mathf.hpp"
 #include "game/state/variables.hpp"
+#include "game/analytics/ab_tests.hpp"
 
 namespace dh::game {
 
@@ -312,7 +313,7 @@ Price Balance::GetPrice(StatType type, int currentLevel, Currency::Type /*curren
       break;
   }
   const auto& noSpecialFish = balanceSources().testNoSpecialFish;
-  if (noSpecialFish && noSpecialFish()) {
+  if (noSpecialFish ? noSpecialFish() : ABTestingSystem::TestNoSpecialFish()) {
     for (T t : {SF1, SF2, SF4, SF5}) price.RemoveType(t);
   }
   return price;

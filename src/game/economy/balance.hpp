@@ -13,7 +13,7 @@ namespace dh::game {
 // What the balance reads from outside: the A/B cohort that removes special fish from prices and the
 // current cold capacity. Set by their owners at start-up; tests and tools set them directly.
 struct BalanceSources {
-  std::function<bool()> testNoSpecialFish;        // empty: false
+  std::function<bool()> testNoSpecialFish;        // empty: the A/B test "TNoSpecFish" answers
   std::function<float()> iceTemperatureCapacity;  // the `iceTemperatureCapacity` attribute's value
 };
 BalanceSources& balanceSources();

@@ -2,13 +2,9 @@
 
 #include "game/economy/attribute_values.hpp"
 #include "game/offers/ads_boost_values.hpp"
+#include "game/analytics/ab_tests.hpp"
 
 namespace dh::game {
-
-float balanceResourcesKoef() {
-  // No experiment system exists in this build; its neutral answer is 1.
-  return 1.0f;
-}
 
 FishValueFactors FishValueFactors::current(int fishMult) {
   FishValueFactors f;
@@ -16,7 +12,7 @@ FishValueFactors FishValueFactors::current(int fishMult) {
   f.fishMult = static_cast<float>(fishMult);
   f.iceSnowFlakeIncome = attributeValue(AttributeId::iceSnowFlakeIncome);
   f.permanentBoosterResources = attributeValue(AttributeId::permanentBoosterResources);
-  f.balanceResourcesKoef = game::balanceResourcesKoef();
+  f.balanceResourcesKoef = ABTestingSystem::GetBalanceResourcesKoef();
   f.adsResourcesBonus = adsBoostValues().resourcesPercent;
   return f;
 }

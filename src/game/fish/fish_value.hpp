@@ -17,9 +17,6 @@ struct FishValueFactors {
   [[nodiscard]] static FishValueFactors current(int fishMult);
 };
 
-// The resource factor of the balance experiment; 1 while the game runs no experiment.
-[[nodiscard]] float balanceResourcesKoef();
-
 // Rebuilds `cost` in place from `baseCost` (same order and types), then adds `coinBonus` (a coin
 // bait's flat bonus, 0 without one) to every entry.
 void refreshFishCost(FishComponent& fish, const FishValueFactors& factors, float coinBonus = 0.0f);

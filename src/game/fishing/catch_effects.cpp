@@ -21,6 +21,7 @@
 #include "game/framework/float_extension.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/markers.hpp"
+#include "game/analytics/ab_tests.hpp"
 
 namespace dh::game {
 
@@ -53,9 +54,7 @@ float fadeAlpha(float t) {
 }  // namespace
 
 float gainedExp(const FishComponent& fish) {
-  // No balance experience factor is in play: the test that sets it reads 1 without a cohort.
-  const float abExpKoef = 1.0f;
-  return std::nearbyint(fish.exp * BoatStats::GetExpKoef() * abExpKoef);
+  return std::nearbyint(fish.exp * BoatStats::GetExpKoef() * ABTestingSystem::GetBalanceExpKoef());
 }
 
 void FishExpEffectPosSetSysytem::onAwake() {

@@ -29,6 +29,7 @@
 #include "game/mines/mine_components.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/stat_types.hpp"
+#include "game/analytics/ab_tests.hpp"
 
 namespace dh::game {
 
@@ -186,7 +187,7 @@ bool ResourceIncomeHelper::Estimate(ecs::World& w) {
   }
 
   const float speed = BoatStats::GetSpeed();
-  const float koef = balanceResourcesKoef ? balanceResourcesKoef() : 1.0f;
+  const float koef = balanceResourcesKoef ? balanceResourcesKoef() : ABTestingSystem::GetBalanceResourcesKoef();
   cachedPrice.clear();
   if (const CurrencyVariable* wallet = mainWalletOrNull())
     wallet->value().forEach([&](Currency::Type type, const CurrencyData&) {

@@ -99,7 +99,7 @@ class ResourceIncomeHelper : public BehaviourOf<ResourceIncomeHelper> {
   [[nodiscard]] const std::vector<spawnerData>& spawners() const { return data_; }
   [[nodiscard]] int estimates() const { return estimates_; }
 
-  // The A/B factor on the estimated resources (1 when unset).
+  // An override of the A/B factor on the estimated resources (unset: the "TBalance" cohort's).
   static inline std::function<float()> balanceResourcesKoef;
 
   // One step of the balance simulation: an estimate, then `botTimeScale` seconds of it credited.

@@ -160,6 +160,21 @@ TEST_F(AnalyticsRoutingTest, BlankKeysReachEveryProvider) {
   }
 }
 
+TEST_F(AnalyticsRoutingTest, EventsGoOutInTheOrderTheyWereReportedAlsoOnReusedEntities) {
+  // The second frame's events take the entities the first frame's left, last removed first.
+  for (int frame = 0; frame < 3; ++frame) {
+    sent.clear();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "F" + std::to_string(frame) + "E" + std::to_string(i);
+      reportAnalyticsEvent(world, name);
+      expected.push_back("main:" + name);
+    }
+    world.update(1.0f / 60.0f);
+    EXPECT_EQ(sent, expected) << "frame " << frame;
+  }
+}
+
 TEST(AnalyticsRouting, EventsGoAtTheEndOfTheFrameWithNoProviderAtAll) {
   ecs::World world;
   world.addLateSystem<RedesignedAnalyticsSystem>();
