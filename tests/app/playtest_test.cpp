@@ -170,6 +170,33 @@ TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoosts) {
   EXPECT_LT(firstChest, 60.0);
 }
 
+// The bot presses Accept on the consent notice of a first start, so the run's analytics are written
+// and `tools analytics` lists what it raised: the funnel from the consent on and the play minutes.
+TEST_F(Playtest, TheBotAcceptsTheConsentAndTheRunsAnalyticsAreWritten) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul(
+      {"--data-dir", data(), "sim", "--playtest", "--seconds", "130", "--seed", "1", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  double consentAt = -1.0;
+  for (const json& e : readJson(report)["timeline"])
+    if (e["event"] == "consent") consentAt = e["t"].get<double>();
+  EXPECT_GE(consentAt, 0.0) << "the bot pressed Accept";
+  EXPECT_LT(consentAt, 5.0) << "at once, on the first screen";
+  const ProcessResult tools = runDeephaul({"tools", "analytics", "--data-dir", data()});
+  ASSERT_EQ(tools.status, 0) << tools.err;
+  const std::size_t funnel = tools.out.find("onboarding funnel");
+  ASSERT_NE(funnel, std::string::npos) << tools.out;
+  EXPECT_NE(tools.out.find("AcceptGDPR", funnel), std::string::npos) << tools.out;
+  EXPECT_NE(tools.out.find("last minute reported  2"), std::string::npos) << tools.out;
+  EXPECT_NE(tools.out.find("ChestAppear"), std::string::npos) << "the gift chest at 40 s: " << tools.out;
+
+  // A second run of the same installation asks nothing again.
+  const ProcessResult again = runDeephaul(
+      {"--data-dir", data(), "sim", "--playtest", "--seconds", "5", "--seed", "1", "--report", report.string()});
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  for (const json& e : readJson(report)["timeline"]) EXPECT_NE(e["event"], "consent");
+}
+
 TEST_F(Playtest, WithoutAdsTheBotTakesNoOffer) {
   const fs::path report = dir / "r.json";
   const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "60", "--seed",
