@@ -13,6 +13,11 @@ namespace dh::app::playtest {
 namespace {
 // A player glances at the offers now and then, not every frame.
 constexpr double adsLookInterval = 0.5;
+// Seconds after a watched reward before the bot takes the next offer. A player who watches every
+// card on offer (a chest each 2 minutes, a boost each 3) restarts the interstitial pause each time
+// and never sees one; every 4 minutes leaves the pacer's pause after a reward (90 s at profile 1)
+// room to run out before a sale.
+constexpr double adsRewardGap = 240.0;
 
 bool panelShows(SceneObject* object) {
   if (object == nullptr) return false;
@@ -25,6 +30,7 @@ bool panelShows(SceneObject* object) {
 void Bot::countAdEvents() {
   for (const auto& [name, data] : game::takeAdsEvents()) {
     const bool bonus = !data.empty() && data.front().first == "BonusType";
+    if (name == "ShowRewarded" || name == "KeyUsed") adsRewardNext_ = now_ + adsRewardGap;
     if (name == "ShowRewarded" && bonus) {
       ++boosts_;
       add("boost", data.front().second.text);
@@ -38,6 +44,19 @@ void Bot::countAdEvents() {
 bool Bot::ads() {
   ads::AdService& service = ads::adService();
   SceneGraph& graph = runtime_.graph();
+  // The consent notice of a first start covers every screen: accepted, as a player does before
+  // playing (and only then is the run's analytics written).
+  if (now_ >= adsNext_) {
+    if (panelShows(graph.find("ConsentCanvas/ConsentDialog"))) {
+      adsNext_ = now_ + adsLookInterval;
+      consentPressed_ = click("ConsentDialog/Panel/Accept") || consentPressed_;
+      return true;
+    }
+    if (consentPressed_) {  // the notice is gone: accepted
+      consentPressed_ = false;
+      add("consent", "");
+    }
+  }
   // The rating prompt is put off: a bot has no opinion, and five stars would open a browser. It
   // comes with or without ads, and covers the buttons of the screen below it.
   if (now_ >= adsNext_ && panelShows(graph.find("Offers/Windows/Rate"))) {
@@ -65,6 +84,11 @@ bool Bot::ads() {
 
   if (game::RewardedAdWindow* window = game::RewardedAdWindow::instance; window != nullptr && window->isOpen())
     return click("ChestWindow/Panel/Watch");
+  if (now_ < adsRewardNext_) {
+    // Not now: an open boost panel is closed, the chest let go by.
+    if (panelShows(graph.find("Offers/Windows/Boosts"))) return click("Boosts/Panel/Close");
+    return false;
+  }
 
   game::AdsBonuses* bonuses = game::AdsBonuses::instance;
   if (SceneObject* panel = graph.find("Offers/Windows/Boosts"); panelShows(panel)) {

@@ -174,9 +174,10 @@ class Bot {
   int mineUpgrades_ = 0;
   int exchanges_ = 0;
 
-  // ads: with the local ad service, the gift chest is opened and its reward watched for, a boost
-  // started from its panel when the alarm says one can be, and an interstitial's card closed once
-  // it can be (playtest_ads.cpp).
+  // ads: the consent notice of a first start accepted; with the local ad service, the gift chest
+  // opened and its reward watched for, a boost started from its panel when the alarm says one can
+  // be (one reward every few minutes, not every offer), and an interstitial's card closed once it
+  // can be (playtest_ads.cpp).
   bool ads();
   void countAdEvents();
   // The screen canvases that show, topmost first, laid out and handed to the pointer.
@@ -391,6 +392,8 @@ class Bot {
   std::optional<double> firstBait_, firstCollectionLevel_;
   // ads (playtest_ads.cpp)
   double adsNext_ = 0.0;
+  double adsRewardNext_ = 0.0;  // no reward offer taken before
+  bool consentPressed_ = false;   // Accept pressed, the notice not yet seen gone
   std::uint32_t adCardSerial_ = 0;
   int chests_ = 0, boosts_ = 0, interstitials_ = 0;
 

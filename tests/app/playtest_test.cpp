@@ -171,23 +171,27 @@ TEST_F(Playtest, TheBotOpensTheStartWallAndTheReefGateAndSailsThrough) {
   EXPECT_EQ(r["levelAt"]["4"].get<int>(), r["boatLevel"].get<int>());
 }
 
-TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoosts) {
+// The bot takes a reward every 4 minutes, not every offer, so the pause after a reward runs out and
+// a sale meets an interstitial.
+TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoostsAndMeetsAnInterstitial) {
   const fs::path report = dir / "r.json";
   const ProcessResult run = runDeephaul({"--data-dir", data(), "sim", "--playtest", "--seconds", "420", "--seed",
                                          "3", "--ads", "local", "--report", report.string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const json r = readJson(report);
-  EXPECT_GE(r["chests"].get<int>(), 3) << "at 40 s, then every 2 minutes: " << r.dump();
+  EXPECT_GE(r["chests"].get<int>(), 1) << "the first at 40 s: " << r.dump();
   EXPECT_GE(r["boosts"].get<int>(), 1) << "the boost button shows past 3 minutes";
-  ASSERT_TRUE(r.contains("interstitials"));
-  // A player who takes every reward restarts the pause each time: an interstitial, if any, comes
-  // past 5 minutes of play and a full pause after the last reward.
+  EXPECT_GE(r["interstitials"].get<int>(), 1) << "a sale past 5 minutes, a pause after the last reward";
+  // An interstitial comes past 5 minutes of play and a full pause after the last reward.
   double firstChest = -1.0, lastReward = -1000.0;
   int interstitials = 0;
   for (const json& e : r["timeline"]) {
     const double t = e["t"].get<double>();
     if (e["event"] == "chest" && firstChest < 0.0) firstChest = t;
-    if (e["event"] == "chest" || e["event"] == "boost") lastReward = t;
+    if (e["event"] == "chest" || e["event"] == "boost") {
+      EXPECT_GE(t - lastReward, 239.0) << "one reward every 4 minutes at most";
+      lastReward = t;
+    }
     if (e["event"] == "interstitial") {
       ++interstitials;
       EXPECT_GT(t, 300.0) << "profile 1: none before 5 minutes of play";
@@ -197,6 +201,33 @@ TEST_F(Playtest, WithTheLocalAdServiceTheBotTakesChestsAndBoosts) {
   EXPECT_EQ(interstitials, r["interstitials"].get<int>());
   EXPECT_GT(firstChest, 40.0);
   EXPECT_LT(firstChest, 60.0);
+}
+
+// The bot presses Accept on the consent notice of a first start, so the run's analytics are written
+// and `tools analytics` lists what it raised: the funnel from the consent on and the play minutes.
+TEST_F(Playtest, TheBotAcceptsTheConsentAndTheRunsAnalyticsAreWritten) {
+  const fs::path report = dir / "r.json";
+  const ProcessResult run = runDeephaul(
+      {"--data-dir", data(), "sim", "--playtest", "--seconds", "130", "--seed", "1", "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  double consentAt = -1.0;
+  for (const json& e : readJson(report)["timeline"])
+    if (e["event"] == "consent") consentAt = e["t"].get<double>();
+  EXPECT_GE(consentAt, 0.0) << "the bot pressed Accept";
+  EXPECT_LT(consentAt, 5.0) << "at once, on the first screen";
+  const ProcessResult tools = runDeephaul({"tools", "analytics", "--data-dir", data()});
+  ASSERT_EQ(tools.status, 0) << tools.err;
+  const std::size_t funnel = tools.out.find("onboarding funnel");
+  ASSERT_NE(funnel, std::string::npos) << tools.out;
+  EXPECT_NE(tools.out.find("AcceptGDPR", funnel), std::string::npos) << tools.out;
+  EXPECT_NE(tools.out.find("last minute reported  2"), std::string::npos) << tools.out;
+  EXPECT_NE(tools.out.find("ChestAppear"), std::string::npos) << "the gift chest at 40 s: " << tools.out;
+
+  // A second run of the same installation asks nothing again.
+  const ProcessResult again = runDeephaul(
+      {"--data-dir", data(), "sim", "--playtest", "--seconds", "5", "--seed", "1", "--report", report.string()});
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  for (const json& e : readJson(report)["timeline"]) EXPECT_NE(e["event"], "consent");
 }
 
 TEST_F(Playtest, WithoutAdsTheBotTakesNoOffer) {

@@ -1,6 +1,7 @@
 #pragma once
 // The game's own content headless, as `sim` plays it, on a store the test keeps: boot, then the
 // scenes the boot loader brings in. Shared by the fixtures that play the real scenes.
+#include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
@@ -10,14 +11,51 @@
 #include "engine/input/input_state.hpp"
 #include "engine/platform/quit_hooks.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/widget_part.hpp"
 #include "engine/tween/tween_manager.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/widget.hpp"
+#include "game/analytics/consent_dialog.hpp"
 
 namespace dh::test {
 
-// Starts the content and steps until `ready` holds, at most 600 frames; the caller checks `ready`
-// once more to see whether it came.
-inline std::unique_ptr<Runtime> startGame(KeyValueStore& store, const std::function<bool(Runtime&)>& ready) {
+inline void stepFrames(Runtime& runtime, int n) {
+  for (int i = 0; i < n; ++i) runtime.step();
+}
+
+// The consent dialog, once its scene came (the boot loader brings it in last); nullptr before.
+inline game::ConsentDialogWindow* consentDialog(Runtime& runtime) {
+  SceneObject* o = runtime.graph().find("ConsentCanvas/ConsentDialog");
+  return o != nullptr ? o->behaviour<game::ConsentDialogWindow>() : nullptr;
+}
+
+// Presses the consent dialog's Accept button where it is drawn, through its canvas's hit test, as a
+// player does at the first start. False when the dialog is not there or the press reached no button.
+inline bool acceptConsent(Runtime& runtime) {
+  game::ConsentDialogWindow* dialog = consentDialog(runtime);
+  if (dialog == nullptr || !dialog->isShown()) return false;
+  SceneObject* accept = runtime.graph().find("ConsentCanvas/ConsentDialog/Panel/Accept");
+  auto* part = accept != nullptr ? accept->part<WidgetPart>() : nullptr;
+  ui::Widget* w = part != nullptr ? part->widget() : nullptr;
+  if (w == nullptr || w->canvas() == nullptr) return false;
+  const bool pressed = w->canvas()->click(w->screenRect().center()) != nullptr;
+  stepFrames(runtime, 1);
+  return pressed;
+}
+
+enum class Consent : std::uint8_t {
+  accept,  // the test plays past the first screen: its Accept button is pressed once it shows
+  leave,   // the test looks at the dialog itself
+};
+
+// Starts the content and steps until `ready` holds and the boot loader brought in every scene, at
+// most 600 frames each; the caller checks `ready` once more to see whether it came. The consent
+// dialog of a first start is accepted through its button unless `consent` says to leave it.
+inline std::unique_ptr<Runtime> startGame(KeyValueStore& store, const std::function<bool(Runtime&)>& ready,
+                                          Consent consent = Consent::accept) {
   setStore(&store);
   app::registerContentTypes();
   input::resetCurrent();
@@ -26,6 +64,9 @@ inline std::unique_ptr<Runtime> startGame(KeyValueStore& store, const std::funct
   auto runtime = std::make_unique<Runtime>(options);
   runtime->scenes().loadScene("boot");
   for (int i = 0; i < 600 && !ready(*runtime); ++i) runtime->step();
+  for (int i = 0; i < 600 && consentDialog(*runtime) == nullptr; ++i) runtime->step();
+  stepFrames(*runtime, 1);  // the dialog's start
+  if (consent == Consent::accept) acceptConsent(*runtime);
   return runtime;
 }
 
@@ -39,10 +80,6 @@ inline void stopGame(std::unique_ptr<Runtime>& runtime, bool quitHooks = false) 
   runtime.reset();
   input::resetCurrent();
   setStore(nullptr);
-}
-
-inline void stepFrames(Runtime& runtime, int n) {
-  for (int i = 0; i < n; ++i) runtime.step();
 }
 
 // Holds the joystick at `axes` for `n` frames, then lets go.

@@ -95,4 +95,10 @@ struct BannerAdAffectedComponent {
 
 struct BannerAdInitializedMarker {};
 
+// An element the banner would cover: the pacer lifts it by the banner's height once, at its start,
+// when the banner experiment is on.
+struct ElemUnderBannerComponent {
+  ui::Widget* transform = nullptr;  // its own object's widget when empty
+};
+
 }  // namespace dh::game

@@ -55,9 +55,4 @@ std::vector<std::pair<std::string, AdsEventData>> takeAdsEvents() {
   return out;
 }
 
-AdsCohorts& adsCohorts() {
-  static AdsCohorts cohorts;
-  return cohorts;
-}
-
 }  // namespace dh::game

@@ -1,6 +1,7 @@
 #pragma once
-// What the ads and offers read from the rest of the game, in one place: the play time, the
-// analytics events they raise and the cohort answers of the experiments that steer them.
+// What the ads and offers read from the rest of the game, in one place: the play time and the
+// analytics events they raise. The experiments that steer them are asked where each rule reads
+// them (ABTestingSystem's questions, game/analytics/ab_tests.hpp).
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,18 +28,5 @@ using AdsEventData = std::vector<std::pair<std::string, AnalyticsValue>>;
 void reportAdsEvent(ecs::World& world, std::string_view name, AdsEventData data = {});
 // The events raised since the last call, oldest first (the playtest report and tests read them).
 [[nodiscard]] std::vector<std::pair<std::string, AdsEventData>> takeAdsEvents();
-
-// The experiments' answers the ads and offers ask at each use, so that a change of cohort acts at
-// once. Until the experiments answer, the scene's defaults hold (cohort 0 without them).
-struct AdsCohorts {
-  bool showInter = false;              // interstitials on
-  int interProfile = 0;                // 0..3: the pacer's table row
-  bool hasBanner = false;
-  bool showBonusButton = false;        // the boost panel's button
-  bool rewardedCooldownFast = false;   // the chest's fast template
-  bool upgradeInter = false;           // an interstitial on upgrades
-  int rewardValueKoef = 1;             // 1 or 2: the chest's reward factor
-};
-[[nodiscard]] AdsCohorts& adsCohorts();
 
 }  // namespace dh::game

@@ -1,7 +1,5 @@
 #include "game/ads/ads_types.hpp"
 
-#include <stdexcept>
-
 #include "ecs/system_registry.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/scene_types.hpp"
@@ -9,7 +7,6 @@
 #include "engine/ui/widget.hpp"
 #include "game/ads/ad_card_window.hpp"
 #include "game/ads/ads_components.hpp"
-#include "game/ads/ads_links.hpp"
 #include "game/ads/advertising_system.hpp"
 #include "game/ads/banner_ad_system.hpp"
 #include "game/ads/interstitial_system.hpp"
@@ -17,22 +14,6 @@
 namespace dh::game {
 
 namespace {
-// The scene's answers to the ads' experiments, until the experiments answer themselves.
-class AdsCohortDefaults : public BehaviourOf<AdsCohortDefaults> {
- public:
-  bool showInter = false;
-  int interProfile = 0;
-  bool hasBanner = false;
-  bool showBonusButton = false;
-  bool rewardedCooldownFast = false;
-  bool upgradeInter = false;
-  int rewardValueKoef = 1;
-  void awake() override {
-    adsCohorts() = AdsCohorts{showInter, interProfile, hasBanner, showBonusButton, rewardedCooldownFast,
-                              upgradeInter, rewardValueKoef};
-  }
-};
-
 ui::Widget* ownWidget(SceneObject& self) {
   auto* part = self.part<WidgetPart>();
   return part != nullptr ? part->widget() : nullptr;
@@ -69,17 +50,10 @@ void registerAdsTypes(SceneTypes& types) {
       .validate([](BannerAdAffectedComponent& c, SceneObject& self) {
         if (c.transform == nullptr) c.transform = ownWidget(self);
       });
-  types.behaviour<AdsCohortDefaults>("AdsCohortDefaults")
-      .field("showInter", &AdsCohortDefaults::showInter)
-      .field("interProfile", &AdsCohortDefaults::interProfile)
-      .field("hasBanner", &AdsCohortDefaults::hasBanner)
-      .field("showBonusButton", &AdsCohortDefaults::showBonusButton)
-      .field("rewardedCooldownFast", &AdsCohortDefaults::rewardedCooldownFast)
-      .field("upgradeInter", &AdsCohortDefaults::upgradeInter)
-      .field("rewardValueKoef", &AdsCohortDefaults::rewardValueKoef)
-      .validate([](AdsCohortDefaults& c, SceneObject&) {
-        if (c.interProfile < 0 || c.interProfile > 3) throw std::invalid_argument("interProfile: a profile from 0 to 3");
-        if (c.rewardValueKoef != 1 && c.rewardValueKoef != 2) throw std::invalid_argument("rewardValueKoef: 1 or 2");
+  types.provider<ElemUnderBannerComponent>("ElemUnderBannerProvider")
+      .field("transform", &ElemUnderBannerComponent::transform)
+      .validate([](ElemUnderBannerComponent& c, SceneObject& self) {
+        if (c.transform == nullptr) c.transform = ownWidget(self);
       });
   types.behaviour<AdCardWindow>("AdCardWindow")
       .field("canvasGroup", &AdCardWindow::canvasGroup)

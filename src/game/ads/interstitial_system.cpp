@@ -3,8 +3,11 @@
 #include "ecs/world.hpp"
 #include "engine/ads/ad_service.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ui/widget.hpp"
+#include "game/ads/ads_components.hpp"
 #include "game/ads/ads_links.hpp"
 #include "game/ads/ads_requests.hpp"
+#include "game/analytics/ab_tests.hpp"
 
 namespace dh::game {
 
@@ -19,6 +22,7 @@ InterstitialSystem::~InterstitialSystem() {
 
 void InterstitialSystem::onAwake() {
   globals_ = adGlobals(world());
+  underBanner_ = world().filter().with<ElemUnderBannerComponent>().build();
   if (intstance == nullptr) intstance = this;
 }
 
@@ -26,23 +30,26 @@ void InterstitialSystem::onUpdate(float deltaTime) {
   if (!started_) {
     started_ = true;
     remainingTime = GetCooldownInterAfterReward();
+    if (ABTestingSystem::GetHasBanner())
+      for (ecs::Entity e : underBanner_)
+        if (ui::Widget* w = world().get<ElemUnderBannerComponent>(e).transform) w->rect.anchoredPosition.y += kBannerLift;
     return;
   }
   remainingTime -= deltaTime;
 }
 
 float InterstitialSystem::GetCooldownAfterStart() const {
-  return interstitialPauses(adsCohorts().interProfile).firstAfter;
+  return interstitialPauses(ABTestingSystem::GetInterManyProfileNumber()).firstAfter;
 }
 float InterstitialSystem::GetCooldownInterAfterInter() const {
-  return interstitialPauses(adsCohorts().interProfile).afterInterstitial;
+  return interstitialPauses(ABTestingSystem::GetInterManyProfileNumber()).afterInterstitial;
 }
 float InterstitialSystem::GetCooldownInterAfterReward() const {
-  return interstitialPauses(adsCohorts().interProfile).afterReward;
+  return interstitialPauses(ABTestingSystem::GetInterManyProfileNumber()).afterReward;
 }
 
 bool InterstitialSystem::CanShowInterstitial() const {
-  return adsCohorts().showInter && adsPlayTime(world()) > GetCooldownAfterStart() && remainingTime <= 0.0f;
+  return ABTestingSystem::IsShowInter() && adsPlayTime(world()) > GetCooldownAfterStart() && remainingTime <= 0.0f;
 }
 
 bool InterstitialSystem::ShowInterstitial() {
@@ -61,7 +68,7 @@ bool InterstitialSystem::ShowInterstitial() {
 }
 
 bool InterstitialSystem::ShowInterOnUpgrade() {
-  if (!adsCohorts().upgradeInter) return false;
+  if (!ABTestingSystem::IsUpgrInter()) return false;
   return ShowInterstitial();
 }
 

@@ -3,6 +3,7 @@
 // profile's first wait and the pause since the last ad ran out. One per scene (`intstance`).
 #include <array>
 
+#include "ecs/filter.hpp"
 #include "ecs/system.hpp"
 #include "game/ads/ads_globals.hpp"
 
@@ -43,9 +44,13 @@ class InterstitialSystem : public ecs::System {
 
   float remainingTime = 0.0f;  // seconds until one may be asked for; goes on below 0
 
+  // Canvas units an element under the banner moves up when the banner experiment is on.
+  static constexpr float kBannerLift = 110.0f;
+
  private:
   AdGlobals globals_;
   bool started_ = false;
+  ecs::Filter underBanner_;
 };
 
 }  // namespace dh::game

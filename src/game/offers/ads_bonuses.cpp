@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ecs/world.hpp"
+#include "game/analytics/ab_tests.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -152,7 +153,13 @@ void AdsBonuses::update() {
   for (AdsBonus* b : allBonuses) b->Update(dt);
   if (bonusButton != nullptr) {
     ecs::World* w = graph().world();
-    const bool show = adsCohorts().showBonusButton && w != nullptr && adsPlayTime(*w) > 180.0;
+    // The experiment's answer reads the store: asked once a second, not every frame.
+    cohortCheckIn_ -= time().unscaledDeltaTime;
+    if (cohortCheckIn_ <= 0.0f) {
+      cohortCheckIn_ = 1.0f;
+      bonusButtonCohort_ = ABTestingSystem::GetShowBonusButton();
+    }
+    const bool show = bonusButtonCohort_ && w != nullptr && adsPlayTime(*w) > 180.0;
     if (show != buttonShown_) {
       setShown(bonusButton, show);
       buttonShown_ = show;

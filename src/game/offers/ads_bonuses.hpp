@@ -84,6 +84,8 @@ class AdsBonuses : public BehaviourOf<AdsBonuses> {
   void applyValues();
   ecs::GlobalVariable<bool>* available_ = nullptr;  // the ad service's rewarded availability
   bool buttonShown_ = false;
+  bool bonusButtonCohort_ = false;  // the boost-button experiment's last answer
+  float cohortCheckIn_ = 0.0f;      // seconds until it is asked again
 };
 
 class UIAdsBonusItem : public BehaviourOf<UIAdsBonusItem> {

@@ -13,6 +13,7 @@
 #include "game/ads/ads_components.hpp"
 #include "game/ads/ads_links.hpp"
 #include "game/ads/ads_requests.hpp"
+#include "game/analytics/ab_tests.hpp"
 #include "game/economy/shop_ui.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/framework/shown.hpp"
@@ -63,14 +64,14 @@ void AppearingAd::update() {
 
 void AppearingAd::Display(bool show) {
   isShowRewardButton = show;
-  templ = adsCohorts().rewardedCooldownFast ? AdsBalance::Ads.fastGift : AdsBalance::Ads.gift;
+  templ = ABTestingSystem::GetRewardedCooldownExperementalCohort() ? AdsBalance::Ads.fastGift : AdsBalance::Ads.gift;
   activeTime = templ.activeTime;
   appearTime = templ.appearTime;
   if (show) {
     ecs::World* world = graph().world();
     ChestRewardInputs in;
     in.playTime = world != nullptr ? adsPlayTime(*world) : 0.0;
-    in.k = adsCohorts().rewardValueKoef;
+    in.k = ABTestingSystem::GetRewardValueKoef() == 2.0f ? 2 : 1;
     in.income = [](Currency::Type t) { return offerIncome(t); };
     in.neededFish = [] { return offerNeededFish(); };
     const ChestReward reward = drawChestReward(Random::shared(), in);

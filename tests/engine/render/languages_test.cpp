@@ -15,6 +15,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/renderer.hpp"
+#include "first_start.hpp"
 
 bool haveDisplay();
 
@@ -105,22 +106,22 @@ int inkDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1
 
 TEST_F(LanguageShots, TheSettingsScreenShowsItsTextsInEnglishJapaneseAndKorean) {
   const fs::path script = dir_ / "script.txt";
-  std::ofstream(script) << "at 70 click SettingsButton\n"
-                           "at 100 screenshot "
+  std::ofstream(script) << acceptConsentLine() << "at 80 click SettingsButton\n"
+                           "at 110 screenshot "
                         << (dir_ / "en.png").string()
                         << "\n"
-                           "at 101 click SettingsWindow/Panel/Languages/Japanese\n"
-                           "at 110 screenshot "
+                           "at 111 click SettingsWindow/Panel/Languages/Japanese\n"
+                           "at 120 screenshot "
                         << (dir_ / "ja.png").string()
                         << "\n"
-                           "at 111 click SettingsWindow/Panel/Languages/Korean\n"
-                           "at 120 screenshot "
+                           "at 121 click SettingsWindow/Panel/Languages/Korean\n"
+                           "at 130 screenshot "
                         << (dir_ / "ko.png").string()
                         << "\n"
-                           "at 121 click SettingsWindow/Panel/Languages/English\n";
+                           "at 131 click SettingsWindow/Panel/Languages/English\n";
   const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR
                           "/content LANG=en_US.UTF-8 LC_ALL= " DEEPHAUL_EXE " --data-dir " +
-                          (dir_ / "data").string() + " play --renderer software --frames 125 --input " +
+                          (dir_ / "data").string() + " play --renderer software --frames 135 --input " +
                           script.string() + " > " + (dir_ / "log.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const Image en = shot("en");

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/render/image.hpp"
+#include "first_start.hpp"
 
 bool haveDisplay();
 
@@ -31,15 +32,17 @@ class Screenshot : public testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  // Runs `deephaul play` for `frames` frames with the script and returns the last frame.
-  Image play(const std::string& name, const std::string& script, int frames) {
+  // Runs `deephaul play` for `frames` frames with the script and returns the last frame; the
+  // consent dialog is accepted after the loading unless `leaveConsent`.
+  Image play(const std::string& name, const std::string& script, int frames, bool leaveConsent = false) {
     const fs::path scriptFile = dir_ / (name + ".txt");
-    std::ofstream(scriptFile) << script;
+    std::ofstream(scriptFile) << script << (leaveConsent ? std::string() : acceptConsentLine());
     const fs::path shot = dir_ / (name + ".png");
+    const fs::path data = dir_ / ("data-" + name);
     // The system's X and D-Bus libraries keep a few allocations until exit; they are not ours.
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR
                             "/content " DEEPHAUL_EXE " --data-dir " +
-                            (dir_ / ("data-" + name)).string() + " play --renderer software --frames " +
+                            data.string() + " play --renderer software --frames " +
                             std::to_string(frames) + " --input " + scriptFile.string() + " --screenshot " +
                             shot.string() + " > " + (dir_ / (name + ".log")).string() + " 2>&1";
     const int status = std::system(cmd.c_str());
@@ -143,6 +146,23 @@ TEST_F(Screenshot, AfterLoadingTheSeaAndTheScreensShow) {
   EXPECT_GE(blue, 2) << "the sea is blue";
   const Rgba bar = img.average(250, 20, 30, 4);
   EXPECT_LT(bar.r + bar.g + bar.b, 200) << "the experience bar's dark back";
+}
+
+// A fresh installation's first screen lies under the consent notice, with its green Accept button
+// in the middle and the sea dimmed; pressing Accept uncovers the sea.
+TEST_F(Screenshot, TheFirstStartShowsTheConsentDialogUntilAcceptIsPressed) {
+  const Image covered = play("consent", "", afterLoading, true);
+  const Image accepted = play("accepted", "", afterLoading);
+  ASSERT_EQ(covered.width, 1280);
+  ASSERT_EQ(accepted.width, 1280);
+  const Rgba button = covered.average(600, 500, 80, 20);
+  EXPECT_GT(button.g, button.r + 60) << "the Accept button in the middle";
+  const Rgba under = accepted.average(600, 500, 80, 20);
+  EXPECT_LT(under.g, under.r + 60) << "no button once accepted";
+  const Rgba seaCovered = covered.average(1100, 260, 40, 20);
+  const Rgba seaOpen = accepted.average(1100, 260, 40, 20);
+  EXPECT_LT((seaCovered.r + seaCovered.g + seaCovered.b) * 2, seaOpen.r + seaOpen.g + seaOpen.b)
+      << "the dialog's back dims the sea";
 }
 
 // A screenshot the run was asked for and cannot save ends it with one clear line and status 1,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/render/image.hpp"
+#include "first_start.hpp"
 
 bool haveDisplay();
 
@@ -28,12 +29,12 @@ TEST(WindowsOnTop, TheSettingsWindowCoversTheJoystickAndTheBossButton) {
       ("deephaul_windows_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
   const fs::path script = dir / "script.txt";
-  std::ofstream(script) << "at 70 screenshot " << (dir / "closed.png").string() << "\n"
-                        << "at 71 click SettingsButton\n"
-                        << "at 110 screenshot " << (dir / "open.png").string() << "\n";
+  std::ofstream(script) << acceptConsentLine() << "at 80 screenshot " << (dir / "closed.png").string() << "\n"
+                        << "at 81 click SettingsButton\n"
+                        << "at 120 screenshot " << (dir / "open.png").string() << "\n";
   const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 DEEPHAUL_CONTENT=" DEEPHAUL_SOURCE_DIR
                           "/content " DEEPHAUL_EXE " --data-dir " +
-                          (dir / "data").string() + " play --renderer software --frames 111 --input " +
+                          (dir / "data").string() + " play --renderer software --frames 121 --input " +
                           script.string() + " > " + (dir / "log.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const Image closed = readPng(dir / "closed.png");

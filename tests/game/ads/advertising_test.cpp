@@ -2,6 +2,7 @@
 // advertising systems, and the ad service the test puts in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* kScene = R"({
   "scene": "ads",
-  "systems": ["AdvertisingDataSystem", "AdvertisingRewardedHandlerSystem", "InterstitialSystem", "BannerAdExpandViewSystem"],
+  "systems": ["ABTestingSystem", "AdvertisingDataSystem", "AdvertisingRewardedHandlerSystem", "InterstitialSystem", "BannerAdExpandViewSystem"],
   "lateSystems": ["AdvertisingSystem"],
   "objects": [
     {"name": "Settings", "components": [{"type": "AdvertisingSettingsProvider", "requestCoolDown": 10}]},
@@ -47,7 +48,10 @@ constexpr const char* kScene = R"({
         {"type": "BannerAdProvider", "bannerHeightInReferenceResolution": 110}]},
       {"name": "Bottom", "components": [
         {"type": "Widget", "anchoredPosition": [40, 300], "sizeDelta": [200, 80]},
-        {"type": "BannerAdAffectedProvider"}]}
+        {"type": "BannerAdAffectedProvider"}]},
+      {"name": "OverBanner", "components": [
+        {"type": "Widget", "anchoredPosition": [0, 50], "sizeDelta": [200, 80]},
+        {"type": "ElemUnderBannerProvider"}]}
     ]}
   ]
 })";
@@ -57,9 +61,10 @@ struct Advertising : ::testing::Test {
   std::unique_ptr<Runtime> runtime;
   int successes = 0;
 
+  // Puts the player in `cohort` of the experiment `test`, as the experiments store it.
+  void cohort(const std::string& test, int cohort) { store.setInt("ABTest_" + test + "_CurrentCohort", cohort); }
   void start(std::unique_ptr<ads::AdService> service) {
     ads::setAdService(std::move(service));
-    adsCohorts() = AdsCohorts{};
     setAdsPlayTime(0.0);
     static_cast<void>(takeAdsEvents());
     setStore(&store);
@@ -106,13 +111,13 @@ TEST_F(Advertising, FirstInterstitialWaitsForTheProfilesPlayTime) {
                         {3, 599.0, false}, {3, 601.0, true}};
   InterstitialSystem& pacer = *InterstitialSystem::intstance;
   for (const Case& c : cases) {
-    adsCohorts().showInter = true;
-    adsCohorts().interProfile = c.profile;
+    cohort("TInter", 1);
+    cohort("TInterMany", c.profile);
     setAdsPlayTime(c.playTime);
     pacer.remainingTime = 0.0f;
     EXPECT_EQ(pacer.CanShowInterstitial(), c.allowed) << "profile " << c.profile << " at " << c.playTime;
   }
-  adsCohorts().showInter = false;
+  cohort("TInter", 0);
   EXPECT_FALSE(pacer.CanShowInterstitial()) << "the experiment's cohort 0 switches them off";
 }
 
@@ -124,7 +129,7 @@ TEST_F(Advertising, PausesFollowTheProfileTable) {
     float afterInter, afterReward;
   };
   for (const Case& c : {Case{0, 90, 90}, Case{1, 90, 90}, Case{2, 150, 150}, Case{3, 60, 180}}) {
-    adsCohorts().interProfile = c.profile;
+    cohort("TInterMany", c.profile);
     pacer.ResetTime(false);
     EXPECT_EQ(pacer.remainingTime, c.afterInter) << c.profile;
     resetInterstitialPause(true);
@@ -134,8 +139,8 @@ TEST_F(Advertising, PausesFollowTheProfileTable) {
 
 TEST_F(Advertising, TwoSalesTenSecondsApartRequestOnce) {
   start(ads::makeNoAdService());
-  adsCohorts().showInter = true;
-  adsCohorts().interProfile = 1;
+  cohort("TInter", 1);
+  cohort("TInterMany", 1);
   setAdsPlayTime(400.0);
   InterstitialSystem::intstance->remainingTime = 0.0f;
   log::Capture capture;
@@ -150,8 +155,8 @@ TEST_F(Advertising, TwoSalesTenSecondsApartRequestOnce) {
 
 TEST_F(Advertising, LocalInterstitialShowsACardAndWaitsTheProfilesPause) {
   start(ads::makeLocalAdService({.interstitialSeconds = 2.0f}));
-  adsCohorts().showInter = true;
-  adsCohorts().interProfile = 3;
+  cohort("TInter", 1);
+  cohort("TInterMany", 3);
   setAdsPlayTime(700.0);
   InterstitialSystem::intstance->remainingTime = 0.0f;
   ASSERT_TRUE(requestInterstitial());
@@ -169,6 +174,44 @@ TEST_F(Advertising, LocalInterstitialShowsACardAndWaitsTheProfilesPause) {
   EXPECT_EQ(ads::adService().card(), nullptr);
   EXPECT_EQ(time().timeScale, 1.0f);
   EXPECT_FALSE(requestInterstitial()) << "the pause after it holds the next one back";
+}
+
+// Each question of the experiments that the pacer asks flips its rule as soon as the cohort is stored.
+TEST_F(Advertising, ACohortChangeFlipsThePacersRule) {
+  start(ads::makeLocalAdService({.interstitialSeconds = 2.0f}));
+  InterstitialSystem& pacer = *InterstitialSystem::intstance;
+  setAdsPlayTime(700.0);
+  const auto canShow = [&] { return pacer.CanShowInterstitial() ? 1.0 : 0.0; };
+  const auto onUpgrade = [&] { return requestInterstitialOnUpgrade() ? 1.0 : 0.0; };
+  const auto firstAfter = [&] { return static_cast<double>(pacer.GetCooldownAfterStart()); };
+  const auto afterReward = [&] { return static_cast<double>(pacer.GetCooldownInterAfterReward()); };
+  struct Case {
+    const char* test;
+    int cohort;
+    std::function<double()> rule;
+    double expected;
+  };
+  const Case cases[] = {
+      {"TInter", 0, canShow, 0},      {"TInter", 1, canShow, 1},        {"TUpgrInter", 0, onUpgrade, 0},
+      {"TUpgrInter", 1, onUpgrade, 1}, {"TInterMany", 0, firstAfter, 600}, {"TInterMany", 1, firstAfter, 300},
+      {"TInterMany", 2, firstAfter, 600}, {"TInterMany", 3, afterReward, 180}, {"TInterMany", 2, afterReward, 150},
+  };
+  for (const Case& c : cases) {
+    cohort("TInter", 1);
+    cohort("TUpgrInter", 0);
+    cohort("TInterMany", 1);
+    cohort(c.test, c.cohort);
+    pacer.remainingTime = 0.0f;
+    EXPECT_EQ(c.rule(), c.expected) << c.test << " cohort " << c.cohort;
+  }
+}
+
+TEST_F(Advertising, TheBannerCohortLiftsTheElementsUnderTheBannerAtTheStart) {
+  cohort("TBanner", 1);
+  start(ads::makeNoAdService());
+  EXPECT_FLOAT_EQ(widget("Hud/OverBanner").rect.anchoredPosition.y, 50.0f + 110.0f);
+  frames(30);
+  EXPECT_FLOAT_EQ(widget("Hud/OverBanner").rect.anchoredPosition.y, 50.0f + 110.0f) << "once, not every frame";
 }
 
 TEST_F(Advertising, RewardedWithoutNetworkAnswersNoInternetNextFrame) {
@@ -233,6 +276,7 @@ TEST_F(Advertising, EmptyPlacementWarnsOnceAndNeverRequests) {
 TEST_F(Advertising, BannerLayoutDropsElementsWhileNoBannerShows) {
   start(ads::makeNoAdService());
   EXPECT_FLOAT_EQ(widget("Hud/Bottom").rect.anchoredPosition.y, 300.0f - 110.0f);
+  EXPECT_FLOAT_EQ(widget("Hud/OverBanner").rect.anchoredPosition.y, 50.0f) << "no banner cohort: nothing lifted";
   auto* display = dynamic_cast<ecs::GlobalVariable<bool>*>(world().globals().findByName("displayBanner"));
   ASSERT_NE(display, nullptr);
   display->setValue(true);

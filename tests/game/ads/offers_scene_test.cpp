@@ -42,8 +42,17 @@ namespace {
 
 using T = Currency::Type;
 
+// Puts the player in `cohort` of the experiment `test`, as the experiments store it.
+void setCohort(KeyValueStore& store, const std::string& test, int cohort) {
+  store.setInt("ABTest_" + test + "_CurrentCohort", cohort);
+}
+
 struct OffersScene {
+  // A player of the desktop game's cohorts: interstitials on at profile 1, the boost button shown.
   explicit OffersScene(MemoryStore& kept) {
+    setCohort(kept, "TInter", 1);
+    setCohort(kept, "TInterMany", 1);
+    setCohort(kept, "TBonusHas", 1);
     ads::setAdService(ads::makeLocalAdService({.rewardedSeconds = 1.0f, .interstitialSeconds = 1.0f}));
     setOfferIncome([](T t) { return t == T::Money ? 100.0f : 0.0f; });
     static_cast<void>(takeAdsEvents());
@@ -134,6 +143,34 @@ TEST(OffersScene, GiftChestShowsAtFortySecondsAndGivesItsRewardForAWatchedCard) 
   game.seconds(3.0f);
   EXPECT_FLOAT_EQ(game.held(T::Money), before + reward) << "given once";
   EXPECT_FLOAT_EQ(InterstitialSystem::intstance->remainingTime > 80.0f, true) << "a reward restarts the pause";
+}
+
+// The offers' questions of the experiments: a cohort change flips the rule that asks it.
+TEST(OffersScene, ACohortChangeFlipsTheOffersRules) {
+  MemoryStore store;
+  OffersScene game(store);
+  game.playTime(200.0);
+  for (const int c : {0, 1, 0}) {
+    setCohort(store, "TBonusHas", c);
+    game.seconds(1.1f);
+    EXPECT_EQ(isShown(&game.object("Offers/Hud/BoostsButton")), c == 1) << "boost button, cohort " << c;
+  }
+  struct Case {
+    int fastTiming, rewardValue;
+    float activeTime, reward;  // the chest's time on screen, its money for an income of 100 a minute
+  };
+  for (const Case& c : {Case{0, 0, 15.0f, 300.0f}, Case{1, 0, 10.0f, 300.0f}, Case{0, 1, 15.0f, 600.0f},
+                        Case{1, 1, 10.0f, 600.0f}}) {
+    setCohort(store, "TRewardCD", c.fastTiming);
+    setCohort(store, "TRewValue", c.rewardValue);
+    game.chest().appearNow();
+    game.frames(2);
+    ASSERT_TRUE(game.chest().isShowRewardButton);
+    EXPECT_NEAR(game.chest().activeTime, c.activeTime, 0.05f) << "TRewardCD " << c.fastTiming;
+    EXPECT_EQ(game.chest().rewardCost.type, T::Money);
+    EXPECT_FLOAT_EQ(game.chest().rewardCost.value, c.reward) << "TRewValue " << c.rewardValue;
+    game.chest().Display(false);
+  }
 }
 
 TEST(OffersScene, AKeyOpensTheChestInsteadOfACard) {
