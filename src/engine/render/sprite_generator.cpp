@@ -332,6 +332,18 @@ Image handPicture() {
   return img;
 }
 
+// A white ring that widgets tint and fill radially: the catch's progress on a hooked fish, the
+// boat's fuel gauge. The band runs from 0.73 of the radius to the edge (the gauges fill that band),
+// thick enough to read at 30 pixels.
+Image ringPicture() {
+  constexpr int s = 64;
+  Image img(s, s);
+  const glm::vec2 c{s * 0.5f, s * 0.5f};
+  paintSolid(
+      img, [&](glm::vec2 p) { return std::abs(glm::length(p - c) - 27.5f) - 4.0f; }, Rgba{255, 255, 255, 255});
+  return img;
+}
+
 Image particlePicture() {
   Image img(32, 32);
   for (int y = 0; y < 32; ++y)
@@ -369,6 +381,7 @@ std::vector<GeneratedSprite> generateSprites() {
   out.push_back({"panel", panelPicture(false)});
   out.push_back({"particle", particlePicture()});
   out.push_back({"hand", handPicture()});
+  out.push_back({"ring", ringPicture()});
   for (int tier = 0; tier < 5; ++tier) out.push_back({"boat_" + std::to_string(tier + 1), boatTierPicture(tier)});
   // The boat on the sea, seen from above: the icon set draws its boats from the side, so the hulls
   // of the world keep these pictures while the shop shows the set's boats.
