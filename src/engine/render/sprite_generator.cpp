@@ -26,6 +26,11 @@ Sdf circle(glm::vec2 c, float r) {
   return [=](glm::vec2 p) { return glm::length(p - c) - r; };
 }
 
+// A band of `halfWidth` either side of the circle of `radius` round `c`.
+Sdf band(glm::vec2 c, float radius, float halfWidth) {
+  return [=](glm::vec2 p) { return std::abs(glm::length(p - c) - radius) - halfWidth; };
+}
+
 Sdf roundedBox(glm::vec2 c, glm::vec2 half, float radius) {
   return [=](glm::vec2 p) {
     const glm::vec2 q = glm::abs(p - c) - half + radius;
@@ -325,8 +330,7 @@ Image handPicture() {
   constexpr int s = 96;
   Image img(s, s);
   const glm::vec2 c{s * 0.5f, s * 0.5f};
-  paintSolid(
-      img, [&](glm::vec2 p) { return std::abs(glm::length(p - c) - 40.0f) - 4.0f; }, Rgba{255, 255, 255, 110});
+  paintSolid(img, band(c, 40.0f, 4.0f), Rgba{255, 255, 255, 110});
   paintSolid(img, circle(c + glm::vec2(0, 3), 25.0f), Rgba{0, 0, 0, 70});
   paintSolid(img, circle(c, 24.0f), Rgba{255, 255, 255, 255});
   return img;
@@ -339,8 +343,7 @@ Image ringPicture() {
   constexpr int s = 64;
   Image img(s, s);
   const glm::vec2 c{s * 0.5f, s * 0.5f};
-  paintSolid(
-      img, [&](glm::vec2 p) { return std::abs(glm::length(p - c) - 27.5f) - 4.0f; }, Rgba{255, 255, 255, 255});
+  paintSolid(img, band(c, 27.5f, 4.0f), Rgba{255, 255, 255, 255});
   return img;
 }
 
