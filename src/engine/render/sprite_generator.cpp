@@ -26,6 +26,11 @@ Sdf circle(glm::vec2 c, float r) {
   return [=](glm::vec2 p) { return glm::length(p - c) - r; };
 }
 
+// A band of `halfWidth` either side of the circle of `radius` round `c`.
+Sdf band(glm::vec2 c, float radius, float halfWidth) {
+  return [=](glm::vec2 p) { return std::abs(glm::length(p - c) - radius) - halfWidth; };
+}
+
 Sdf roundedBox(glm::vec2 c, glm::vec2 half, float radius) {
   return [=](glm::vec2 p) {
     const glm::vec2 q = glm::abs(p - c) - half + radius;
@@ -325,10 +330,20 @@ Image handPicture() {
   constexpr int s = 96;
   Image img(s, s);
   const glm::vec2 c{s * 0.5f, s * 0.5f};
-  paintSolid(
-      img, [&](glm::vec2 p) { return std::abs(glm::length(p - c) - 40.0f) - 4.0f; }, Rgba{255, 255, 255, 110});
+  paintSolid(img, band(c, 40.0f, 4.0f), Rgba{255, 255, 255, 110});
   paintSolid(img, circle(c + glm::vec2(0, 3), 25.0f), Rgba{0, 0, 0, 70});
   paintSolid(img, circle(c, 24.0f), Rgba{255, 255, 255, 255});
+  return img;
+}
+
+// A white ring that widgets tint and fill radially: the catch's progress on a hooked fish, the
+// boat's fuel gauge. The band runs from 0.73 of the radius to the edge (the gauges fill that band),
+// thick enough to read at 30 pixels.
+Image ringPicture() {
+  constexpr int s = 64;
+  Image img(s, s);
+  const glm::vec2 c{s * 0.5f, s * 0.5f};
+  paintSolid(img, band(c, 27.5f, 4.0f), Rgba{255, 255, 255, 255});
   return img;
 }
 
@@ -369,6 +384,7 @@ std::vector<GeneratedSprite> generateSprites() {
   out.push_back({"panel", panelPicture(false)});
   out.push_back({"particle", particlePicture()});
   out.push_back({"hand", handPicture()});
+  out.push_back({"ring", ringPicture()});
   for (int tier = 0; tier < 5; ++tier) out.push_back({"boat_" + std::to_string(tier + 1), boatTierPicture(tier)});
   // The boat on the sea, seen from above: the icon set draws its boats from the side, so the hulls
   // of the world keep these pictures while the shop shows the set's boats.

@@ -144,6 +144,10 @@ void UiRenderer::drawImage(const ui::Image& image, const Rect& r, Rgba colour, f
       case ui::FillMethod::Radial360: {
         const glm::vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
         const glm::vec2 half{r.w * 0.5f, r.h * 0.5f};
+        if (image.fillBand > 0.0f) {
+          drawRadialBand(c, half, image.fillBand, f, image.fillClockwise, colour);
+          return;
+        }
         fan_.clear();
         fanUv_.clear();
         fan_.push_back(c);
@@ -173,6 +177,23 @@ void UiRenderer::drawImage(const ui::Image& image, const Rect& r, Rgba colour, f
     renderer_.drawNineSlice(tex, r, static_cast<float>(std::min(s.x, s.y)) / 3.0f, scale * 0.5f, colour);
   } else {
     renderer_.drawTextureScaled(tex, r, colour);
+  }
+}
+
+// The filled part of a ring gauge: flat quads between the band's inner and outer edge, from the
+// top round by `amount` of a turn (plain geometry, which every render driver draws).
+void UiRenderer::drawRadialBand(glm::vec2 centre, glm::vec2 half, float inner, float amount, bool clockwise,
+                                Rgba colour) {
+  const int steps = std::max(2, static_cast<int>(std::ceil(48.0f * amount)));
+  const float dir = clockwise ? 1.0f : -1.0f;
+  auto at = [&](int i, float radius) {
+    const float a = dir * 2.0f * std::numbers::pi_v<float> * amount * static_cast<float>(i) / static_cast<float>(steps);
+    return centre + glm::vec2(std::sin(a), -std::cos(a)) * half * radius;
+  };
+  for (int i = 0; i < steps; ++i) {
+    fan_.assign({at(i, inner), at(i, 1.0f), at(i + 1, 1.0f), at(i + 1, inner)});
+    fanUv_.assign(4, glm::vec2(0.0f));
+    renderer_.fillTexturedFan(TextureId::none, fan_, fanUv_, colour);
   }
 }
 

@@ -58,6 +58,7 @@ class UiRenderer {
   void drawItem(const ui::DrawItem& item, const UiInteraction& interaction, float screenHeight);
   void drawImage(const ui::Image& image, const Rect& r, Rgba colour, float scale);
   void drawSlider(const ui::Widget& w, const ui::Slider& slider, const Rect& r, float alpha, float scale);
+  void drawRadialBand(glm::vec2 centre, glm::vec2 half, float inner, float amount, bool clockwise, Rgba colour);
   void drawText(const ui::Text& text, std::span<const ui::TextRun> runs, const Rect& r, float alpha,
                 float scale);
   void drawInputField(const ui::Widget& w, const ui::InputField& field, const Rect& r, float alpha,

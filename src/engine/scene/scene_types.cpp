@@ -217,6 +217,10 @@ SceneTypes::SceneTypes() {
                                            {"fish", VisualShape::fish},
                                            {"ring", VisualShape::ring},
                                            {"sprite", VisualShape::sprite}});
+  enumeration<WidgetFill>("WidgetFill", {{"none", WidgetFill::none},
+                                         {"horizontal", WidgetFill::horizontal},
+                                         {"vertical", WidgetFill::vertical},
+                                         {"radial", WidgetFill::radial}});
   enumeration<ColliderShape>("ColliderShape", {{"box", ColliderShape::box},
                                                {"circle", ColliderShape::circle},
                                                {"polygon", ColliderShape::polygon},
@@ -328,6 +332,8 @@ SceneTypes::SceneTypes() {
       .field("fontSize", &WidgetPart::fontSize)
       .field("color", &WidgetPart::color)
       .field("sprite", &WidgetPart::sprite)
+      .field("fill", &WidgetPart::fill)
+      .field("fillBand", &WidgetPart::fillBand)
       .field("minValue", &WidgetPart::minValue)
       .field("maxValue", &WidgetPart::maxValue)
       .field("value", &WidgetPart::value)

@@ -1,5 +1,7 @@
 #include "engine/scene/widget_part.hpp"
 
+#include <algorithm>
+
 #include <array>
 
 #include "engine/scene/scene_graph.hpp"
@@ -103,6 +105,13 @@ void WidgetPart::bind(ui::Canvas* fallback) {
       ui::Image& i = w.addImage();
       i.sprite = sprite;
       i.color = color;
+      if (fill != WidgetFill::none) {
+        i.type = ui::ImageType::Filled;
+        i.fillMethod = fill == WidgetFill::horizontal ? ui::FillMethod::Horizontal
+                       : fill == WidgetFill::vertical ? ui::FillMethod::Vertical
+                                                      : ui::FillMethod::Radial360;
+        i.fillBand = std::clamp(fillBand, 0.0f, 0.99f);
+      }
       i.raycastTarget = raycastTarget;
     } else if (kind == "slider") {
       ui::Slider& s = w.addSlider();

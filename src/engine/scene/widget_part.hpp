@@ -14,6 +14,9 @@
 
 namespace dh {
 
+// How an image widget is filled by its fill amount ("none": drawn whole).
+enum class WidgetFill { none, horizontal, vertical, radial };
+
 class CanvasPart : public PartOf<CanvasPart> {
  public:
   CanvasPart() = default;
@@ -57,6 +60,8 @@ class WidgetPart : public PartOf<WidgetPart> {
   float alpha = 1.0f;        // canvas group
   bool active = true;        // the widget's own active flag at start
   bool interactable = true;  // slider, button, toggle, input field (a bar only shown: false, no handle)
+  WidgetFill fill = WidgetFill::none;  // image: filled only in part (its fill amount)
+  float fillBand = 0.0f;               // radial fill: the filled band's inner edge, 0..0.99 of the radius
   bool raycastTarget = true;  // text and image: false lets taps through (flying feedback, decoration)
 
   // The widget, once bound (the loader and copies bind it).

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 #include <limits>
 
 #include "ecs/world.hpp"
+#include "engine/render/scene_parts.hpp"
 #include "engine/scene/animator.hpp"
 #include "engine/scene/collider.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -277,8 +279,42 @@ void SetCanvasCameraSystem::onUpdate(float) {
   for (ecs::Entity canvas : canvases_) world().remove<SetCameraMarker>(canvas);
 }
 
+float boundedCameraHeight(float height, float back, float hullLength, float fovDegrees,
+                          const CameraPointComponent& point) {
+  const float tanHalf = std::tan(glm::radians(fovDegrees) * 0.5f);
+  if (!(point.minBoatPixels > 0.0f) || !(hullLength > 0.0f) || !(tanHalf > 0.0f)) return height;
+  // A hull of length L at distance D spans L x referenceHeight / (2 D tan(fov / 2)) pixels.
+  const float farthest = hullLength * point.referenceHeight / (2.0f * point.minBoatPixels * tanHalf);
+  const float highest = std::sqrt(std::max(farthest * farthest - back * back, 0.0f));
+  return std::min(height, std::max(highest, point.lowestHeight));
+}
+
+void CameraRangeSystem::onUpdate(float) {
+  ecs::World& w = world();
+  const ecs::Entity boatEntity = boatFilter.first();
+  const ecs::Entity pointEntity = cameraPoints_.first();
+  Transform* camera = MainCamera::Get(w);
+  if (!boatEntity || !pointEntity || camera == nullptr) return;
+  if (fieldOfView_ == nullptr) {
+    const auto* lens = camera->object().part<render::CameraPart>();
+    if (lens == nullptr) return;
+    fieldOfView_ = &lens->fieldOfView;
+  }
+  const BoatComponent& boat = w.get<BoatComponent>(boatEntity);
+  const CameraPointComponent& point = w.get<CameraPointComponent>(pointEntity);
+  if (point.transform == nullptr || boat.transform == nullptr || boat.boatMesh == nullptr) return;
+  const float scale = boat.modelParent != nullptr ? boat.modelParent->localScale().z : 1.0f;
+  const float hull = boat.boatMesh->size.y * scale;
+  const glm::vec3 offset = camera->position() - point.transform->position();
+  const float height = boundedCameraHeight(offset.y, std::abs(offset.z), hull, *fieldOfView_, point);
+  if (height >= offset.y) return;
+  camera->setPosition(point.transform->position() + glm::vec3(offset.x, height, offset.z));
+  camera->lookAt(boat.transform->position(), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
 void CameraRangeSystem::onAwake() {
   boatFilter = world().filter().with<BoatComponent>().build();
+  cameraPoints_ = world().filter().with<CameraPointComponent>().build();
   if (Variables* v = Variables::instance)
     if (IntVariable* const* level = v->statCurrentLevel.find(buy_types::StatType::speed)) speedLevel = *level;
 }

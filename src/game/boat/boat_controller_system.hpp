@@ -79,12 +79,18 @@ class SetCanvasCameraSystem : public ecs::System {
   ecs::Filter canvases_;
 };
 
+// Keeps the boat readable: however fast it sails, the camera draws back only so far that the hull
+// stays at the camera point's `minBoatPixels` on screen.
 class CameraRangeSystem : public ecs::System {
  public:
   ecs::GlobalVariable<int>* speedLevel = nullptr;
   ecs::Filter boatFilter;
   void onAwake() override;
-  void onUpdate(float) override {}
+  void onUpdate(float) override;
+
+ private:
+  ecs::Filter cameraPoints_;
+  const float* fieldOfView_ = nullptr;  // the main camera's, found once
 };
 
 }  // namespace dh::game

@@ -1,5 +1,6 @@
 #include "game/boat/boat_types.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "ecs/system_registry.hpp"
@@ -146,8 +147,15 @@ void registerBoatTypes(SceneTypes& types) {
       .field("transform", &CameraPointComponent::transform)
       .field("positionConstraint", &CameraPointComponent::positionConstraint)
       .field("lookAtConstraint", &CameraPointComponent::lookAtConstraint)
+      .field("minBoatPixels", &CameraPointComponent::minBoatPixels)
+      .field("referenceHeight", &CameraPointComponent::referenceHeight)
+      .field("lowestHeight", &CameraPointComponent::lowestHeight)
       .validate([](CameraPointComponent& c, SceneObject& self) {
         if (c.transform == nullptr) c.transform = &self.transform();
+        // A window is some pixels high, and no bound asks for a boat larger than the window.
+        c.referenceHeight = std::clamp(c.referenceHeight, 1.0f, 10000.0f);
+        c.minBoatPixels = std::clamp(c.minBoatPixels, 0.0f, c.referenceHeight);
+        c.lowestHeight = std::max(c.lowestHeight, 0.0f);
       });
 
   types.provider<BoatExpBarComponent>("BoatExpBarProvider")
@@ -193,6 +201,18 @@ void registerBoatTypes(SceneTypes& types) {
       .field("currentPercent", &FuelUiComponent::currentPercent)
       .field("warning", &FuelUiComponent::warning)
       .field("warningPercent", &FuelUiComponent::warningPercent);
+  types.provider<FuelGaugeComponent>("FuelGaugeProvider")
+      .field("fill", &FuelGaugeComponent::fill)
+      .field("amberPercent", &FuelGaugeComponent::amberPercent)
+      .field("redPercent", &FuelGaugeComponent::redPercent)
+      .field("fullColor", &FuelGaugeComponent::fullColor)
+      .field("amberColor", &FuelGaugeComponent::amberColor)
+      .field("redColor", &FuelGaugeComponent::redColor)
+      .validate([](FuelGaugeComponent& g, SceneObject&) {
+        // Percents of a tank; red is the later, lower band.
+        g.amberPercent = std::clamp(g.amberPercent, 0.0f, 100.0f);
+        g.redPercent = std::clamp(g.redPercent, 0.0f, g.amberPercent);
+      });
   types.provider<DamageUiComponent>("DamageUiProvider")
       .field("ui", &DamageUiComponent::ui)
       .field("canvasGroup", &DamageUiComponent::canvasGroup);

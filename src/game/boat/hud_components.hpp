@@ -72,6 +72,20 @@ struct CatchedInfoWindowComponent {
 };
 
 // The fuel gauge: the percent left and the warning shown when it runs low.
+// The fuel gauge beside the hull: a ring that empties as the tank does, green while there is
+// plenty, amber from `amberPercent` left, red from `redPercent`.
+struct FuelGaugeComponent {
+  ui::Image* fill = nullptr;  // radially filled with the fuel left
+  float amberPercent = 50.0f;
+  float redPercent = 25.0f;
+  glm::vec4 fullColor{0.36f, 0.85f, 0.42f, 1.0f};
+  glm::vec4 amberColor{1.0f, 0.72f, 0.2f, 1.0f};
+  glm::vec4 redColor{1.0f, 0.3f, 0.27f, 1.0f};
+};
+
+// The gauge's colour with `percentLeft` of the tank left (0..100).
+[[nodiscard]] glm::vec4 fuelGaugeColor(const FuelGaugeComponent& gauge, float percentLeft);
+
 struct FuelUiComponent {
   ui::Text* currentPercent = nullptr;
   SceneObject* warning = nullptr;

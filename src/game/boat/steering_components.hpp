@@ -55,7 +55,19 @@ struct CameraPointComponent {
   Transform* transform = nullptr;  // the provider's own when empty
   Constraint positionConstraint;
   Constraint lookAtConstraint;
+  // How far the camera may draw back while the boat sails fast: the hull stays at least
+  // `minBoatPixels` long on a window `referenceHeight` pixels high (0: no bound). The bound never
+  // brings the camera lower than `lowestHeight` over the point, the height of the resting view.
+  float minBoatPixels = 0.0f;
+  float referenceHeight = 720.0f;
+  float lowestHeight = 100.0f;
 };
+
+// The camera's height over the camera point, drawn back no further than keeps a hull of
+// `hullLength` world units at `point.minBoatPixels` on screen, the camera standing `back` units
+// behind the point with a vertical field of view of `fovDegrees`.
+[[nodiscard]] float boundedCameraHeight(float height, float back, float hullLength, float fovDegrees,
+                                        const CameraPointComponent& point);
 
 struct LeaveBaseComponent {
   float time = 0.0f;

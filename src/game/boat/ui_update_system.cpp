@@ -193,6 +193,7 @@ void InfoWindowSystem::onUpdate(float deltaTime) {
 void FuelUiSystem::onAwake() {
   ecs::World& w = world();
   gauges_ = w.filter().with<FuelUiComponent>().build();
+  boatGauges_ = w.filter().with<FuelGaugeComponent>().build();
   boats_ = w.filter().with<BoatComponent, InitializedMarker>().build();
   currentFuel_ = &requiredGlobal<FloatVariable>(w, "boatCurrentFuel");
   // The gauge's text is rebuilt only when the shown percent changes, and after a change of language.
@@ -216,6 +217,18 @@ void FuelUiSystem::onUpdate(float) {
       gauge.currentPercent->text = fmt::format("{} {}%", Translator::Translate("Fuel"), percent);
   }
   shownPercent_ = percent;
+  for (ecs::Entity e : boatGauges_) {
+    FuelGaugeComponent& gauge = w.get<FuelGaugeComponent>(e);
+    if (gauge.fill == nullptr) continue;
+    gauge.fill->setFillAmount(left * 0.01f);
+    gauge.fill->color = fuelGaugeColor(gauge, left);
+  }
+}
+
+glm::vec4 fuelGaugeColor(const FuelGaugeComponent& gauge, float percentLeft) {
+  if (percentLeft <= gauge.redPercent) return gauge.redColor;
+  if (percentLeft <= gauge.amberPercent) return gauge.amberColor;
+  return gauge.fullColor;
 }
 
 void CatchInfoBoard::build(ecs::World& world) {

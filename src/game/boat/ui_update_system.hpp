@@ -64,7 +64,8 @@ class InfoWindowSystem : public ecs::System {
   void onUpdate(float deltaTime) override;
 };
 
-// Keeps the fuel gauge at the fuel left, with its warning while it runs low.
+// Keeps the fuel gauges at the fuel left: the screen's line, with its warning while it runs low,
+// and the ring beside the hull.
 class FuelUiSystem : public ecs::System {
  public:
   void onAwake() override;
@@ -72,6 +73,7 @@ class FuelUiSystem : public ecs::System {
 
  private:
   ecs::Filter gauges_;
+  ecs::Filter boatGauges_;
   ecs::Filter boats_;
   FloatVariable* currentFuel_ = nullptr;
   ecs::GlobalSignal* languageChanged_ = nullptr;  // absent without the framework's scene

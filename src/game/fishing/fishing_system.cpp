@@ -54,6 +54,11 @@ float rangeDistance(glm::vec3 boat, glm::vec3 fish) {
 // The bar's visible parts: the slider's children and the slider's own track and fill, which the
 // screen draws from the slider widget itself. A bar over a fish shows no drag handle.
 void showBarParts(HealthBarComponent& bar, bool visible) {
+  if (bar.ring != nullptr && bar.ring->owner != nullptr) {
+    bar.ring->owner->setActive(visible);
+    if (ui::Widget* track = bar.ring->owner->parent(); track != nullptr && track->parent() != nullptr)
+      track->setActive(visible);
+  }
   if (bar.slider == nullptr || bar.slider->owner == nullptr) return;
   bar.slider->interactable = false;
   ui::Widget& w = *bar.slider->owner;
@@ -294,10 +299,11 @@ bool FishingSystem::hookAndWearDown(ecs::Entity e, BoatComponent& boat, glm::vec
     w.commit();
   }
   HealthBarComponent& bar = w.get<HealthBarComponent>(barEntity);
-  if (bar.root != nullptr) bar.root->setPosition(fishPos + glm::vec3(0.0f, 16.0f, 0.0f));
+  if (bar.root != nullptr) bar.root->setPosition(fishPos + glm::vec3(0.0f, bar.height, 0.0f));
   showBarParts(bar, true);
   drawReward(bar, fish);
   if (bar.slider != nullptr) bar.slider->setValue(fish.currentHealth);
+  if (bar.ring != nullptr) bar.ring->setFillAmount(fish.health > 0.0f ? fish.currentHealth / fish.health : 0.0f);
   const int percent = fish.health > 0.0f ? static_cast<int>(fish.currentHealth / (fish.health * 0.01f)) : 0;
   if (bar.percent != nullptr && percent != bar.shownPercent) {
     bar.shownPercent = percent;

@@ -46,6 +46,8 @@ void registerFishingTypes(SceneTypes& types) {
       .field("Images", &HealthBarComponent::Images)
       .field("tooBig", &HealthBarComponent::tooBig)
       .field("root", &HealthBarComponent::root)
+      .field("ring", &HealthBarComponent::ring)
+      .field("height", &HealthBarComponent::height)
       .validate([](HealthBarComponent& b, SceneObject& self) {
         if (b.root == nullptr) b.root = &self.transform();
       });

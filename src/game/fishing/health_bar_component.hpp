@@ -1,6 +1,6 @@
 #pragma once
-// The bar over a fish being caught: its health and its reward. Bars are pooled: taken by a fish
-// (InitializedMarker) and given back, never destroyed.
+// The mark on a fish being caught: a ring that empties with its health, and its reward. Bars are
+// pooled: taken by a fish (InitializedMarker) and given back, never destroyed.
 #include <array>
 
 namespace dh {
@@ -22,6 +22,10 @@ struct HealthBarComponent {
   std::array<ui::Image*, 4> Images{};
   SceneObject* tooBig = nullptr;
   Transform* root = nullptr;  // the bar's own object, which floats over the fish (its own when empty)
+  // A radially filled picture whose fill is the health left (0..1); its widget and that widget's
+  // parent (the ring's dark track) show and hide with the bar. May be empty (a slider-only bar).
+  ui::Image* ring = nullptr;
+  float height = 16.0f;       // world units over the fish where the bar floats (0: on the fish)
   int shownPercent = -1;      // the percent now written, so the text is rebuilt only when it changes
   // The reward now written, slot by slot (type -1: slot hidden, -2: nothing drawn yet), so a slot is
   // rebuilt only when the fish's value changes.
