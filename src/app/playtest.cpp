@@ -738,7 +738,7 @@ void Bot::frame() {
     } else if (ads() || bank(seen) || shop(seen) || mines(seen) || collections(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else if (buyGate(seen)) {
-    } else if (campfireShop(seen)) {
+    } else if (campfireShop(seen) || iceMarket(seen)) {
       input_.setScriptedAxes({0.0f, 0.0f}, false);
     } else {
       if (now_ >= nextLook_) {
@@ -773,7 +773,7 @@ json Bot::report(double seconds, double wallSeconds) const {
   // The longest stretch without a purchase, a level-up or a gate, within the run.
   double gap = 0.0, since = 0.0;
   for (const Event& e : timeline_)
-    if (e.event == "purchase" || e.event == "levelUp" || e.event == "gate") {
+    if (e.event == "purchase" || e.event == "marketPurchase" || e.event == "levelUp" || e.event == "gate") {
       gap = std::max(gap, e.t - since);
       since = e.t;
     }
@@ -947,7 +947,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   FailedLoadWatch loads;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
-    if (run.startTime) Clock::device().advance(time().unscaledDeltaTime);
+    Clock::device().advance(time().unscaledDeltaTime);
     failed = loads.check(runtime.scenes());
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

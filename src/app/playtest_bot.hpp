@@ -42,6 +42,7 @@
 #include "game/boat/hud_panels.hpp"
 #include "game/economy/offline_reward.hpp"
 #include "game/economy/shop.hpp"
+#include "game/economy/shop_ui.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/framework/lose_window.hpp"
 #include "game/framework/shown.hpp"
@@ -179,6 +180,13 @@ class Bot {
   void winterDecide(const Seen& seen);
   // At a campfire with brushwood for its next level: its window opened, Upgrade pressed, closed.
   bool campfireShop(const Seen& seen);
+  // Snowflakes for an ice market row: the market is the next stop; at it, its floating button,
+  // the rows the wallet pays (the cold's capacity first), the shop closed again.
+  bool iceMarket(const Seen& seen);
+  // With snowflakes for a row and the market within reach: steer to it (true).
+  bool iceMarketTrip(const Seen& seen);
+  // The ice market's row worth buying now (below its cap, paid by the wallet), or none.
+  [[nodiscard]] SceneObject* iceMarketRowToBuy() const;
   void winterReport(json& out) const;
   // Baits and collections (playtest_baits.cpp): a bait dropped by the spawner the bot fishes, a
   // collection level's reward taken from the window. Each returns whether it holds the stick.
@@ -288,6 +296,16 @@ class Bot {
   int campfireLevelBefore_ = 0;
   glm::vec2 campfireAt_{0.0f};
   int campfireUpgrades_ = 0;
+  enum class IceMarketVisit { none, opened, closing };
+  IceMarketVisit iceMarket_ = IceMarketVisit::none;
+  double iceMarketNext_ = 0.0;
+  int iceMarketPresses_ = 0;
+  int iceMarketUpgrades_ = 0;
+  float snowflakesSpent_ = 0.0f;
+  // The last press on a row, judged at the next step by the row's level.
+  const game::Attribute* pendingIceStat_ = nullptr;
+  int pendingIceLevel_ = 0;
+  float pendingIceHeld_ = 0.0f;
   float coldestTemperature_ = 0.0f;
   double winterSeconds_ = 0.0;
   float lowestEfficiency_ = 1.0f;

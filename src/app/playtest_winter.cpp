@@ -27,6 +27,23 @@ constexpr float campfireDetour = 150.0f;
 constexpr float campfireTrigger = 17.5f;
 // A campfire whose next level the wallet pays is visited from this far.
 constexpr float campfireErrand = 500.0f;
+// The ice market's rows, where the shop's ice page puts them.
+constexpr const char* iceMarketRows = "ShopScreen/ShopWindow/Pages/IceMarket/View/Content";
+// What snowflakes buy first: a bigger cold capacity keeps the boat longer in the winter sea, more
+// power in the ice catches its fish faster, a faster warm-up shortens the stops, the harvest last.
+constexpr const char* iceWanted[] = {"WarmCapacity", "iceFishingPower", "WarmRegen", "iceSnowFlakeIncome"};
+// The market's building is visited from this far when a row is paid for (it stands by the gate).
+constexpr float iceMarketErrand = 600.0f;
+
+float snowflakes() {
+  const game::CurrencyVariable* wallet = game::mainWalletOrNull();
+  float amount = 0.0f;
+  if (wallet != nullptr)
+    wallet->value().forEach([&](const game::Currency::Type& type, const game::CurrencyData& d) {
+      if (type == game::Currency::Type::SnowFlake) amount = d.value;
+    });
+  return amount;
+}
 }  // namespace
 
 void Bot::noteWinter(const Seen& seen) {
@@ -57,6 +74,7 @@ void Bot::noteWinter(const Seen& seen) {
 }
 
 void Bot::winterDecide(const Seen& seen) {
+  if (!winter_.warming && iceMarketTrip(seen)) return;
   if (!winter_.inZone && winter_.cold <= 0.0f) {
     winter_.warming = false;
     winter_.firesShopped.clear();
@@ -174,11 +192,99 @@ bool Bot::campfireShop(const Seen& seen) {
   return true;
 }
 
+bool Bot::iceMarketTrip(const Seen& seen) {
+  // Snowflakes for an ice market row: the market by the gate is the next stop.
+  if (goal_ != Goal::fish || snowflakes() <= 0.0f || iceMarketRowToBuy() == nullptr) return false;
+  ecs::World& w = runtime_.world();
+  std::optional<glm::vec2> site;
+  w.each<game::FloatingButtonTarget>(w.filter().with<game::FloatingButtonTarget>().build(),
+                                     [&](ecs::Entity, game::FloatingButtonTarget& t) {
+                                       if (t.structure != game::Structures::WinterShop || t.transform == nullptr) return;
+                                       const glm::vec3 p = t.transform->position();
+                                       site = glm::vec2(p.x, p.z);
+                                     });
+  if (!site || glm::distance(*site, seen.boat) >= iceMarketErrand) return false;
+  const auto way = wayTo(*site);
+  target_ = way ? way->second : *site;
+  waypoint_ = way && glm::distance(way->second, *site) > 1e-3f;
+  return true;
+}
+
+SceneObject* Bot::iceMarketRowToBuy() const {
+  SceneObject* rows = runtime_.graph().find(iceMarketRows);
+  if (rows == nullptr) return nullptr;
+  SceneObject* best = nullptr;
+  std::size_t bestRank = std::size(iceWanted);
+  for (Transform* child : rows->transform().children()) {
+    auto* row = child->object().behaviour<game::UIShopItem>();
+    if (row == nullptr || row->stat == nullptr || !row->stat->IsCanUpgrade()) continue;
+    const auto at = std::find_if(std::begin(iceWanted), std::end(iceWanted),
+                                 [&](const char* name) { return row->stat->name == name; });
+    const auto rank = static_cast<std::size_t>(at - std::begin(iceWanted));
+    if (best == nullptr || rank < bestRank) {
+      best = &child->object();
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
+bool Bot::iceMarket(const Seen& seen) {
+  if (iceMarket_ == IceMarketVisit::none) {
+    if (!seen.alive || goal_ == Goal::sell || now_ < iceMarketNext_ || shop_ != Shop::closed) return false;
+    if (!buttonShown("WinterShopButton") || snowflakes() <= 0.0f || iceMarketRowToBuy() == nullptr) return false;
+    if (!click("WinterShopButton")) return false;
+    iceMarket_ = IceMarketVisit::opened;
+    iceMarketPresses_ = 0;
+    pendingIceStat_ = nullptr;
+    iceMarketNext_ = now_ + 0.6;
+    add("iceMarket", fmt::format("opened with {} snowflakes", snowflakes()));
+    return true;
+  }
+  if (now_ < iceMarketNext_) return true;
+  if (pendingIceStat_ != nullptr) {
+    auto& stat = const_cast<game::Attribute&>(*pendingIceStat_);
+    if (stat.CurrentLevel() > pendingIceLevel_) {
+      ++iceMarketUpgrades_;
+      ++purchases_;
+      const float spent = std::max(0.0f, pendingIceHeld_ - snowflakes());
+      snowflakesSpent_ += spent;
+      add("marketPurchase", fmt::format("{} level {} for {} snowflakes", stat.name, stat.CurrentLevel(), spent));
+    }
+    pendingIceStat_ = nullptr;
+  }
+  if (iceMarket_ == IceMarketVisit::opened) {
+    SceneObject* row = iceMarketRowToBuy();
+    SceneObject* buy = row != nullptr ? row->findDescendant("Buy") : nullptr;
+    game::Attribute* stat = row != nullptr ? row->behaviour<game::UIShopItem>()->stat : nullptr;
+    // The level and the wallet before the press: a click can land within this very frame.
+    const int level = stat != nullptr ? stat->CurrentLevel() : 0;
+    const float held = snowflakes();
+    if (buy != nullptr && iceMarketPresses_ < 8 && clickWidgetOf(*buy)) {
+      ++iceMarketPresses_;
+      iceMarketNext_ = now_ + 0.3;
+      pendingIceStat_ = stat;
+      pendingIceLevel_ = level;
+      pendingIceHeld_ = held;
+      return true;
+    }
+    iceMarket_ = IceMarketVisit::closing;
+    return true;
+  }
+  click("ShopWindow/Close");
+  add("iceMarket", fmt::format("closed after {} presses, {} snowflakes left", iceMarketPresses_, snowflakes()));
+  iceMarket_ = IceMarketVisit::none;
+  iceMarketNext_ = now_ + 20.0;
+  return true;
+}
+
 void Bot::winterReport(json& out) const {
   out["coldestTemperature"] = std::round(coldestTemperature_ * 10.0f) / 10.0f;
   out["winterSeconds"] = std::round(winterSeconds_ * 10.0) / 10.0;
   out["lowestEfficiency"] = std::round(lowestEfficiency_ * 1000.0f) / 1000.0f;
   out["campfireUpgrades"] = campfireUpgrades_;
+  out["iceMarketUpgrades"] = iceMarketUpgrades_;
+  out["snowflakesSpent"] = std::round(snowflakesSpent_);
 }
 
 }  // namespace dh::app::playtest

@@ -147,8 +147,11 @@ HeadlessSetup::HeadlessSetup(bool noSave, int workers, std::optional<double> sta
   setStore(storage_.get());
   startAdService(true);
   game::setFishWorkerCount(workers);
-  // A pinned clock follows the game's own time, so that the saved times of a run are reproducible.
-  if (startTime) Clock::device().setUtcNow(DateTime::fromUnixSeconds(*startTime));
+  // The clock follows the game's own time, from `startTime` or from the system's present second:
+  // spawners' refills, baits, mines and timed gates then count game seconds however busy the
+  // machine is, so that a seed plays the same run under any load.
+  const double start = startTime ? *startTime : std::floor(Clock::device().unixSeconds());
+  Clock::device().setUtcNow(DateTime::fromUnixSeconds(start));
 }
 
 HeadlessSetup::~HeadlessSetup() {
@@ -227,7 +230,7 @@ void runSim(const SimOptions& o) {
   FailedLoadWatch loads;
   for (long i = 0; i < frames && failed == nullptr; ++i) {
     runtime.step();
-    if (o.startTime) Clock::device().advance(time().unscaledDeltaTime);
+    Clock::device().advance(time().unscaledDeltaTime);
     if (!sawLoad && onLoad != nullptr && onLoad->isPublished()) {
       sawLoad = true;
       loadedAt = i + 1;
@@ -293,8 +296,8 @@ void addSimCommand(CLI::App& app) {
       ->type_name("N")
       ->check(wholeNumber("--workers", 0, maxWorkers));
   sim->add_option("--start-time", options.startTime,
-                  fmt::format("pin the device clock at these seconds since 1970 (UTC), from {:.0f} (the year "
-                              "1) to {:.0f} (the end of 9999); it then follows the game's time",
+                  fmt::format("start the device clock at these seconds since 1970 (UTC), from {:.0f} (the year "
+                              "1) to {:.0f} (the end of 9999; default: now); it follows the game's time",
                               firstClockSecond, lastClockSecond))
       ->type_name("S")
       ->check(finiteNumber("--start-time", firstClockSecond, lastClockSecond,

@@ -41,6 +41,7 @@
 #include "engine/scene/visual.hpp"
 #include "engine/store/device_store.hpp"
 #include "engine/store/store_snapshot.hpp"
+#include "game/reset/clear_data_system.hpp"
 #include "game/state/currency.hpp"
 #include "game/state/variables.hpp"
 #include "game/winter/temperature_asset.hpp"
@@ -1024,6 +1025,7 @@ class DeclarationContext final : public ReadContext {
 
 struct SaveEntry {
   std::string name;  // empty: the content does not name the key
+  std::optional<bool> newGameKeeps;  // what starting over does to the key; none without content
   std::string scene;
   std::string key;
   std::string storedAs;  // "int", "float", "text"
@@ -1069,6 +1071,32 @@ class HeldStderr {
  private:
   int saved_ = -1;
 };
+
+// The rules of starting over as the content's reset object declares them (its keep lists), so that
+// the listing can say what a new game would keep; none when the content has no such object.
+std::optional<game::ClearDataComponent> resetRulesOf(const json& node) {
+  if (node.is_object()) {
+    if (node.value("type", "") == "ClearDataProvider") {
+      game::ClearDataComponent rules;
+      auto texts = [&](const char* field, std::vector<std::string>& out) {
+        const auto list = node.find(field);
+        if (list == node.end() || !list->is_array()) return;
+        for (const json& t : *list)
+          if (t.is_string()) out.push_back(t.get<std::string>());
+      };
+      texts("keepKeys", rules.keepKeys);
+      texts("keepPrefixes", rules.keepPrefixes);
+      texts("keepSuffixes", rules.keepSuffixes);
+      return rules;
+    }
+    for (const auto& [name, child] : node.items())
+      if (std::optional<game::ClearDataComponent> found = resetRulesOf(child)) return found;
+  } else if (node.is_array()) {
+    for (const json& child : node)
+      if (std::optional<game::ClearDataComponent> found = resetRulesOf(child)) return found;
+  }
+  return std::nullopt;
+}
 
 struct SaveOptions {
   bool asJson = false;
@@ -1118,6 +1146,7 @@ void runSave(const SaveOptions& o) {
 
   ecs::World world;
   std::map<std::string, SavedName, std::less<>> names;  // by store key
+  std::optional<game::ClearDataComponent> resetRules;
   {
     const game::Variables shared = game::Variables::createIn(world.globals(), {}, {});
     auto add = [&](const ecs::GlobalBase* g, const char* type) {
@@ -1137,6 +1166,7 @@ void runSave(const SaveOptions& o) {
   if (fs::is_directory(content, ec)) {
     for (const ContentFile& f : findContentFiles(content, Keep::document)) {
       if (!f.document || !f.document->is_object()) continue;
+      if (!resetRules) resetRules = resetRulesOf(*f.document);
       auto list = f.document->find("globals");
       if (list == f.document->end() || !list->is_array()) continue;
       for (const json& g : *list) {
@@ -1163,6 +1193,7 @@ void runSave(const SaveOptions& o) {
   for (const StoreRow& r : rows) {
     SaveEntry e;
     e.key = r.key;
+    if (resetRules) e.newGameKeeps = game::resetKeepsKey(*resetRules, r.key);
     std::string_view base = r.key;
     const bool backup = base.ends_with(ecs::kUnreadableKeySuffix);
     if (backup) base.remove_suffix(ecs::kUnreadableKeySuffix.size());
@@ -1233,6 +1264,7 @@ void runSave(const SaveOptions& o) {
       if (!e.storedAs.empty()) v["stored"] = e.storedAs;
       if (!e.storedAs.empty()) v["value"] = e.value;
       if (!e.readable) v["problem"] = e.problem;
+      if (e.newGameKeeps) v["newGame"] = *e.newGameKeeps ? "keeps" : "clears";
       out["values"].push_back(std::move(v));
     }
     // A stored text need not be UTF-8 (the store keeps bytes): such bytes show as U+FFFD here, and
@@ -1251,7 +1283,8 @@ void runSave(const SaveOptions& o) {
     const std::string& label = e.name.empty() ? e.key : e.name;
     std::string value = e.value;
     if (!e.readable) value = "unreadable (" + e.problem + ")" + (e.value.empty() ? "" : ": " + e.value);
-    std::printf("%-*s  %s\n", static_cast<int>(width), label.c_str(), value.c_str());
+    const char* newGame = !e.newGameKeeps ? "" : *e.newGameKeeps ? "  [kept by a new game]" : "";
+    std::printf("%-*s  %s%s\n", static_cast<int>(width), label.c_str(), value.c_str(), newGame);
   }
 }
 

@@ -1,9 +1,13 @@
 // `deephaul sim` on content folders made for the test: a broken main scene fails the run.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -207,3 +211,38 @@ TEST(Sim, TheSameSeededRunEndsTheSameOnOneWorkerAndOnAll) {
   EXPECT_NE(summaryValue(one.out, "fish state"), summaryValue(other.out, "fish state"))
       << "another seed moves the fish otherwise";
 }
+
+namespace {
+
+// A run reads the device clock for the spawners' refills, baits, mines and timed gates: in a
+// headless run that clock follows the game's seconds, not the machine's, or a busy machine would
+// refill the sea faster and play another game. The saved refill times tell which clock ran: after
+// 120 game seconds played in far fewer real ones, the latest lies about 120 s after the start.
+TEST(Sim, TheDeviceClockFollowsTheGamesTimeWithoutAStartTime) {
+  const fs::path data = fs::temp_directory_path() / ("deephaul_sim_clock_" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  const auto wallStart = std::chrono::system_clock::now();
+  const ProcessResult run = runDeephaul({"--data-dir", data.string(), "sim", "--playtest", "--seconds", "120", "--seed", "1"});
+  const double wall = std::chrono::duration<double>(std::chrono::system_clock::now() - wallStart).count();
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const ProcessResult listing = runDeephaul({"tools", "save", "--json", "--data-dir", data.string()});
+  fs::remove_all(data);
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  if (wall > 100.0) GTEST_SKIP() << "the run took " << wall << " real seconds: the two clocks cannot be told apart";
+  // .NET ticks (100 ns since the year 1) of the system clock when the run started.
+  const double startTicks =
+      (std::chrono::duration<double>(wallStart.time_since_epoch()).count() + 62135596800.0) * 1e7;
+  double latest = 0.0;
+  const nlohmann::json saved = nlohmann::json::parse(listing.out);
+  for (const nlohmann::json& v : saved["values"]) {
+    const std::string key = v["key"];
+    if (key.size() != 36 || key[8] != '-' || !v.contains("value")) continue;  // a spawner's refill time
+    latest = std::max(latest, std::stod(v["value"].get<std::string>()));
+  }
+  ASSERT_GT(latest, 0.0) << "no spawner refilled in two minutes of play";
+  const double afterStart = (latest - startTicks) / 1e7;
+  EXPECT_GT(afterStart, 100.0) << "the refills count real seconds (" << wall << " of them), not the game's";
+  EXPECT_LT(afterStart, 125.0 + wall);
+}
+
+}  // namespace
