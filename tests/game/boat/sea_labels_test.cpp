@@ -77,8 +77,8 @@ TEST_F(SeaLabels, ASpawnersCountdownShowsNearTheBoatAndNeverOverTheHullOrACatchB
   int shown = 0;
   int hiddenOver = 0;
   int barsSeen = 0;
-  for (float dz = -36.0f; dz <= 36.0f; dz += 4.0f) {
-    for (float dx = -36.0f; dx <= 36.0f; dx += 4.0f) {
+  for (float dz = -64.0f; dz <= 64.0f; dz += 8.0f) {
+    for (float dx = -64.0f; dx <= 64.0f; dx += 8.0f) {
       boat().transform->setPosition(home + glm::vec3(dx, 0.0f, dz));
       frames(2);
       const ui::Camera cam = camera();
