@@ -361,8 +361,9 @@ TEST_F(Playtest, TheBotUpgradesTheReefMineFromItsWindowAndComesBackToCollectIt) 
 
   const ProcessResult saved = runDeephaul({"--data-dir", data(), "tools", "save", "--json"});
   ASSERT_EQ(saved.status, 0) << saved.err;
+  const json save = json::parse(saved.out);
   int levels = 0;
-  for (const json& v : json::parse(saved.out)["values"]) {
+  for (const json& v : save["values"]) {
     const std::string key = v["key"];
     if (key.rfind("Mine", 0) == 0 && (key.ends_with("incomeLevel") || key.ends_with("capacityLevel")))
       levels += std::stoi(v["value"].get<std::string>());
