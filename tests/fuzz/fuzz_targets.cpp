@@ -1,6 +1,9 @@
 #include "fuzz_targets.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "app/commands.hpp"
 #include "engine/core/log.hpp"
@@ -38,6 +41,23 @@ const Target* findTarget(std::string_view name) {
   for (const Target& t : all)
     if (t.name == name) return &t;
   return nullptr;
+}
+
+StoreValue storeValueOf(std::uint8_t kind, const std::uint8_t* data, std::size_t size) {
+  switch (kind % 3) {
+    case 0: {
+      std::int32_t v = 0;
+      std::memcpy(&v, data, std::min(size, sizeof v));
+      return v;
+    }
+    case 1: {
+      float v = 0.0f;
+      std::memcpy(&v, data, std::min(size, sizeof v));
+      return v;
+    }
+    default:
+      return std::string(reinterpret_cast<const char*>(data), size);
+  }
 }
 
 void prepare() {

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/core/store_value.hpp"
+
 namespace dh::fuzz {
 
 using Entry = void (*)(const std::uint8_t* data, std::size_t size);
@@ -23,6 +25,9 @@ struct Target {
 
 // Once per process: quiet log, types registered, a store in memory.
 void prepare();
+
+// A stored value of the kind `kind` picks (an integer, a float or a text) made of the bytes.
+[[nodiscard]] StoreValue storeValueOf(std::uint8_t kind, const std::uint8_t* data, std::size_t size);
 
 void fuzzScene(const std::uint8_t* data, std::size_t size);
 void fuzzJson(const std::uint8_t* data, std::size_t size);

@@ -20,23 +20,6 @@ namespace dh::fuzz {
 
 namespace {
 
-StoreValue heldOf(std::uint8_t kind, const std::uint8_t* data, std::size_t size) {
-  switch (kind % 3) {
-    case 0: {
-      std::int32_t v = 0;
-      std::memcpy(&v, data, std::min(size, sizeof v));
-      return v;
-    }
-    case 1: {
-      float v = 0.0f;
-      std::memcpy(&v, data, std::min(size, sizeof v));
-      return v;
-    }
-    default:
-      return std::string(reinterpret_cast<const char*>(data), size);
-  }
-}
-
 struct OneValue : game::GameAnalyticsService {
   void addCustomEvent(std::string_view, std::optional<float>) override {}
   void setEnabledEventSubmission(bool) override {}
@@ -70,7 +53,7 @@ void fuzzAnalytics(const std::uint8_t* data, std::size_t size) {
       break;
     }
     case 1: {
-      const StoreValue held = heldOf(data[1], data + 2, size - 2);
+      const StoreValue held = storeValueOf(data[1], data + 2, size - 2);
       const game::ABTest test{"TBalance", 0, 9};
       s.setValue(test.cohortKey(), held);
       const int c = test.CurrentCohort();

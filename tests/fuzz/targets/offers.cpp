@@ -20,23 +20,6 @@ namespace dh::fuzz {
 
 namespace {
 
-StoreValue valueOf(std::uint8_t kind, const std::uint8_t* data, std::size_t size) {
-  switch (kind % 3) {
-    case 0: {
-      std::int32_t v = 0;
-      std::memcpy(&v, data, std::min(size, sizeof v));
-      return v;
-    }
-    case 1: {
-      float v = 0.0f;
-      std::memcpy(&v, data, std::min(size, sizeof v));
-      return v;
-    }
-    default:
-      return std::string(reinterpret_cast<const char*>(data), size);
-  }
-}
-
 // The same kind and bits (a NaN kept aside is the NaN it was).
 bool same(const StoreValue& a, const StoreValue& b) {
   if (a.index() != b.index()) return false;
@@ -55,7 +38,7 @@ void fuzzOffers(const std::uint8_t* data, std::size_t size) {
   prepare();
   if (size < 2) return;
   const std::uint8_t reader = data[0];
-  const StoreValue held = valueOf(data[1], data + 2, size - 2);
+  const StoreValue held = storeValueOf(data[1], data + 2, size - 2);
   KeyValueStore& s = store();
   s.deleteAll();
   switch (reader % 5) {
