@@ -805,10 +805,16 @@ json Bot::report(double seconds, double wallSeconds) const {
   json levelAt = json::object();
   for (const auto& [minute, level] : levelAt_) levelAt[std::to_string(minute)] = level;
   levelAt[std::to_string(static_cast<int>(std::round(seconds / 60.0)))] = last_.boatLevel;
-  // The longest stretch without a purchase, a level-up or a gate, within the run.
+  // The longest stretch without a purchase, a level-up or a gate, within the run. A purchase is
+  // anything bought: a stat step, an ice market row, a bot, a mine's upgrade, a campfire's level.
+  const auto progress = [](const Event& e) {
+    return e.event == "purchase" || e.event == "marketPurchase" || e.event == "levelUp" || e.event == "gate" ||
+           e.event == "botBought" || e.event == "campfirePower" ||
+           (e.event == "mine" && e.detail.rfind("upgraded", 0) == 0);
+  };
   double gap = 0.0, since = 0.0;
   for (const Event& e : timeline_)
-    if (e.event == "purchase" || e.event == "marketPurchase" || e.event == "levelUp" || e.event == "gate") {
+    if (progress(e)) {
       gap = std::max(gap, e.t - since);
       since = e.t;
     }

@@ -157,6 +157,10 @@ TEST_F(StartingOver, ThePlayersCatchCountsForItsCollectionPage) {
       break;
     }
   ASSERT_TRUE(sprat);
+  // Every other fish far off, so that the boat's second rod cannot take one in the same frames.
+  for (ecs::Entity e : world().filter().with<FishComponent, InitializedMarker>().build())
+    if (e != sprat && world().get<FishComponent>(e).transform != nullptr)
+      world().get<FishComponent>(e).transform->setPosition(glm::vec3(-900.0f, 0.0f, -900.0f));
   // The shrimp page's first level taken: a sprat is worth 20% more, in the hold and on board.
   global<ecs::GlobalVariable<bool>>("collection.done.0").setValue(true);
   const float value = world().get<FishComponent>(sprat).cost.at(0).value;
