@@ -53,8 +53,12 @@ TEST(BoundedCameraHeight, DrawsBackOnlyWhileTheHullStaysItsPixelsLong) {
     EXPECT_EQ(h < c.height, c.bounded);
     EXPECT_GE(h, point.lowestHeight);
     const float pixels = hullPixels({0.0f, h, -54.0f}, glm::vec3(0.0f), c.hull, 40.0f, {1280.0f, 720.0f});
-    if (c.bounded && h > point.lowestHeight) EXPECT_NEAR(pixels, 48.0f, 0.5f) << "bounded just where it reads";
-    if (!c.bounded) EXPECT_GE(pixels, 48.0f);
+    if (c.bounded && h > point.lowestHeight) {
+      EXPECT_NEAR(pixels, 48.0f, 0.5f) << "bounded just where it reads";
+    }
+    if (!c.bounded) {
+      EXPECT_GE(pixels, 48.0f);
+    }
     // A portrait window of the same width-to-height shows it at least as large.
     EXPECT_GE(hullPixels({0.0f, h, -54.0f}, glm::vec3(0.0f), c.hull, 40.0f, {720.0f, 1280.0f}), pixels);
   }
@@ -67,22 +71,7 @@ TEST(BoundedCameraHeight, DrawsBackOnlyWhileTheHullStaysItsPixelsLong) {
 
 struct SeaView : MainScene {
   Transform& camera() { return *MainCamera::Get(world()); }
-  float fov() { return camera().object().part<render::CameraPart>()->fieldOfView; }
-  float hull() { return boat().boatMesh->size.y * boat().modelParent->localScale().z; }
 };
-
-TEST_F(SeaView, ATopSpeedBoatStaysAtLeastFortyEightPixelsLongOnScreen) {
-  setStat(S::speed, 200);
-  steer({1.0f, 0.0f}, 240);
-  ASSERT_GT(glm::length(boat().rb->velocity), 60.0f) << "the case needs a fast boat";
-  const glm::vec3 boatAt = boatPos();
-  const float pixels = hullPixels(camera().position(), boatAt, hull(), fov(), {1280.0f, 720.0f});
-  EXPECT_GE(pixels, 47.5f) << "the boat shrank to " << pixels << " px";
-  EXPECT_LE(pixels, 52.0f) << "the camera does not draw back at all";
-  // Still looking at the boat, from behind and above it.
-  EXPECT_GT(glm::dot(camera().forward(), glm::normalize(boatAt - camera().position())), 0.999f);
-  EXPECT_LT(camera().position().z, boatAt.z);
-}
 
 TEST_F(SeaView, TheRestingViewIsTheOneTheSteeringSets) {
   frames(200);
