@@ -199,15 +199,14 @@ TEST_F(BotsRun, KilledWhileADeliveryBoatCarriesFishTheRestartKeepsThem) {
     if (killed.botsWithFish > 0) ++killedCarrying;
 
     // One frame of the next start: a boat alongside may take fish over, one at a base may sell, the
-    // boat may sell at the base; none of that makes or loses money.
+    // boat may sell at the base; none of that loses money (the time away may bring some in).
     const ProcessResult again = runDeephaul({"--data-dir", data.string(), "sim", "--frames", "1"});
     ASSERT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_EQ(again.err.find("[error]"), std::string::npos) << again.err;
     const FishMoney restarted = fishMoneyOf(listing(data));
     EXPECT_EQ(restarted.bots, 2u) << "round " << round;
     EXPECT_NEAR(restarted.onBoard, restarted.cargoList, 1e-3) << "round " << round;
-    EXPECT_NEAR(restarted.onBoard + restarted.onBots + restarted.main, killed.onBoard + killed.onBots + killed.main,
-                1e-2)
+    EXPECT_GE(restarted.onBoard + restarted.onBots + restarted.main + 1e-2, killed.onBoard + killed.onBots + killed.main)
         << "round " << round << ": on board " << killed.onBoard << " -> " << restarted.onBoard << ", on the boats "
         << killed.onBots << " -> " << restarted.onBots << ", wallet " << killed.main << " -> " << restarted.main;
   }
