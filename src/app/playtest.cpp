@@ -346,7 +346,7 @@ void Bot::plan(const Seen& seen) {
 namespace {
 std::int64_t cellOf(glm::vec2 to) {
   return (static_cast<std::int64_t>(std::floor(to.x / 25.0f)) << 32) ^
-         static_cast<std::int64_t>(static_cast<std::uint32_t>(std::floor(to.y / 25.0f)));
+         static_cast<std::int64_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(to.y / 25.0f))));
 }
 }  // namespace
 
