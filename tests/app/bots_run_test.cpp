@@ -168,18 +168,9 @@ TEST_F(BotsRun, KilledWhileADeliveryBoatCarriesFishTheRestartKeepsThem) {
   int killedCarrying = 0;
   for (int round = 0; round < 3; ++round) {
     const fs::path data = withBots("data" + std::to_string(round), 0, 2);
-    std::vector<std::string> args = {DEEPHAUL_EXE, "--data-dir", data.string(), "sim",   "--playtest",
-                                     "--seconds",  "600",        "--seed",      std::to_string(round + 1)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = dh::test::startDeephaul(
+        {"--data-dir", data.string(), "sim", "--playtest", "--seconds", "600", "--seed", std::to_string(round + 1)});
+    ASSERT_GT(pid, 0);
     // Watch the store until a boat holds fish (the game's event, not a guess at its speed).
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (std::chrono::steady_clock::now() < giveUp && fishMoneyOf(listing(data)).botsWithFish == 0)
@@ -199,15 +190,14 @@ TEST_F(BotsRun, KilledWhileADeliveryBoatCarriesFishTheRestartKeepsThem) {
     if (killed.botsWithFish > 0) ++killedCarrying;
 
     // One frame of the next start: a boat alongside may take fish over, one at a base may sell, the
-    // boat may sell at the base; none of that makes or loses money.
+    // boat may sell at the base; none of that loses money (the time away may bring some in).
     const ProcessResult again = runDeephaul({"--data-dir", data.string(), "sim", "--frames", "1"});
     ASSERT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_EQ(again.err.find("[error]"), std::string::npos) << again.err;
     const FishMoney restarted = fishMoneyOf(listing(data));
     EXPECT_EQ(restarted.bots, 2u) << "round " << round;
     EXPECT_NEAR(restarted.onBoard, restarted.cargoList, 1e-3) << "round " << round;
-    EXPECT_NEAR(restarted.onBoard + restarted.onBots + restarted.main, killed.onBoard + killed.onBots + killed.main,
-                1e-2)
+    EXPECT_GE(restarted.onBoard + restarted.onBots + restarted.main + 1e-2, killed.onBoard + killed.onBots + killed.main)
         << "round " << round << ": on board " << killed.onBoard << " -> " << restarted.onBoard << ", on the boats "
         << killed.onBots << " -> " << restarted.onBots << ", wallet " << killed.main << " -> " << restarted.main;
   }

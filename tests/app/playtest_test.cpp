@@ -373,20 +373,9 @@ TEST_F(Playtest, TheBotUpgradesTheReefMineFromItsWindowAndComesBackToCollectIt) 
 
 // Starts a playtest with its output thrown away; returns its process id.
 pid_t startPlaytest(const std::string& dataDir, int seed) {
-  std::vector<std::string> args = {DEEPHAUL_EXE, "--data-dir", dataDir,
-                                   "sim",        "--playtest", "--seconds",
-                                   "60",         "--seed",     std::to_string(seed)};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
+  const pid_t pid =
+      dh::test::startDeephaul({"--data-dir", dataDir, "sim", "--playtest", "--seconds", "60", "--seed", std::to_string(seed)});
+  EXPECT_GT(pid, 0);
   return pid;
 }
 

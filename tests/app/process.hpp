@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built deephaul binary as a player or a script would, collecting what it prints.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
@@ -85,6 +86,23 @@ inline ProcessResult runDeephaul(std::vector<std::string> args,
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Starts the binary with `args`, its output thrown away, and returns at once with its process id
+// (-1 when it did not start); the caller waits for it or kills it.
+inline pid_t startDeephaul(std::vector<std::string> args) {
+  args.insert(args.begin(), DEEPHAUL_EXE);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
 }
 
 }  // namespace dh::test
