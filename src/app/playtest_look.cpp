@@ -33,7 +33,9 @@ bool Bot::bankErrand(const Seen& seen) {
   const auto way = wayTo(*site);
   if (!way) return false;
   target_ = way->second;
-  waypoint_ = glm::distance(way->second, *site) > 1e-3f;
+  // Right up to the bank: its trigger is smaller than the distance the boat stops at over a fish
+  // once the fishing ring has grown.
+  waypoint_ = true;
   if (!bankSailing_) add("bankTrip", fmt::format("sailing to the full bank ({} of {})", seen.bank, seen.bankCapacity));
   bankSailing_ = true;
   return true;
