@@ -547,6 +547,9 @@ void Bot::note(const Seen& seen) {
   last_ = seen;
 }
 
+// What one snowflake is worth to the bot, in money (see decide).
+constexpr float snowflakeWorth = 250.0f;
+
 void Bot::decide(const Seen& seen) {
   ecs::World& w = runtime_.world();
   // The smallest fish in sight tells whether the hold can take another one.
@@ -581,8 +584,13 @@ void Bot::decide(const Seen& seen) {
     // against the sail there and the catch (a rod's power on its health). A fish far out or too
     // strong for the rods loses to a small one close by until the boat is faster and stronger.
     float worth = f.exp;
-    for (const game::Cost& c : f.cost)
+    for (const game::Cost& c : f.cost) {
       if (c.type == game::Currency::Type::Money) worth += c.value;
+      // Snowflakes buy the ice market's rows, which nothing else pays for: the bot counts each as
+      // half the money an Ice cod brings with it (docs/winter.md), so that the winter sea's fish
+      // win against a warmer catch of about the same money once the gate is open.
+      if (c.type == game::Currency::Type::SnowFlake) worth += c.value * snowflakeWorth;
+    }
     const float catching = std::max(f.minTimeCatching, f.health / std::max(seen.power, 1.0f));
     // A fish the rods would work on for half a minute is not one to try yet, whatever it pays.
     if (catching > maxCatchSeconds) return;
