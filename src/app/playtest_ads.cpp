@@ -83,7 +83,8 @@ bool Bot::ads() {
   adsNext_ = now_ + adsLookInterval;
 
   if (game::RewardedAdWindow* window = game::RewardedAdWindow::instance; window != nullptr && window->isOpen())
-    return click("ChestWindow/Panel/Watch");
+    // A window a stray tap opened (where a closed card's button was) is shut while the bot waits.
+    return click(now_ < adsRewardNext_ ? "ChestWindow/Panel/Close" : "ChestWindow/Panel/Watch");
   if (now_ < adsRewardNext_) {
     // Not now: an open boost panel is closed, the chest let go by.
     if (panelShows(graph.find("Offers/Windows/Boosts"))) return click("Boosts/Panel/Close");

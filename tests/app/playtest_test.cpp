@@ -211,7 +211,8 @@ TEST_F(Playtest, TheBotAcceptsTheConsentAndTheRunsAnalyticsAreWritten) {
       {"--data-dir", data(), "sim", "--playtest", "--seconds", "130", "--seed", "1", "--report", report.string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   double consentAt = -1.0;
-  for (const json& e : readJson(report)["timeline"])
+  const json first = readJson(report);
+  for (const json& e : first["timeline"])
     if (e["event"] == "consent") consentAt = e["t"].get<double>();
   EXPECT_GE(consentAt, 0.0) << "the bot pressed Accept";
   EXPECT_LT(consentAt, 5.0) << "at once, on the first screen";
@@ -227,7 +228,8 @@ TEST_F(Playtest, TheBotAcceptsTheConsentAndTheRunsAnalyticsAreWritten) {
   const ProcessResult again = runDeephaul(
       {"--data-dir", data(), "sim", "--playtest", "--seconds", "5", "--seed", "1", "--report", report.string()});
   ASSERT_EQ(again.status, 0) << again.out << again.err;
-  for (const json& e : readJson(report)["timeline"]) EXPECT_NE(e["event"], "consent");
+  const json second = readJson(report);
+  for (const json& e : second["timeline"]) EXPECT_NE(e["event"], "consent");
 }
 
 TEST_F(Playtest, WithoutAdsTheBotTakesNoOffer) {

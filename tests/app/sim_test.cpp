@@ -133,7 +133,7 @@ TEST(Sim, TheGameContentRunsAndPrintsTheSummary) {
       runDeephaul({"sim", "--content", DEEPHAUL_CONTENT_DIR, "--frames", "120", "--no-save"});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* line :
-       {"frames        120\n", "game seconds  2.000\n", "scenes        9\n", "objects       ",
+       {"frames        120\n", "game seconds  2.000\n", "scenes        10\n", "objects       ",
         "entities      ", "main scene    loaded at frame ", "wall time     "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from:\n" << run.out;
 }

@@ -26,14 +26,16 @@ inline void stepFrames(Runtime& runtime, int n) {
   for (int i = 0; i < n; ++i) runtime.step();
 }
 
-// The consent dialog, once its scene came (the boot loader brings it in last); nullptr before.
+// The consent dialog, once its scene came (the boot loader brings it in before the main scene);
+// nullptr before.
 inline game::ConsentDialogWindow* consentDialog(Runtime& runtime) {
   SceneObject* o = runtime.graph().find("ConsentCanvas/ConsentDialog");
   return o != nullptr ? o->behaviour<game::ConsentDialogWindow>() : nullptr;
 }
 
 // Presses the consent dialog's Accept button where it is drawn, through its canvas's hit test, as a
-// player does at the first start. False when the dialog is not there or the press reached no button.
+// player does at the first start; the dialog hides at once, no frame passes. False when the dialog
+// is not shown or the press reached no button.
 inline bool acceptConsent(Runtime& runtime) {
   game::ConsentDialogWindow* dialog = consentDialog(runtime);
   if (dialog == nullptr || !dialog->isShown()) return false;
@@ -41,9 +43,7 @@ inline bool acceptConsent(Runtime& runtime) {
   auto* part = accept != nullptr ? accept->part<WidgetPart>() : nullptr;
   ui::Widget* w = part != nullptr ? part->widget() : nullptr;
   if (w == nullptr || w->canvas() == nullptr) return false;
-  const bool pressed = w->canvas()->click(w->screenRect().center()) != nullptr;
-  stepFrames(runtime, 1);
-  return pressed;
+  return w->canvas()->click(w->screenRect().center()) != nullptr;
 }
 
 enum class Consent : std::uint8_t {
@@ -51,9 +51,9 @@ enum class Consent : std::uint8_t {
   leave,   // the test looks at the dialog itself
 };
 
-// Starts the content and steps until `ready` holds and the boot loader brought in every scene, at
-// most 600 frames each; the caller checks `ready` once more to see whether it came. The consent
-// dialog of a first start is accepted through its button unless `consent` says to leave it.
+// Starts the content and steps until `ready` holds and the consent dialog came, at most 600 frames;
+// the caller checks `ready` once more to see whether it came. The consent dialog of a first start is
+// accepted through its button unless `consent` says to leave it.
 inline std::unique_ptr<Runtime> startGame(KeyValueStore& store, const std::function<bool(Runtime&)>& ready,
                                           Consent consent = Consent::accept) {
   setStore(&store);
@@ -63,9 +63,7 @@ inline std::unique_ptr<Runtime> startGame(KeyValueStore& store, const std::funct
   options.contentDirectory = DEEPHAUL_SOURCE_DIR "/content";
   auto runtime = std::make_unique<Runtime>(options);
   runtime->scenes().loadScene("boot");
-  for (int i = 0; i < 600 && !ready(*runtime); ++i) runtime->step();
-  for (int i = 0; i < 600 && consentDialog(*runtime) == nullptr; ++i) runtime->step();
-  stepFrames(*runtime, 1);  // the dialog's start
+  for (int i = 0; i < 600 && !(ready(*runtime) && consentDialog(*runtime) != nullptr); ++i) runtime->step();
   if (consent == Consent::accept) acceptConsent(*runtime);
   return runtime;
 }

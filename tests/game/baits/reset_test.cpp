@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/button.hpp"
+#include "game/analytics/consent_dialog.hpp"
 #include "game/base/sell_system.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/boat_globals.hpp"
@@ -99,7 +100,7 @@ TEST_F(StartingOver, TheWalletStaysTheLevelsStartOverAndARestartShowsTheSame) {
   global<ecs::GlobalVariable<bool>>("sound").setValue(false);
   store.setInt("shopTutorial", 1);
   store.setInt("collectionsTutorial", 1);
-  store.setInt("isCustomGdprAccepted", 1);
+  ASSERT_TRUE(ConsentDialogWindow::accepted()) << "accepted through its button at the start";
   store.setInt("steerHintDone", 1);
   boat().transform->setPosition({40.0f, 0.0f, 90.0f});
   frames(2);
@@ -118,7 +119,7 @@ TEST_F(StartingOver, TheWalletStaysTheLevelsStartOverAndARestartShowsTheSame) {
     EXPECT_EQ(global<ecs::GlobalVariable<int>>("collectionShrimpCount").value(), 0);
     EXPECT_FALSE(global<ecs::GlobalVariable<bool>>("shrimpBoost1").value());
     EXPECT_FALSE(global<ecs::GlobalVariable<bool>>("sound").value());  // a setting, kept
-    EXPECT_EQ(store.getInt("isCustomGdprAccepted", 0), 1);
+    EXPECT_TRUE(ConsentDialogWindow::accepted()) << "the consent is kept";
     EXPECT_EQ(store.getInt("steerHintDone", 0), 1);
     EXPECT_FALSE(store.hasKey("shopTutorial"));
     EXPECT_FALSE(store.hasKey("collectionsTutorial"));
