@@ -16,13 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PlayRun {
+struct Run {
   int status = -1;
   std::string log;
 };
 
 // Plays the opening of the game in a portrait screen of its own with the windows opened in turn.
-PlayRun playPortrait(const fs::path& dir, int minTextSize) {
+Run playPortrait(const fs::path& dir, int minTextSize) {
   const fs::path script = dir / "script.txt";
   std::ofstream(script) << "at 60 publish openShop\n"
                            "at 70 publish openShopPage boatParts\n"
@@ -39,7 +39,7 @@ PlayRun playPortrait(const fs::path& dir, int minTextSize) {
                           " play --portrait --renderer software --mute --frames 160 --check-texts --min-text-size " +
                           std::to_string(minTextSize) + " --min-text-in ShopWindow,MedalWindow,BankPanel --input " +
                           script.string() + " > " + log.string() + " 2>&1";
-  PlayRun r;
+  Run r;
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream in(log);
@@ -54,8 +54,8 @@ TEST(WindowTexts, ThePortraitShopMedalsAndBankDrawNoTextUnderFourteenPixels) {
   const fs::path dir = fs::temp_directory_path() /
                        ("deephaul_window_texts_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
-  const PlayRun readable = playPortrait(dir, 14);
-  const PlayRun strict = playPortrait(dir, 30);
+  const Run readable = playPortrait(dir, 14);
+  const Run strict = playPortrait(dir, 30);
   fs::remove_all(dir);
   EXPECT_EQ(readable.status, 0) << readable.log;
   EXPECT_EQ(readable.log.find(" px, under "), std::string::npos) << readable.log;
