@@ -66,14 +66,9 @@ struct NavCrowd::Impl {
     if (!crowd || !crowd->init(maxAgents, m.settings.agentRadius, m.mesh)) {
       throw std::runtime_error("navigation agents: could not set up the crowd");
     }
-    // Steering round the others samples velocities in rings about the desired one: Detour's
-    // default (7 directions, 2 rings, 5 refinements) is most of a crowd's frame; 5, 2 and 2 steer
-    // boats on open water as well at under a third of the samples.
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
+    // Detour's default velocity sampling (7 directions, 2 rings, 5 refinements) stays: a coarser
+    // one (5, 2, 2) was a third of the cost but left three catcher bots stalled for good in the
+    // lagoon (CatcherBots.ALagoonFishedByBotsForTenMinutesStillHoldsItsFish).
     meshVersion = m.version;
     for (Agent& a : agents) {
       if (!a.alive) continue;

@@ -21,8 +21,9 @@ struct CatchRings : MainScene {
     std::vector<ecs::Entity> out;
     for (int i = 0; i < 600 && out.size() < n; ++i) {
       out.clear();
+      // Fish the boat's rods take: biters keep away, whatever a test does to them.
       for (ecs::Entity e : world().filter().with<FishComponent, InitializedMarker, ActiveMarker>().build())
-        if (out.size() < n) out.push_back(e);
+        if (out.size() < n && !world().has<EnemyMarker>(e)) out.push_back(e);
       if (out.size() < n) frames(1);
     }
     return out;
@@ -88,6 +89,7 @@ TEST_F(CatchRings, ThreeHookedFishWearThreeRingsEachOnItsFishAndEmptyingWithItsH
 }
 
 TEST_F(CatchRings, ALetGoFishTakesItsRingAwayAndTheNextFishGetsAFullOne) {
+  frames(3);  // the rods are placed on the boat's first frames
   const std::vector<ecs::Entity> fish = liveFish(1);
   ASSERT_EQ(fish.size(), 1u);
   FishComponent& f = world().get<FishComponent>(fish[0]);
