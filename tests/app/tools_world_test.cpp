@@ -193,14 +193,14 @@ TEST_F(ToolsWorld, MapDrawsTheStartAreaBesideTheWholeSea) {
   const dh::render::Image whole = dh::render::readPng(out);
   const dh::render::Image start = dh::render::readPng(inset);
   EXPECT_EQ(start.height, whole.height);
-  // The lagoon's islands (their sand colour, #c2b280) fill a good part of the start picture; in the whole sea they are a
+  // The lagoon's isles (their sand colour, #e3c98f) fill a good part of the start picture; in the whole sea they are a
   // few pixels.
   auto sand = [](const dh::render::Image& im) {
     int n = 0;
     for (int y = 0; y < im.height; ++y)
       for (int x = 0; x < im.height; ++x) {
         const dh::render::Rgba c = im.at(x, y);
-        if (std::abs(c.r - 0xc2) < 10 && std::abs(c.g - 0xb2) < 10 && std::abs(c.b - 0x80) < 10) ++n;
+        if (std::abs(c.r - 0xe3) < 10 && std::abs(c.g - 0xc9) < 10 && std::abs(c.b - 0x8f) < 10) ++n;
       }
     return n;
   };
