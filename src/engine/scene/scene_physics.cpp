@@ -125,6 +125,14 @@ bool moved(glm::vec2 a, glm::vec2 b) {
   return glm::length(a - b) > kPoseTolerance;
 }
 
+// A scale read back from a turning object's matrix wobbles in its last bits; a shape is made anew
+// only for a real change of scale, so that a fish turning as it swims keeps its fixture.
+constexpr float kScaleTolerance = 1e-5f;
+bool scaleChanged(glm::vec2 now, glm::vec2 made) {
+  return std::abs(now.x - made.x) > kScaleTolerance * std::max(1.0f, std::abs(made.x)) ||
+         std::abs(now.y - made.y) > kScaleTolerance * std::max(1.0f, std::abs(made.y));
+}
+
 // Chains are lines; the water loses a strip this wide around them.
 constexpr float kChainHalfWidth = 0.5f;
 
@@ -221,7 +229,8 @@ void ScenePhysics::bindCollider(SceneObject& object, Collider& part) {
     }
   }
   b.tag = effectiveTag(part, object);
-  b.shape = shapeOf(part, planeOf(object.transform().lossyScale()));
+  b.shapeScale = planeOf(object.transform().lossyScale());
+  b.shape = shapeOf(part, b.shapeScale);
   b.position = planeOf(object.transform().position());
   b.angle = planeAngleOf(object.transform());
 
@@ -351,8 +360,11 @@ void ScenePhysics::pushCollider(BoundCollider& b) {
     notePushed(b);
     return;  // the rest catches up when it comes back
   }
-  if (glm::vec2 scale = planeOf(t.lossyScale()); !shapeMatches(c, scale, b.shape)) {
+  if (glm::vec2 scale = planeOf(t.lossyScale());
+      scaleChanged(scale, b.shapeScale) || !shapeMatches(c, b.shapeScale, b.shape)) {
+    ++shapesRemade_;
     physics::Shape shape = shapeOf(c, scale);
+    b.shapeScale = scale;
     try {
       world_.setShape(b.id, shape);
     } catch (const std::invalid_argument& e) {

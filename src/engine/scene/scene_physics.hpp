@@ -115,6 +115,8 @@ class ScenePhysics final : public SceneObserver {
   // Colliders given to the world in the last frames' pushes (moved, reshaped, enabled or
   // disabled, re-tagged); an unchanged collider costs a glance at its part, no world call.
   [[nodiscard]] std::uint64_t collidersPushed() const { return collidersPushed_; }
+  // How many times a bound collider's shape was made anew (its scale or shape fields changed).
+  [[nodiscard]] std::uint64_t shapesRemade() const { return shapesRemade_; }
 
  private:
   struct BoundCollider {
@@ -129,6 +131,7 @@ class ScenePhysics final : public SceneObserver {
     int layer = 0;
     std::string tag;
     physics::Shape shape;
+    glm::vec2 shapeScale{1.0f};  // the object's scale on the plane that `shape` was made for
     glm::vec2 position{0.0f};
     float angle = 0.0f;
     // The part's own fields at the last push: plain data that the game writes, compared each frame.
@@ -179,6 +182,7 @@ class ScenePhysics final : public SceneObserver {
   std::vector<BoundCollider*> dynamic_;  // velocity-driven bodies: pushed and read back every frame
   std::vector<std::pair<ObjectId, Collider*>> remade_;  // reused each frame
   std::uint64_t collidersPushed_ = 0;
+  std::uint64_t shapesRemade_ = 0;
   // Whether colliders unbound since the last delivery were triggers: their exits are still to come.
   std::unordered_map<std::uint64_t, bool> goneTriggers_;
   // By the part's navigationHandle.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
 
@@ -492,6 +493,60 @@ TEST_F(ScenePhysicsTest, AQuietFrameGivesTheWorldNothingButTheBoatsVelocity) {
   physics::RayHit hit = physics.world().lineCast({-9, 0}, {-5, 0});
   ASSERT_TRUE(hit.hit());
   EXPECT_EQ(physics.world().tag(hit.collider), "Rock");
+}
+
+}  // namespace
+}  // namespace dh::test
+
+namespace dh::test {
+namespace {
+
+// A fish turns as it swims: the scale read back from its matrix wobbles in its last bits, which is
+// no change of shape; a real change of scale or of the part's size is one.
+TEST_F(ScenePhysicsTest, TurningKeepsTheShapeAndARealChangeOfScaleOrSizeRemakesItOnce) {
+  load(R"({"objects": [
+    {"name": "Parent", "scale": [1.3, 1, 1.3], "children": [
+      {"name": "Fish", "position": [0, 0, 9], "components": [
+        {"type": "Collider", "shape": "circle", "radius": 0.5, "isTrigger": true}]}]},
+    {"name": "Crate", "position": [20, 0, 9], "components": [
+      {"type": "Collider", "shape": "box", "size": [2, 2], "isTrigger": true}]}]})");
+  frames(1);
+  Transform& fish = object("Parent/Fish").transform();
+  Transform& crate = object("Crate").transform();
+  const std::uint64_t before = physics.shapesRemade();
+  for (int i = 1; i <= 90; ++i) {
+    const glm::quat turn = glm::angleAxis(glm::radians(4.0f * static_cast<float>(i)), glm::vec3(0, 1, 0));
+    fish.setRotation(turn);
+    crate.setRotation(turn);
+    frames(1);
+  }
+  EXPECT_EQ(physics.shapesRemade(), before) << "turning is no change of shape";
+  crate.setRotation(glm::quat(1, 0, 0, 0));
+  frames(1);
+  EXPECT_NEAR(physics.rayCast({20, 0, 0}, {0, 0, 1}, 50, physics::kAllLayers, physics::TriggerQuery::collide).distance,
+              8.0f, 0.03f);
+  struct Case {
+    const char* change;
+    void (*apply)(ScenePhysicsTest& t);
+    float distance;  // of the fish's side from the origin, along +z
+  };
+  const Case cases[] = {
+      {"scaled up", [](ScenePhysicsTest& t) { t.object("Parent/Fish").transform().setLocalScale({2, 1, 2}); },
+       9.0f * 1.3f - 0.5f * 1.3f * 2.0f},
+      {"its radius grown", [](ScenePhysicsTest& t) { t.object("Parent/Fish").part<Collider>()->radius = 1.0f; },
+       9.0f * 1.3f - 1.0f * 1.3f * 2.0f},
+      {"its parent scaled", [](ScenePhysicsTest& t) { t.object("Parent").transform().setLocalScale({1, 1, 1}); },
+       9.0f - 2.0f},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t at = physics.shapesRemade();
+    c.apply(*this);
+    frames(3);
+    EXPECT_EQ(physics.shapesRemade(), at + 1) << c.change;
+    EXPECT_NEAR(physics.rayCast({0, 0, 0}, {0, 0, 1}, 50, physics::kAllLayers, physics::TriggerQuery::collide).distance,
+                c.distance, 0.03f)
+        << c.change;
+  }
 }
 
 }  // namespace
