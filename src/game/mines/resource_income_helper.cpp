@@ -79,6 +79,7 @@ struct ResourceIncomeHelper::Filters {
   ecs::Filter spawners;
   ecs::Filter mines;
   SeaNavigation* navigation = nullptr;  // looked up again while the sea has none yet
+  nav::NavPath path;                    // the reachability query's answer, kept for its room
 };
 
 ResourceIncomeHelper::Filters& ResourceIncomeHelper::filters(ecs::World& w) {
@@ -147,13 +148,16 @@ bool ResourceIncomeHelper::Estimate(ecs::World& w) {
   Filters& f = filters(w);
   if (!pathQuery && f.navigation == nullptr) f.navigation = seaNavigationOf(w);
   // Without a navigation mesh (a scene without one) every spawner counts as reachable.
-  auto reachable = [this, nav = f.navigation](const glm::vec3& from, const glm::vec3& to) {
+  auto reachable = [this, &f](const glm::vec3& from, const glm::vec3& to) {
     if (pathQuery) return pathQuery(from, to);
+    SeaNavigation* nav = f.navigation;
     if (nav == nullptr || !nav->built()) return true;
-    return nav->findPath(from, to).status == nav::PathStatus::complete;
+    nav->findPath(from, to, f.path);
+    return f.path.status == nav::PathStatus::complete;
   };
 
-  data_.clear();
+  // The records of the last estimate are filled again in place (their cost lists keep their room).
+  std::size_t filled = 0;
   for (ecs::Entity e : filters(w).spawners) {
     FishSpawnerComponent& spawner = w.get<FishSpawnerComponent>(e);
     const SpawnTimeComponent& timing = w.get<SpawnTimeComponent>(e);
@@ -171,20 +175,24 @@ bool ResourceIncomeHelper::Estimate(ecs::World& w) {
     const float m = std::max(std::min(crew, normal), TB);
     const float rods = TB + (m - TB) * k;
     if (!(rods > 0.0f)) continue;
-    spawnerData d;
+    if (filled == data_.size()) data_.emplace_back();
+    spawnerData& d = data_[filled++];
+    std::vector<Cost> costs = std::move(d.cost);
+    d = spawnerData{};
+    costs.assign(F.cost.begin(), F.cost.end());
+    d.cost = std::move(costs);
     d.fishingTime = F.health / (rods * P);
     d.time = static_cast<float>(timing.time);
     d.partTime = std::min(d.fishingTime / d.time, 1.0f);
     d.maxFishingTime = d.fishingTime * std::min(normal, cargo / static_cast<float>(F.size));
-    d.cost = F.cost;
     d.exp = F.exp;
     d.size = static_cast<float>(F.size);
     d.normalCount = normal;
     d.pos = pos;
     d.provider = spawner.provider;
     if (d.provider != nullptr) d.provider->moneyPredictive = 0.0f;
-    data_.push_back(std::move(d));
   }
+  data_.resize(filled);
 
   const float speed = BoatStats::GetSpeed();
   const float koef = balanceResourcesKoef ? balanceResourcesKoef() : ABTestingSystem::GetBalanceResourcesKoef();
@@ -216,14 +224,22 @@ float ResourceIncomeHelper::simulate(std::vector<spawnerData>& data, ExtensionRe
   glm::vec3 position = B;
   const bool money = !R.isExp && R.type == Currency::Type::Money;
   const float travel = 3.0f * V;
-  std::vector<std::size_t> order(data.size());
+  // Kept between estimates: an estimate allocates nothing once the sea's spawners are known.
+  thread_local std::vector<std::size_t> order;
+  order.resize(data.size());
   for (int trip = 0; trip < kTrips; ++trip) {
     std::iota(order.begin(), order.end(), std::size_t{0});
     auto key = [&](std::size_t i) {
       const spawnerData& d = data[i];
       return GetExtRes(d, R) / d.fishingTime * std::sqrt(d.maxFishingTime);
     };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) > key(b); });
+    // Best first, equal keys in the spawners' order (a stable sort's order, without its buffer).
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const float ka = key(a), kb = key(b);
+      if (ka > kb) return true;
+      if (kb > ka) return false;
+      return a < b;
+    });
     for (std::size_t i : order) {
       spawnerData& d = data[i];
       const float amount = GetExtRes(d, R);

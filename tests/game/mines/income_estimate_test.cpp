@@ -155,6 +155,37 @@ TEST_F(EstimateWorld, TooHardAndUnreachableSpawnersAreLeftOut) {
   EXPECT_EQ(helper->spawners().size(), 2u);
 }
 
+// Each estimate starts afresh from the sea as it is: the records the last one filled (and the
+// simulation wore down) carry nothing over, and a spawner that went is gone from them.
+TEST_F(EstimateWorld, EveryEstimateStartsAfreshAndFollowsTheSpawnersThere) {
+  addBase();
+  FishSpawnerProvider* near = addSpawner({30, 0, 0}, 2.0f);
+  FishSpawnerProvider* far = addSpawner({-80, 0, 40}, 4.0f);
+  helper->pathQuery = [](const glm::vec3&, const glm::vec3&) { return true; };
+  ASSERT_TRUE(helper->Estimate(sea->world()));
+  const float money = helper->perMinute(T::Money);
+  const float exp = helper->cachedExp;
+  const float nearShare = near->moneyPredictive;
+  const float farShare = far->moneyPredictive;
+  ASSERT_GT(money, 0.0f);
+  ASSERT_GT(farShare, 0.0f);
+  for (int again = 0; again < 3; ++again) {
+    ASSERT_TRUE(helper->Estimate(sea->world()));
+    EXPECT_EQ(helper->perMinute(T::Money), money) << again;
+    EXPECT_EQ(helper->cachedExp, exp) << again;
+    EXPECT_EQ(near->moneyPredictive, nearShare) << again;
+    EXPECT_EQ(far->moneyPredictive, farShare) << again;
+    for (const H::spawnerData& d : helper->spawners()) EXPECT_EQ(d.cost.size(), 1u) << again;
+  }
+  // The far one out of reach now: one record, and the estimate of the near one alone.
+  helper->pathQuery = [](const glm::vec3&, const glm::vec3& to) { return to.x > 0.0f; };
+  ASSERT_TRUE(helper->Estimate(sea->world()));
+  ASSERT_EQ(helper->spawners().size(), 1u);
+  EXPECT_EQ(helper->spawners()[0].provider, near);
+  EXPECT_LT(helper->perMinute(T::Money), money);
+  EXPECT_GT(helper->perMinute(T::Money), 0.0f);
+}
+
 TEST_F(EstimateWorld, WithoutABaseTheEstimateStopsAndKeepsThePreviousOne) {
   addSpawner({30, 0, 0}, 2.0f);
   EXPECT_FALSE(helper->Estimate(sea->world()));
