@@ -12,6 +12,13 @@ namespace dh::game {
 namespace {
 
 struct ResetDialog : MainScene {
+  void SetUp() override {
+    MainScene::SetUp();
+    // The screens' scene loads after the sea's.
+    for (int i = 0; i < 600 && runtime->graph().find("Ui/SettingsWindow/ResetConfirm") == nullptr; ++i) frames(1);
+    frames(3);
+    ASSERT_NE(runtime->graph().find("Ui/SettingsWindow/ResetConfirm"), nullptr) << "the screens' scene did not load";
+  }
   ui::Widget* widget(std::string_view path) {
     SceneObject* o = runtime->graph().find(path);
     return o != nullptr && o->part<WidgetPart>() != nullptr ? o->part<WidgetPart>()->widget() : nullptr;

@@ -6,7 +6,9 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "engine/render/scene_parts.hpp"
 #include "engine/scene/widget_part.hpp"
@@ -77,8 +79,17 @@ TEST_F(SeaLabels, ASpawnersCountdownShowsNearTheBoatAndNeverOverTheHullOrACatchB
   int shown = 0;
   int hiddenOver = 0;
   int barsSeen = 0;
-  for (float dz = -64.0f; dz <= 64.0f; dz += 8.0f) {
-    for (float dx = -64.0f; dx <= 64.0f; dx += 8.0f) {
+  // The boat's places around the spawner, nearest first: the spawner refills within seconds, and
+  // the places over it and just beside it are the ones that matter while it counts down.
+  std::vector<glm::vec2> offsets;
+  for (float dz = -64.0f; dz <= 64.0f; dz += 8.0f)
+    for (float dx = -64.0f; dx <= 64.0f; dx += 8.0f) offsets.emplace_back(dx, dz);
+  std::stable_sort(offsets.begin(), offsets.end(),
+                   [](glm::vec2 a, glm::vec2 b) { return glm::length(a) < glm::length(b); });
+  for (const glm::vec2 offset : offsets) {
+    {
+      const float dx = offset.x;
+      const float dz = offset.y;
       boat().transform->setPosition(home + glm::vec3(dx, 0.0f, dz));
       frames(2);
       const ui::Camera cam = camera();
