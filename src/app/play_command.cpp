@@ -47,6 +47,8 @@ struct PlayOptions {
   std::string renderer;
   bool mute = false;
   bool checkTexts = false;  // fail the run on a text too big for its box or a glyph no font has
+  float minTextSize = 0.0f;  // with checkTexts: texts in these windows drawn smaller fail too
+  std::vector<std::string> minTextSizeIn;
 };
 
 // A day and a half of frames at 60 Hz: a scripted run longer than that is a typing mistake.
@@ -160,6 +162,8 @@ int runPlay(const PlayOptions& o) {
   render::SpriteLibrary sprites(renderer, std::vector<std::filesystem::path>{artDirectory(), content / "sprites"});
   render::SceneRenderer scene(renderer, sprites);
   scene.ui().recordTextFaults = o.checkTexts;
+  scene.ui().minTextSize = o.minTextSize;
+  scene.ui().minTextSizeIn = o.minTextSizeIn;
 
   audio::Mixer mixer;
   audio::AudioDevice device(mixer, fixedStep);
@@ -392,6 +396,13 @@ void addPlayCommand(CLI::App& app) {
   addAdsOption(*play);
   play->add_flag("--check-texts", options->checkTexts,
                  "exit with status 3 listing every text too big for its box or with a glyph no font has");
+  play->add_option("--min-text-size", options->minTextSize,
+                   "with --check-texts: a text of the windows named by --min-text-in drawn smaller (pixels) fails too")
+      ->type_name("PX")
+      ->check(CLI::Range(1.0f, 200.0f));
+  play->add_option("--min-text-in", options->minTextSizeIn, "the windows (widget names) --min-text-size applies to")
+      ->type_name("NAME")
+      ->delimiter(',');
   play->callback([options, frames] {
     if (frames->count() > 0 && options->frames < 1)
       throw UsageError("--frames must be 1 or more (leave it out to play until the window is closed)");

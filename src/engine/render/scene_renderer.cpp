@@ -279,6 +279,8 @@ void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float ti
     const glm::vec3 f = camera_.rotation * glm::vec3(0, 0, 1);
     return glm::dot(a.position - camera_.position, f) > glm::dot(b.position - camera_.position, f);
   });
+  ui_.beginLabelCheck();
+  ui_.labelLayer = UiRenderer::LabelLayer::sea;
   for (const WorldCanvas& w : worldCanvases_) {
     glm::vec2 at;
     float depth;
@@ -307,8 +309,12 @@ void SceneRenderer::draw(SceneGraph& graph, const UiInteraction& looks, float ti
       overlayDrawn = true;
     }
     canvas->setScreenSize(size);
+    // What lies under the on-screen joystick's order is the heads-up display.
+    ui_.labelLayer = order < overlayOrder_ ? UiRenderer::LabelLayer::hud : UiRenderer::LabelLayer::none;
     ui_.draw(*canvas, looks);
   }
+  ui_.labelLayer = UiRenderer::LabelLayer::none;
+  if (ui_.recordTextFaults) ui_.checkLabelOverlaps();
   if (!overlayDrawn) overlay_();
 }
 

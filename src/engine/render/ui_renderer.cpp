@@ -67,6 +67,33 @@ void UiRenderer::draw(const ui::Canvas& canvas, const UiInteraction& interaction
   }
 }
 
+void UiRenderer::noteFault(std::string fault) {
+  if (std::find(textFaults.begin(), textFaults.end(), fault) == textFaults.end()) textFaults.push_back(std::move(fault));
+}
+
+void UiRenderer::beginLabelCheck() {
+  seaLabels_.clear();
+  hudLabels_.clear();
+}
+
+void UiRenderer::checkLabelOverlaps() {
+  const auto standing = [this](const DrawnLabel& sea) {
+    return std::any_of(lastSeaLabels_.begin(), lastSeaLabels_.end(), [&](const DrawnLabel& last) {
+      return last.text == sea.text && std::abs(last.ink.x - sea.ink.x) < 1.0f && std::abs(last.ink.y - sea.ink.y) < 1.0f;
+    });
+  };
+  for (const DrawnLabel& sea : seaLabels_) {
+    if (!standing(sea)) continue;
+    for (const DrawnLabel& hud : hudLabels_) {
+      const float w = std::min(hud.ink.x + hud.ink.w, sea.ink.x + sea.ink.w) - std::max(hud.ink.x, sea.ink.x);
+      const float h = std::min(hud.ink.y + hud.ink.h, sea.ink.y + sea.ink.h) - std::max(hud.ink.y, sea.ink.y);
+      if (w > 0.0f && h > 0.0f) noteFault("\"" + hud.text + "\" covers the sea's label \"" + sea.text + "\"");
+    }
+  }
+  std::swap(lastSeaLabels_, seaLabels_);
+  beginLabelCheck();
+}
+
 void UiRenderer::drawItem(const ui::DrawItem& item, const UiInteraction& interaction, float screenHeight) {
   while (!clips_.empty() && item.depth <= clips_.back().depth) {
     renderer_.popClip();
@@ -99,6 +126,7 @@ void UiRenderer::drawItem(const ui::DrawItem& item, const UiInteraction& interac
       const float knobX = toggle->isOn() ? track.x + track.w - h * 0.5f : track.x + h * 0.5f;
       renderer_.fillCircle({knobX, track.y + h * 0.5f}, h * 0.42f, defaultHandle.withAlpha(alpha));
     }
+    textOwner_ = &w;
     if (const ui::InputField* field = mw.inputField()) {
       drawInputField(w, *field, r, alpha, scale, interaction.focused == field, interaction.caretVisible);
     } else if (const ui::RichText* rich = w.richText(); rich != nullptr && rich->enabled) {
@@ -107,6 +135,7 @@ void UiRenderer::drawItem(const ui::DrawItem& item, const UiInteraction& interac
       plainRun_.text = text->text;
       drawText(*text, {&plainRun_, 1}, r, alpha, scale);
     }
+    textOwner_ = nullptr;
   }
   if (mw.scrollRect() != nullptr) {
     renderer_.pushClip(r);
@@ -269,12 +298,17 @@ void UiRenderer::drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui
   if (recordTextFaults && style.size >= 8.0f) {
     std::string all;
     for (const ui::TextRun& r : runs) all += r.text;
-    const auto note = [this](std::string fault) {
-      if (std::find(textFaults.begin(), textFaults.end(), fault) == textFaults.end())
-        textFaults.push_back(std::move(fault));
-    };
+    const auto note = [this](std::string fault) { noteFault(std::move(fault)); };
     if (!fit.fits) note("text too big for its box: \"" + all + "\"");
     if (!renderer_.glyphsProvided(all, style)) note("a glyph no font has: \"" + all + "\"");
+    if (minTextSize > 0.0f && textOwner_ != nullptr && fitted.size + 0.01f < minTextSize) {
+      for (const ui::Widget* up = textOwner_; up != nullptr; up = up->parent()) {
+        if (std::find(minTextSizeIn.begin(), minTextSizeIn.end(), up->name) == minTextSizeIn.end()) continue;
+        note("text of " + std::to_string(static_cast<int>(fitted.size)) + " px, under " +
+             std::to_string(static_cast<int>(minTextSize)) + " px, in " + up->name + ": \"" + all + "\"");
+        break;
+      }
+    }
   }
   // Greedy wrap; a single word wider than the box stays on its own line.
   Line line;
@@ -296,6 +330,16 @@ void UiRenderer::drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui
   const float skip = renderer_.lineHeight(fitted);
   const glm::vec2 f = alignFactors(alignment);
   float y = box.y + (box.h - skip * static_cast<float>(lines_.size())) * f.y;
+  if (recordTextFaults && labelLayer != LabelLayer::none && alpha > 0.05f && style.size >= 8.0f) {
+    float widest = 0.0f;
+    for (const Line& l : lines_) widest = std::max(widest, l.width);
+    std::string all;
+    for (const ui::TextRun& r : runs) all += r.text;
+    if (widest > 0.0f)
+      (labelLayer == LabelLayer::sea ? seaLabels_ : hudLabels_)
+          .push_back({Rect{box.x + (box.w - widest) * f.x, y, widest, skip * static_cast<float>(lines_.size())},
+                      std::move(all)});
+  }
   for (const Line& l : lines_) {
     float x = box.x + (box.w - l.width) * f.x;
     std::size_t i = l.first;

@@ -44,6 +44,18 @@ class UiRenderer {
   // screenshot walk of the screens reports them).
   bool recordTextFaults = false;
   std::vector<std::string> textFaults;
+  // While recording, a text drawn inside a widget named in `minTextSizeIn` (a window) at fewer
+  // than `minTextSize` pixels, once shrunk to fit, is a fault too: what a phone's player can read.
+  float minTextSize = 0.0f;
+  std::vector<std::string> minTextSizeIn;
+  // While recording, a text of the heads-up display that covers a standing text of the sea's labels
+  // (a world canvas drawn where it was the frame before: a base's name, a spawner's countdown; not
+  // the bars of fish on the move) is a fault too. The scene renderer says which layer each canvas
+  // it draws belongs to, and checks the frame once it is drawn.
+  enum class LabelLayer { none, sea, hud };
+  LabelLayer labelLayer = LabelLayer::none;
+  void beginLabelCheck();
+  void checkLabelOverlaps();
 
   // Pictures drawn nine-sliced even when an image asks for a plain one: the white panel and button
   // pictures are made to be sliced, and scene files cannot set an image's type.
@@ -66,6 +78,13 @@ class UiRenderer {
 
   Renderer& renderer_;
   SpriteLibrary& sprites_;
+  const ui::Widget* textOwner_ = nullptr;  // the widget whose text is being drawn, for the size rule
+  struct DrawnLabel {
+    Rect ink;  // where the text's lines are drawn (pixels, y down)
+    std::string text;
+  };
+  std::vector<DrawnLabel> seaLabels_, hudLabels_, lastSeaLabels_;
+  void noteFault(std::string fault);
 
   struct Piece {
     std::string_view text;

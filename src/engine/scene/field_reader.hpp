@@ -82,6 +82,13 @@ template <class T>
 struct FieldCodec;  // specialise: static void read(const nlohmann::json&, T&, ReadContext&);
                     //             static void remap(T&, const RefMap&);  (optional)
 
+// {"anchorMin": [x, y], "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "fontSize": n}, each
+// optional; any other key fails the load.
+template <>
+struct FieldCodec<ui::PortraitLayout> {
+  static void read(const nlohmann::json& j, ui::PortraitLayout& value, ReadContext& ctx);
+};
+
 namespace fields {
 
 template <class W>

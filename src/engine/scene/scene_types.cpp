@@ -320,6 +320,8 @@ SceneTypes::SceneTypes() {
   part<CanvasPart>("Canvas")
       .field("referenceResolution", &CanvasPart::referenceResolution)
       .field("matchWidthOrHeight", &CanvasPart::matchWidthOrHeight)
+      .field("portraitReferenceResolution", &CanvasPart::portraitReferenceResolution)
+      .field("portraitMatchWidthOrHeight", &CanvasPart::portraitMatchWidthOrHeight)
       .field("sortOrder", &CanvasPart::sortOrder);
   part<WidgetPart>("Widget")
       .field("anchorMin", &WidgetPart::anchorMin)
@@ -341,7 +343,8 @@ SceneTypes::SceneTypes() {
       .field("alpha", &WidgetPart::alpha)
       .field("active", &WidgetPart::active)
       .field("interactable", &WidgetPart::interactable)
-      .field("raycastTarget", &WidgetPart::raycastTarget);
+      .field("raycastTarget", &WidgetPart::raycastTarget)
+      .field("portrait", &WidgetPart::portrait);
   part<NavAgent>("NavAgent")
       .field("enabled", &NavAgent::enabled)
       .field("radius", &NavAgent::radius)
@@ -373,3 +376,32 @@ std::string_view widgetKindName(std::type_index type) {
 }
 
 }  // namespace dh::fields
+
+namespace dh {
+
+void FieldCodec<ui::PortraitLayout>::read(const nlohmann::json& j, ui::PortraitLayout& value, ReadContext& ctx) {
+  if (!j.is_object()) fields::expected(ctx, "an object of portrait fields", j);
+  value = {};
+  for (const auto& [key, v] : j.items()) {
+    ctx.pushField(key);
+    if (key == "anchorMin")
+      value.anchorMin = fields::readVec<2>(v, ctx);
+    else if (key == "anchorMax")
+      value.anchorMax = fields::readVec<2>(v, ctx);
+    else if (key == "pivot")
+      value.pivot = fields::readVec<2>(v, ctx);
+    else if (key == "anchoredPosition")
+      value.anchoredPosition = fields::readVec<2>(v, ctx);
+    else if (key == "sizeDelta")
+      value.sizeDelta = fields::readVec<2>(v, ctx);
+    else if (key == "fontSize") {
+      const float f = fields::readFloat(v, ctx);
+      if (!(f > 0.0f)) ctx.fail("a font size above 0, not " + fields::describe(v));
+      value.fontSize = f;
+    } else
+      ctx.fail("no portrait field \"" + key + "\" (anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, fontSize)");
+    ctx.popField();
+  }
+}
+
+}  // namespace dh

@@ -13,6 +13,8 @@ CanvasPart::CanvasPart(const CanvasPart& other)
     : PartOf<CanvasPart>(other),
       referenceResolution(other.referenceResolution),
       matchWidthOrHeight(other.matchWidthOrHeight),
+      portraitReferenceResolution(other.portraitReferenceResolution),
+      portraitMatchWidthOrHeight(other.portraitMatchWidthOrHeight),
       sortOrder(other.sortOrder) {}
 
 ui::Canvas& CanvasPart::canvas() {
@@ -20,6 +22,8 @@ ui::Canvas& CanvasPart::canvas() {
     ui::CanvasScaler scaler;
     scaler.referenceResolution = referenceResolution;
     scaler.matchWidthOrHeight = matchWidthOrHeight;
+    scaler.portraitReferenceResolution = portraitReferenceResolution;
+    scaler.portraitMatchWidthOrHeight = portraitMatchWidthOrHeight;
     canvas_ = std::make_unique<ui::Canvas>(referenceResolution, scaler);
     canvas_->sortOrder = sortOrder;
   }
@@ -45,7 +49,8 @@ WidgetPart::WidgetPart(const WidgetPart& other)
       alpha(other.alpha),
       active(other.active),
       interactable(other.interactable),
-      raycastTarget(other.raycastTarget) {}
+      raycastTarget(other.raycastTarget),
+      portrait(other.portrait) {}
 
 WidgetPart::~WidgetPart() {
   // Children are destroyed before their parents, so the parent widget is still there.
@@ -132,6 +137,7 @@ void WidgetPart::bind(ui::Canvas* fallback) {
       w.addInputField().interactable = interactable;
     }
   }
+  if (!portrait.empty()) w.setPortraitLayout(portrait);
 }
 
 }  // namespace dh

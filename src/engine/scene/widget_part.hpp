@@ -25,6 +25,9 @@ class CanvasPart : public PartOf<CanvasPart> {
 
   glm::vec2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.0f;
+  // On a screen taller than wide (unused while 0): the phone layout's own units.
+  glm::vec2 portraitReferenceResolution{0.0f};
+  float portraitMatchWidthOrHeight = 0.0f;
   int sortOrder = 0;
 
   [[nodiscard]] ui::Canvas& canvas();
@@ -63,6 +66,8 @@ class WidgetPart : public PartOf<WidgetPart> {
   WidgetFill fill = WidgetFill::none;  // image: filled only in part (its fill amount)
   float fillBand = 0.0f;               // radial fill: the filled band's inner edge, 0..0.99 of the radius
   bool raycastTarget = true;  // text and image: false lets taps through (flying feedback, decoration)
+  // Where the widget goes on a screen taller than wide (the fields given replace the ones above).
+  ui::PortraitLayout portrait;
 
   // The widget, once bound (the loader and copies bind it).
   [[nodiscard]] ui::Widget* widget() const { return widget_; }

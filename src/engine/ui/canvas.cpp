@@ -6,7 +6,10 @@
 namespace dh::ui {
 
 Canvas::Canvas(glm::vec2 screenSize, CanvasScaler scaler)
-    : root_(new Widget(this, nullptr, "Canvas")), screenSize_(screenSize), scaler_(scaler) {
+    : root_(new Widget(this, nullptr, "Canvas")),
+      screenSize_(screenSize),
+      scaler_(scaler),
+      portrait_(screenSize.y > screenSize.x) {
   updateScale();
 }
 
@@ -26,6 +29,17 @@ void Canvas::removeListener(CanvasListener& listener) { std::erase(listeners_, &
 void Canvas::setScreenSize(glm::vec2 pixels) {
   screenSize_ = pixels;
   updateScale();
+  if (const bool p = pixels.y > pixels.x; p != portrait_) turnTo(p);
+}
+
+void Canvas::turnTo(bool portrait) {
+  portrait_ = portrait;
+  if (orientedWidgets_ == 0) return;
+  const auto turn = [portrait](auto& self, Widget& w) -> void {
+    w.showPortraitLayout(portrait);
+    for (const auto& c : w.children_) self(self, *c);
+  };
+  turn(turn, *root_);
 }
 
 void Canvas::setScaler(const CanvasScaler& scaler) {
@@ -38,13 +52,15 @@ void Canvas::updateScale() {
     scaleFactor_ = scaler_.scaleFactor > 0.0f ? scaler_.scaleFactor : 1.0f;
     return;
   }
-  const glm::vec2 ref = scaler_.referenceResolution;
+  const bool tall = screenSize_.y > screenSize_.x && scaler_.portraitReferenceResolution.x > 0.0f &&
+                    scaler_.portraitReferenceResolution.y > 0.0f;
+  const glm::vec2 ref = tall ? scaler_.portraitReferenceResolution : scaler_.referenceResolution;
   if (ref.x <= 0.0f || ref.y <= 0.0f || screenSize_.x <= 0.0f || screenSize_.y <= 0.0f) {
     scaleFactor_ = 1.0f;
     return;
   }
   // Blending in log space makes match 0.5 fit a screen twice as wide and half as high at scale 1.
-  const float m = std::clamp(scaler_.matchWidthOrHeight, 0.0f, 1.0f);
+  const float m = std::clamp(tall ? scaler_.portraitMatchWidthOrHeight : scaler_.matchWidthOrHeight, 0.0f, 1.0f);
   const float logW = std::log2(screenSize_.x / ref.x);
   const float logH = std::log2(screenSize_.y / ref.y);
   scaleFactor_ = std::exp2(logW + (logH - logW) * m);

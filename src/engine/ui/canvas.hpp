@@ -16,6 +16,10 @@ struct CanvasScaler {
   glm::vec2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.0f;
   float scaleFactor = 1.0f;  // used when not scaling with the screen size
+  // On a screen taller than wide, when given (both sides above 0): the reference resolution and
+  // match used there instead, so that a phone layout has its own units.
+  glm::vec2 portraitReferenceResolution{0.0f};
+  float portraitMatchWidthOrHeight = 0.0f;
 };
 
 // What the renderer needs of a widget while walking the tree in draw order.
@@ -59,6 +63,8 @@ class Canvas {
   // Pixels per canvas unit.
   [[nodiscard]] float scaleFactor() const { return scaleFactor_; }
   [[nodiscard]] glm::vec2 canvasSize() const { return screenSize_ / scaleFactor_; }
+  // The screen is taller than wide: widgets with a portrait layout show it.
+  [[nodiscard]] bool portrait() const { return portrait_; }
 
   // Calls f(const DrawItem&) for every active widget, parents before children, children in order
   // (the draw order: later items are drawn over earlier ones). Allocates nothing.
@@ -92,6 +98,8 @@ class Canvas {
   friend class Widget;
   [[nodiscard]] Widget::Placement rootPlacement() const;
   void updateScale();
+  // Shows every widget's layout of the current orientation (only when the screen turned).
+  void turnTo(bool portrait);
   // Raises the event on w and each of its ancestors. A listener may destroy any of them: the chain
   // is taken first, and a widget destroyed meanwhile is struck from it (forget()). Returns whether
   // w itself is still alive afterwards.
@@ -111,6 +119,8 @@ class Canvas {
   glm::vec2 screenSize_;
   CanvasScaler scaler_;
   float scaleFactor_ = 1.0f;
+  bool portrait_ = false;
+  std::size_t orientedWidgets_ = 0;  // widgets ever given a portrait layout
   Widget* pressed_ = nullptr;
   // The chains of the events being raised (a listener may raise another).
   std::vector<std::vector<Widget*>*> bubbling_;

@@ -45,8 +45,11 @@ void ScrollRect::setNormalizedPosition(glm::vec2 p) {
 }
 
 glm::vec2 ScrollRect::contentOffset() const {
-  const glm::vec2 room = glm::max(contentSize - viewportSize, glm::vec2(0.0f));
-  return -room * normalized_;
+  const glm::vec2 room = contentSize - viewportSize;
+  glm::vec2 offset = -glm::max(room, glm::vec2(0.0f)) * normalized_;
+  // A list shorter than its view starts at the view's top, as it reads, not at its bottom.
+  if (room.y < 0.0f) offset.y = -room.y;
+  return offset;
 }
 
 void ScrollRect::drag(glm::vec2 canvasDelta) {

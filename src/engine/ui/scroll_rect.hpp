@@ -22,7 +22,8 @@ class ScrollRect {
   void setHorizontalNormalizedPosition(float x) { setNormalizedPosition({x, normalized_.y}); }
   void setVerticalNormalizedPosition(float y) { setNormalizedPosition({normalized_.x, y}); }
 
-  // How far the content is moved from its bottom-left placement (never positive).
+  // How far the content is moved from its bottom-left placement: never positive while the content
+  // is taller than the view; content shorter than the view is raised to stand at its top.
   [[nodiscard]] glm::vec2 contentOffset() const;
 
   // Dragging moves the content with the pointer: a drag upwards by d shows content further down.

@@ -77,6 +77,39 @@ void Widget::setSiblingIndex(std::size_t index) {
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
 }
 
+void Widget::setPortraitLayout(const PortraitLayout& layout) {
+  showPortraitLayout(false);
+  if (layout.empty()) {
+    otherLayout_.reset();
+    return;
+  }
+  otherLayout_ = std::make_unique<PortraitLayout>(layout);
+  if (canvas_ != nullptr) {
+    ++canvas_->orientedWidgets_;
+    showPortraitLayout(canvas_->portrait());
+  }
+}
+
+void Widget::showPortraitLayout(bool portrait) {
+  if (otherLayout_ == nullptr || portrait == portraitShown_) return;
+  PortraitLayout& o = *otherLayout_;
+  const auto swapIn = [](std::optional<glm::vec2>& other, glm::vec2& own) {
+    if (other) std::swap(*other, own);
+  };
+  swapIn(o.anchorMin, rect.anchorMin);
+  swapIn(o.anchorMax, rect.anchorMax);
+  swapIn(o.pivot, rect.pivot);
+  swapIn(o.anchoredPosition, rect.anchoredPosition);
+  swapIn(o.sizeDelta, rect.sizeDelta);
+  if (o.fontSize) {
+    if (text_)
+      std::swap(*o.fontSize, text_->fontSize);
+    else if (richText_)
+      std::swap(*o.fontSize, richText_->fontSize);
+  }
+  portraitShown_ = portrait;
+}
+
 bool Widget::activeInHierarchy() const {
   for (const Widget* w = this; w; w = w->parent_)
     if (!w->activeSelf) return false;

@@ -93,6 +93,14 @@ class Widget {
   // Moves the widget so that its pivot lands on a screen point (anchors and pivot unchanged).
   void setScreenPosition(glm::vec2 screenPoint);
 
+  // --- orientation
+  // Gives the widget its portrait placement (and text size). Shown at once while the canvas is in
+  // portrait; the canvas swaps it in and out as the screen turns. An empty layout removes it.
+  void setPortraitLayout(const PortraitLayout& layout);
+  [[nodiscard]] bool hasPortraitLayout() const { return otherLayout_ != nullptr; }
+  // Whether the portrait placement is the one in `rect` now.
+  [[nodiscard]] bool showsPortraitLayout() const { return portraitShown_; }
+
  private:
   friend class Canvas;
   Widget(Canvas* canvas, Widget* parent, std::string name);
@@ -114,8 +122,14 @@ class Widget {
   [[nodiscard]] Placement placement() const;
   [[nodiscard]] Placement placeIn(const Placement& parent) const;
   void structureChanged();
+  // Swaps the fields of the layout not shown with the widget's own, when `portrait` is not what
+  // is shown already.
+  void showPortraitLayout(bool portrait);
 
   Canvas* canvas_ = nullptr;
+  // The values of the orientation not on screen, for the fields the portrait layout names.
+  std::unique_ptr<PortraitLayout> otherLayout_;
+  bool portraitShown_ = false;
   Widget* parent_ = nullptr;
   std::vector<std::unique_ptr<Widget>> children_;
   std::optional<Text> text_;

@@ -196,7 +196,8 @@ void ShopSystem::onUpdate(float deltaTime) {
   const CurrencyVariable* wallet = mainWalletOrNull();
   if ((fishSmallBoost3_ != nullptr && fishSmallBoost3_->isPublished()) ||
       (wallet != nullptr && wallet->isPublished()) ||
-      (languageChanged_ != nullptr && languageChanged_->isPublished()))
+      (languageChanged_ != nullptr && languageChanged_->isPublished()) || stats_.size() != drawnStats_ ||
+      items_.size() != drawnItems_)
     RefreshShop();
   animatePops(deltaTime);
   if (buyStat_ != nullptr && buyStat_->isPublished()) BuyStat(buyStat_->last());
@@ -279,6 +280,8 @@ void ShopSystem::BuyItem(ItemType type) {
 
 void ShopSystem::RefreshShop() {
   ecs::World& w = world();
+  drawnStats_ = stats_.size();
+  drawnItems_ = items_.size();
   // The badge says that something can be bought now: it goes out again once nothing can.
   bool affordable = false;
   for (ecs::Entity e : stats_) affordable |= drawStat(w, windows_, w.get<ShopStatComponent>(e), true, true);

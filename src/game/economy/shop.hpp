@@ -1,6 +1,7 @@
 #pragma once
 // The stat shop: pages with tabs, stat and item entries (entities made from scene objects), the
 // shop button with its lock, and the system that buys and redraws them.
+#include <cstddef>
 #include <glm/vec4.hpp>
 #include <string>
 #include <vector>
@@ -163,6 +164,10 @@ class ShopSystem : public ecs::System {
   ecs::Filter pages_;
   ecs::Filter stats_;
   ecs::Filter items_;
+  // How many entries the last refresh drew: a scene loaded after the shop's (the bot shop) brings
+  // entries of its own, drawn on their first frame rather than at the next sale.
+  std::size_t drawnStats_ = 0;
+  std::size_t drawnItems_ = 0;
   BuyStatEventEnum* buyStat_ = nullptr;
   BuyItemEventEnum* buyItem_ = nullptr;
   BuyItemEventEnum* addItem_ = nullptr;

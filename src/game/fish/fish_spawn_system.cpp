@@ -3,17 +3,21 @@
 #include <fmt/format.h>
 
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "ecs/world.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
+#include "engine/render/scene_parts.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/text.hpp"
 #include "game/baits/bait_component.hpp"
 #include "game/boat/boat_component.hpp"
+#include "game/boat/steering_components.hpp"
 #include "game/fish/fish_component.hpp"
 #include "game/fish/fish_entity_ref.hpp"
 #include "game/fish/fish_provider.hpp"
@@ -116,6 +120,16 @@ void FishSpawnSystem::onUpdate(float /*deltaTime*/) {
   const glm::vec3 b = hasBoat ? boat->transform->position() : glm::vec3(0.0f);
   const float step = dh::time().unscaledDeltaTime;
   initialFill();
+  // The view the pop-ups keep clear of the boat in (a screen of any size: only where things lie
+  // against each other counts).
+  std::optional<ui::Camera> camera;
+  if (Transform* t = MainCamera::Get(w); t != nullptr) {
+    camera.emplace();
+    camera->position = t->position();
+    camera->rotation = t->rotation();
+    if (const auto* part = t->object().part<render::CameraPart>()) camera->fieldOfView = part->fieldOfView;
+    camera->viewportSize = {1000.0f, 1000.0f};
+  }
 
   for (ecs::Entity e : spawners_) {
     FishSpawnerComponent* spawner = w.tryGet<FishSpawnerComponent>(e);
@@ -123,9 +137,10 @@ void FishSpawnSystem::onUpdate(float /*deltaTime*/) {
     if (spawner == nullptr || time == nullptr || spawner->transform == nullptr) continue;
     applySpawnBait(*spawner, *time);
     if (w.has<PopUpTimerMarker>(e)) {
-      const float d = hasBoat ? glm::distance(spawner->transform->position(), b) : 0.0f;
+      const glm::vec3 at = spawner->transform->position();
+      const float d = hasBoat ? glm::distance(at, b) : 0.0f;
       const bool near = hasBoat && d < static_cast<float>(spawner->timerShowRadius) &&
-                        d >= static_cast<float>(spawner->timerClearRadius);
+                        popUpClearOfBoat(*spawner, at, b, boat->radius, camera ? &*camera : nullptr);
       updatePopUp(e, *spawner, *time, near);
     }
     if (time->fishCurrentCount() < spawner->fishNormalCount) {

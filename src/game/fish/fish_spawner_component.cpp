@@ -3,11 +3,16 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 #include <limits>
 #include <optional>
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/saved_value.hpp"
+#include "engine/render/scene_parts.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/fish/fish_provider.hpp"
@@ -55,7 +60,46 @@ void FishSpawnerProvider::start() {
   spawner.fishes = {};
   for (const Transform* child : object().transform().children())
     spawner.fishes.push_back(child->object().entity());
+  if (spawner.timerPrefab) {
+    const SceneObject& popUp = *spawner.timerPrefab.root;
+    const auto* world = popUp.part<render::WorldCanvasPart>();
+    const auto* canvas = popUp.part<CanvasPart>();
+    if (world != nullptr && canvas != nullptr && canvas->referenceResolution.y > 0.0f) {
+      const float height = world->worldHeight;
+      spawner.timerOffset = world->offset;
+      spawner.timerHalfSize = glm::vec2(height * canvas->referenceResolution.x / canvas->referenceResolution.y, height) * 0.5f;
+    }
+  }
 }
+
+bool popUpClearOfBoat(const FishSpawnerComponent& spawner, glm::vec3 spawnerAt, glm::vec3 boatAt, float boatRadius,
+                      const ui::Camera* camera) {
+  const float reach = boatRadius + static_cast<float>(spawner.timerClearRadius);
+  const glm::vec3 centre = spawnerAt + spawner.timerOffset;
+  if (camera != nullptr) {
+    const ui::ScreenPoint c = ui::worldToScreenPoint(*camera, centre);
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    bool seen = c.inFront();
+    for (float y : {0.0f, spawner.timerClearHeight})
+      for (float x : {-reach, reach})
+        for (float z : {-reach, reach}) {
+          const ui::ScreenPoint p = ui::worldToScreenPoint(*camera, boatAt + glm::vec3(x, y, z));
+          seen = seen && p.inFront();
+          lo = glm::min(lo, p.position);
+          hi = glm::max(hi, p.position);
+        }
+    if (seen) {
+      // A world canvas is drawn upright, its height spanning that many world units at its depth.
+      const float pixelsPerUnit =
+          camera->viewportSize.y * 0.5f / (std::tan(glm::radians(camera->fieldOfView) * 0.5f) * c.depth);
+      const glm::vec2 half = spawner.timerHalfSize * pixelsPerUnit;
+      return c.position.x + half.x <= lo.x || c.position.x - half.x >= hi.x || c.position.y + half.y <= lo.y ||
+             c.position.y - half.y >= hi.y;
+    }
+  }
+  const glm::vec2 outside = glm::max(glm::abs(glm::vec2(boatAt.x - centre.x, boatAt.z - centre.z)) - spawner.timerHalfSize,
+                                     glm::vec2(0.0f));
+  return glm::length(outside) >= reach;}
 
 void SpawnTimeComponent::setFishCurrentCount(std::int32_t value) {
   _fishCurrentCount = value;

@@ -3,6 +3,7 @@
 // with their spawner and come back one by one on its countdown.
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/core/date_time.hpp"
 #include "engine/scene/field_reader.hpp"
 #include "engine/scene/provider.hpp"
+#include "engine/ui/camera.hpp"
 #include "game/state/currency.hpp"
 
 namespace dh {
@@ -50,9 +52,17 @@ struct FishSpawnerComponent {
   std::int32_t maxPatrolArea = 0;  // half the side of the home square
   std::int32_t fishNormalCount = 0;
   std::int32_t timerShowRadius = 0;  // the boat must be closer than this for the pop-up
-  // The pop-up stands at the spawner: it hides while the boat is closer than this, so that it never
-  // covers the hull (0: it never hides for that).
+  // The pop-up keeps clear of the boat: it hides while any part of it lies closer to the boat than
+  // the boat's fishing radius (the hull and the catch bars of hooked fish lie inside it) plus this
+  // margin, in world units.
   std::int32_t timerClearRadius = 0;
+  // How high over the water the labels of hooked fish (their catch bars) reach: on screen, the
+  // pop-up keeps clear of the boat's fishing circle raised to this height too.
+  float timerClearHeight = 0.0f;
+  // Where the pop-up stands about the spawner and half its size (width, height), from its
+  // template's world canvas (set at start; a template without one is a point at the spawner).
+  glm::vec3 timerOffset{0.0f};
+  glm::vec2 timerHalfSize{0.0f};
   bool fishAlwaysMoving = false;
   Pool pool;
   std::vector<ecs::Entity> fishes;
@@ -110,6 +120,13 @@ class SpawnTimeProvider : public Provider<SpawnTimeComponent> {
   }
   void awake() override;
 };
+
+// Whether the spawner's pop-up, at its place about the spawner, keeps clear of the boat: seen by
+// the camera, its picture lies outside the box around the boat's fishing circle (widened by the
+// spawner's clear margin) from the water up to the catch bars' height; without a camera, on the
+// sea, outside that circle.
+[[nodiscard]] bool popUpClearOfBoat(const FishSpawnerComponent& spawner, glm::vec3 spawnerAt, glm::vec3 boatAt,
+                                    float boatRadius, const ui::Camera* camera);
 
 // A countdown pop-up: free without InitializedMarker, in use with it.
 struct SpawnerTimerOutComponent {

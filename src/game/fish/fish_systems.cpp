@@ -38,6 +38,7 @@ void registerFishSystems(SceneTypes& types) {
       .field("fishNormalCount", &S::fishNormalCount)
       .field("timerShowRadius", &S::timerShowRadius)
       .field("timerClearRadius", &S::timerClearRadius)
+      .field("timerClearHeight", &S::timerClearHeight)
       .field("fishAlwaysMoving", &S::fishAlwaysMoving)
       .field("fishPrefab", &S::fishPrefab)
       .field("timerPrefab", &S::timerPrefab)

@@ -212,6 +212,36 @@ TEST(SceneFile, WidgetsTakeTheirRaycastTargetFlag) {
   EXPECT_FALSE(copy.part<WidgetPart>()->widget()->image()->raycastTarget);
 }
 
+// A phone layout: the canvas's tall reference and a widget's portrait fields reach the widget, in
+// copies too; a misspelt portrait field fails the load naming it.
+TEST(SceneFile, WidgetsTakeTheirPortraitLayout) {
+  Fixture f;
+  f.scenes.loadSceneFromText("hud.json", R"({"objects": [
+      {"name": "Screen", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080],
+        "portraitReferenceResolution": [1080, 1920]}], "children": [
+        {"name": "Panel", "components": [{"type": "Widget", "kinds": ["text"], "sizeDelta": [1640, 960], "fontSize": 28,
+          "portrait": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0], "fontSize": 36}}]}]}]})");
+  ui::Canvas& canvas = f.graph.find("Screen")->part<CanvasPart>()->canvas();
+  ui::Widget* panel = f.graph.find("Screen/Panel")->part<WidgetPart>()->widget();
+  EXPECT_FLOAT_EQ(panel->text()->fontSize, 28.0f);
+  canvas.setScreenSize({720.0f, 1280.0f});
+  EXPECT_NEAR(canvas.scaleFactor(), 720.0f / 1080.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(panel->text()->fontSize, 36.0f);
+  EXPECT_EQ(panel->screenRect().size(), glm::vec2(720.0f, 1280.0f));
+  SceneObject& copy = f.graph.instantiate(*f.graph.find("Screen/Panel"), &f.graph.find("Screen")->transform());
+  EXPECT_FLOAT_EQ(copy.part<WidgetPart>()->widget()->text()->fontSize, 36.0f);
+
+  Fixture g;
+  try {
+    g.scenes.loadSceneFromText("hud.json", R"({"objects": [{"name": "Screen", "components": [{"type": "Canvas"}],
+        "children": [{"name": "Panel", "components": [{"type": "Widget", "portrait": {"anchor": [1, 1]}}]}]}]})");
+    FAIL() << "a misspelt portrait field loaded";
+  } catch (const SceneLoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("no portrait field \"anchor\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Screen/Panel"), std::string::npos) << e.what();
+  }
+}
+
 TEST(SceneFile, AdditiveLoadsResolveAcrossFilesAndShareGlobals) {
   Fixture f;
   f.scenes.loadSceneFromText("boot.json",

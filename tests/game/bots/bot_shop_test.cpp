@@ -84,5 +84,24 @@ TEST_F(BotShop, TheButtonShowsAtTheShopAndItsWindowSellsTheFourBotStats) {
   EXPECT_EQ(buttonAlpha(), 0.0f) << "hidden again when the boat leaves";
 }
 
+// The bot shop's scene loads after the shop's first drawing: its rows are drawn as they come, not
+// at the next sale (the wallet does not change here).
+TEST_F(BotShop, ItsRowsShowTheirNamesAndPricesBeforeAnySale) {
+  ui::Widget& content = widget("BotShopWindow/View/Content");
+  ASSERT_EQ(content.childCount(), 4u);
+  const char* names[] = {"Fishing bots", "Fishing bot speed", "Delivery boats", "Delivery boat capacity"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(names[i]);
+    ui::Widget* name = content.child(i).findChild("Name");
+    ui::Widget* price = content.child(i).findChild("Buy") != nullptr ? content.child(i).findChild("Buy")->findChild("Price0") : nullptr;
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(price, nullptr);
+    ASSERT_NE(name->text(), nullptr);
+    EXPECT_NE(name->text()->text.find(names[i]), std::string::npos) << name->text()->text;
+    ASSERT_NE(price->text(), nullptr);
+    EXPECT_FALSE(price->text()->text.empty()) << "no price on the buy button";
+  }
+}
+
 }  // namespace
 }  // namespace dh::game

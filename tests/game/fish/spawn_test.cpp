@@ -222,6 +222,7 @@ TEST_F(Spawning, ASpawnerThatIsFullAgainHidesItsPopUp) {
   EXPECT_FALSE(spawnerComponent().timerOutCurrent);
 }
 
+// Without a camera the pop-up keeps clear of the boat's fishing circle on the sea.
 TEST_F(Spawning, TheCountdownHidesWhileTheBoatIsOverTheSpawnerSoItNeverCoversTheHull) {
   const std::string popUp =
       R"({"name": "PopUp", "scale": 0, "components": [{"type": "SpawnerTimerOutProvider"}]})";
@@ -231,7 +232,8 @@ TEST_F(Spawning, TheCountdownHidesWhileTheBoatIsOverTheSpawnerSoItNeverCoversThe
   const std::string marker = R"({"type": "SpawnTimeProvider", "time": 65})";
   text.replace(text.find(marker), marker.size(), marker + R"(, {"type": "PopUpTimerProvider"})");
   sea.load(text);
-  sea.addBoat({100, 0, 220});  // 20 away: near, and clear of the pop-up
+  // The boat fishes 10 around it; the pop-up keeps 12 beyond that: 22 from the boat.
+  sea.addBoat({100, 0, 228});  // 28 away: near (under 30), and clear of the pop-up
   sea.step();
   catchFish(spawnerComponent().fishes[0]);
   sea.step();
@@ -240,7 +242,11 @@ TEST_F(Spawning, TheCountdownHidesWhileTheBoatIsOverTheSpawnerSoItNeverCoversThe
   sea.moveBoat({100, 0, 205});  // 5 away: the pop-up would sit on the hull
   sea.step();
   EXPECT_FALSE(spawnerComponent().timerOutCurrent);
-  sea.moveBoat({100, 0, 212});  // exactly the clear radius: shown again
+  sea.moveBoat({100, 0, 221});  // just inside the fishing radius and the margin: still hidden
+  sea.step();
+  sea.step();
+  EXPECT_FALSE(spawnerComponent().timerOutCurrent);
+  sea.moveBoat({100, 0, 222});  // exactly the fishing radius and the margin: shown again
   sea.step();
   sea.step();
   EXPECT_TRUE(spawnerComponent().timerOutCurrent);
