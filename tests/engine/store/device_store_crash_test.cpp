@@ -10,6 +10,7 @@
 #include <new>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -59,6 +60,24 @@ std::string frameKey(int i) {
   }
 }
 
+// Forks a child that runs `body` with the write end of a pipe, and waits until the child writes a
+// byte into it; returns the child's process id, or -1 (the child is then gone or never ready).
+pid_t startChild(const std::function<void(int)>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    body(fds[1]);
+    _exit(4);
+  }
+  close(fds[1]);
+  char ready = 0;
+  const bool started = child > 0 && read(fds[0], &ready, 1) == 1;
+  close(fds[0]);
+  return started ? child : -1;
+}
+
 TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
   test::TempDir dir;
   const auto file = dir / "store.db";
@@ -71,18 +90,8 @@ TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
   auto* committed = new (shared) std::atomic<std::int32_t>(0);
   for (int round = 0; round < 8; ++round) {
     committed->store(0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      close(fds[0]);
-      writeFramesForever(file, fds[1], *committed);
-    }
-    close(fds[1]);
-    char ready = 0;
-    ASSERT_EQ(read(fds[0], &ready, 1), 1) << "the writer failed before its first commit";
-    close(fds[0]);
+    const pid_t child = startChild([&](int ready) { writeFramesForever(file, ready, *committed); });
+    ASSERT_GT(child, 0) << "the writer failed before its first commit";
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 80'000)(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -139,18 +148,8 @@ TEST(DeviceStoreCrash, AKillWhileTheStoreIsMadeLeavesNoneOrAWholeOne) {
   for (const int microseconds : {500, 2'000, 5'000, 10'000, 20'000, 40'000, 80'000, 150'000, 250'000, 400'000}) {
     const auto folder = dir / std::to_string(microseconds);
     std::filesystem::create_directory(folder);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      close(fds[0]);
-      makeStoresForever(folder, fds[1]);
-    }
-    close(fds[1]);
-    char ready = 0;
-    ASSERT_EQ(read(fds[0], &ready, 1), 1);
-    close(fds[0]);
+    const pid_t child = startChild([&](int ready) { makeStoresForever(folder, ready); });
+    ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
