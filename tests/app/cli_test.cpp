@@ -119,7 +119,7 @@ TEST(Cli, ThePlayedRulesTraceLinesWaitForTheDebugLevel) {
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   const ProcessResult traced = runDeephaul(run, {"DEEPHAUL_LOG=debug"});
   ASSERT_EQ(traced.status, 0) << traced.err;
-  for (const char* trace : {"PlayTime: ", "structure Bank entered"}) {
+  for (const char* trace : {"<color=blue>PlayTime: ", "structure Bank entered"}) {
     EXPECT_EQ(quiet.err.find(trace), std::string::npos) << trace << " in the default log:\n" << quiet.err;
     EXPECT_NE(traced.err.find(std::string("[debug] ") + trace), std::string::npos)
         << trace << " missing with DEEPHAUL_LOG=debug:\n" << traced.err;
