@@ -111,4 +111,19 @@ TEST(Cli, TheGamesTraceLinesAreLeftOutOfTheDefaultLog) {
   EXPECT_EQ(map.err.find("Deutsch"), std::string::npos) << map.err;
 }
 
+// What the rules just did (a structure entered, the minute of play; the interstitial pacer's tries in
+// the ads' tests) is trace too: a played stretch logs it only at the debug level.
+TEST(Cli, ThePlayedRulesTraceLinesWaitForTheDebugLevel) {
+  const std::vector<std::string> run = {"sim", "--playtest", "--no-save", "--seconds", "150", "--seed", "1"};
+  const ProcessResult quiet = runDeephaul(run, {"DEEPHAUL_LOG"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  const ProcessResult traced = runDeephaul(run, {"DEEPHAUL_LOG=debug"});
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  for (const char* trace : {"<color=blue>PlayTime: ", "structure Bank entered"}) {
+    EXPECT_EQ(quiet.err.find(trace), std::string::npos) << trace << " in the default log:\n" << quiet.err;
+    EXPECT_NE(traced.err.find(std::string("[debug] ") + trace), std::string::npos)
+        << trace << " missing with DEEPHAUL_LOG=debug:\n" << traced.err;
+  }
+}
+
 }  // namespace

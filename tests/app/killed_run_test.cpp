@@ -102,4 +102,28 @@ TEST(KilledRun, RestartsWithTheStateOfItsLastCommittedFrame) {
   fs::remove_all(dir);
 }
 
+// A new game killed in its first moments, while its store may be being made: the save still reads
+// (as no store, an empty one or a whole one), and the next start plays without an error.
+TEST(KilledRun, KilledWhileItsStoreIsMadeTheNextStartPlays) {
+  std::string pattern = (fs::temp_directory_path() / "deephaul-kill-new-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  for (const int milliseconds : {20, 60, 120, 250, 500}) {
+    const fs::path data = dir / std::to_string(milliseconds);
+    const pid_t pid = dh::test::startDeephaul({"--data-dir", data.string(), "sim", "--frames", "100000"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const auto listed = runDeephaul({"--data-dir", data.string(), "tools", "save"});
+    EXPECT_EQ(listed.status, 0) << milliseconds << " ms: " << listed.err;
+    const auto next = runDeephaul({"--data-dir", data.string(), "sim", "--frames", "30"});
+    EXPECT_EQ(next.status, 0) << milliseconds << " ms: " << next.err;
+    EXPECT_EQ(next.err.find("[error]"), std::string::npos) << milliseconds << " ms: " << next.err;
+    EXPECT_TRUE(fs::exists(data / "store.db")) << "the next start made no store";
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

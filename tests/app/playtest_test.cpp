@@ -526,7 +526,8 @@ TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
     ASSERT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
 
     const ProcessResult listed = runDeephaul({"--data-dir", data(), "tools", "save", "--json"});
-    if (!fs::exists(dir / "data")) continue;  // killed before anything was saved
+    // Killed before its store was made (the folder may be there already): nothing was saved.
+    if (!fs::exists(dir / "data" / "store.db")) continue;
     ASSERT_EQ(listed.status, 0) << "round " << round << ": " << listed.out << listed.err;
     const json listing = json::parse(listed.out);
     for (const json& v : listing["values"])

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built deephaul binary as a player or a script would, collecting what it prints.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -67,8 +68,17 @@ inline ProcessResult runDeephaul(std::vector<std::string> args,
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&run.out, &run.err};
   int open = 2;
+  // A machine loaded by parallel tests can keep a child silent for long: only a child that has
+  // ended (leaving its pipes to a process of its own) stops the reading.
+  int status = 0;
+  bool ended = false;
   while (open > 0) {
-    if (poll(fds, 2, 30'000) <= 0) break;
+    if (const int ready = poll(fds, 2, 30'000); ready <= 0) {
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0 && waitpid(pid, &status, WNOHANG) == 0) continue;
+      ended = ready == 0;
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
       char buffer[4096];
@@ -82,8 +92,9 @@ inline ProcessResult runDeephaul(std::vector<std::string> args,
       }
     }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  for (const pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  if (!ended) waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

@@ -103,19 +103,22 @@ Culture Culture::fromLocale(std::string_view locale) {
   return named(base).value_or(invariant());
 }
 
+namespace {
+
+Culture& environmentCulture() {
+  static Culture culture = Culture::fromLocale(localeFromEnvironment());
+  return culture;
+}
+
+}  // namespace
+
 const Culture& Culture::current() {
   if (const std::optional<Culture>& set = override()) return *set;
-  // The environment is read on every call (tests change it) but parsed only when it changed.
-  thread_local std::string cachedLocale;
-  thread_local Culture cached;
-  thread_local bool valid = false;
-  const std::string_view locale = localeFromEnvironment();
-  if (!valid || locale != cachedLocale) {
-    cachedLocale = std::string(locale);
-    cached = fromLocale(locale);
-    valid = true;
-  }
-  return cached;
+  return environmentCulture();
+}
+
+void Culture::refresh() {
+  environmentCulture() = fromLocale(localeFromEnvironment());
 }
 
 void Culture::setCurrent(std::string_view name) {
@@ -126,6 +129,7 @@ void Culture::setCurrent(std::string_view name) {
 
 void Culture::resetCurrent() {
   override().reset();
+  refresh();
 }
 
 }  // namespace dh

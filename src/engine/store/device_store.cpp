@@ -2,8 +2,13 @@
 
 #include <fmt/format.h>
 #include <fmt/std.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cctype>
 #include <chrono>
@@ -119,6 +124,82 @@ fs::path moveAside(const fs::path& file) {
   return target;
 }
 
+constexpr const char* kTableSql =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB) WITHOUT ROWID;"
+    "PRAGMA user_version=1";
+
+void removeWithCompanions(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  for (const char* suffix : companionSuffixes) fs::remove(file.string() + suffix, ec);
+}
+
+// Syncs a file or a folder; a failure only costs safety against a power cut, never the save.
+void syncPath(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// "<file>.new-<pid>": where a process makes a new store before it puts it in place.
+constexpr std::string_view kMakingInfix = ".new-";
+
+// A store being made by a process that was killed meanwhile is left behind under its making name:
+// it held nothing yet.
+void removeAbandonedMakings(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string prefix = file.filename().string() + std::string(kMakingInfix);
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string pidText = name.substr(prefix.size());
+    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+      removeWithCompanions(it->path());
+  }
+}
+
+// A new store is made whole (its log mode, its table, its version) under another name and only then
+// given its own, so that a kill at any moment of its making leaves either no store (the next start
+// makes one) or a complete one, never a file without its table. The name is taken with link(),
+// which never replaces a file: a second copy of the game that made its store first keeps it.
+void createStoreFile(const fs::path& file) {
+  removeAbandonedMakings(file);
+  const fs::path making = file.string() + std::string(kMakingInfix) + std::to_string(::getpid());
+  removeWithCompanions(making);
+  auto failed = [&](std::string_view reason) {
+    removeWithCompanions(making);
+    return std::runtime_error(fmt::format("store: cannot create {}: {}", file, reason));
+  };
+  {
+    Connection c;
+    if (const int rc = sqlite3_open_v2(making.c_str(), &c.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK)
+      throw failed(c.db != nullptr ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc));
+    // The log mode is kept in the file's header, so the store opens with it from its first start.
+    // SQLite need not sync a file that is synced whole before it gets its name.
+    for (const char* sql : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=WAL", "BEGIN", kTableSql, "COMMIT"})
+      if (sqlite3_exec(c.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw failed(sqlite3_errmsg(c.db));
+  }  // closing folds the log into the file and removes it
+  syncPath(making, O_RDONLY);
+  if (::link(making.c_str(), file.c_str()) != 0) {
+    const int error = errno;
+    // A file system without hard links: a rename, which would replace a store made meanwhile by
+    // another copy of the game, so only where there still is none.
+    std::error_code ec;
+    if (error != EEXIST && !fs::exists(file, ec)) {
+      fs::rename(making, file, ec);
+      if (ec) throw failed(ec.message());
+    }
+  }
+  removeWithCompanions(making);
+  syncPath(file.has_parent_path() ? file.parent_path() : fs::path("."), O_RDONLY | O_DIRECTORY);
+}
+
 }  // namespace
 
 struct DeviceStore::Database {
@@ -163,6 +244,11 @@ struct DeviceStore::Database {
   // Opens the file and loads every value into `values`. Throws BadFile when the file is not a
   // store we can read, std::runtime_error when it cannot be opened or written at all.
   static std::unique_ptr<Database> connect(const fs::path& file, ValueMap& values) {
+    bool made = false;
+    if (std::error_code ec; fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
+      createStoreFile(file);
+      made = true;
+    }
     checkHeader(file);
     auto d = std::make_unique<Database>();
     // A file this user may not write is opened as it stands ("immutable"): SQLite would otherwise
@@ -198,6 +284,10 @@ struct DeviceStore::Database {
       throw BadFile(fmt::format("{} is damaged ({})", file, verdict));
     }
     const bool fresh = !d->checkLayout(file);
+    // A database without our table (made by an older version killed while it made its store, or
+    // by hand) holds no progress: a new game starts in it, and the player hears why.
+    if (fresh && fs::file_size(file, ec) > 0 && !ec)
+      log::warning("store: {} holds no saved game; a new game starts", file);
     sqlite3_db_config(d->db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // SQLite quietly opens a file it may not write read-only: say so at once, before the player
@@ -212,12 +302,10 @@ struct DeviceStore::Database {
     if (!readOnly && !d->wal)
       log::warning("store: {} cannot use a write-ahead log here; using a rollback journal", file);
     d->exec(d->wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", file);
-    if (fresh) {
-      d->exec(
-          "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB) WITHOUT ROWID;"
-          "PRAGMA user_version=1",
-          file);
-    }
+    if (fresh) d->exec(kTableSql, file);
+    // A new store's log is started here, as the store is made: writing the log's header syncs it
+    // once, which the game's first frame would otherwise pay.
+    if (made && d->wal) d->exec("PRAGMA user_version=1", file);
     d->load(file, values);
 
     d->prepare(d->begin, "BEGIN IMMEDIATE", file);

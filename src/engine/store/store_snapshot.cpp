@@ -46,6 +46,15 @@ constexpr int kindInteger = 0;
 constexpr int kindReal = 1;
 constexpr int kindText = 2;
 
+// True when the database has no table, no index and no view at all.
+bool holdsNothing(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr) != SQLITE_OK) return false;
+  const bool empty = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) == 0;
+  sqlite3_finalize(stmt);
+  return empty;
+}
+
 }  // namespace
 
 std::vector<StoreRow> readStoreSnapshot(const std::filesystem::path& file) {
@@ -66,8 +75,13 @@ std::vector<StoreRow> readStoreSnapshot(const std::filesystem::path& file) {
   sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(d.db, 1000);
   if (sqlite3_prepare_v2(d.db, "SELECT key, kind, value FROM kv ORDER BY key", -1, &d.stmt, nullptr) !=
-      SQLITE_OK)
-    throw std::runtime_error(fmt::format("{} is not a store of this game: {}", file, sqlite3_errmsg(d.db)));
+      SQLITE_OK) {
+    // An empty file or a database holding nothing at all is a store that holds no progress yet (the
+    // game starts a new one in it), not another program's file.
+    const std::string reason = sqlite3_errmsg(d.db);
+    if (holdsNothing(d.db)) return {};
+    throw std::runtime_error(fmt::format("{} is not a store of this game: {}", file, reason));
+  }
   std::vector<StoreRow> rows;
   int rc;
   while ((rc = sqlite3_step(d.stmt)) == SQLITE_ROW) {

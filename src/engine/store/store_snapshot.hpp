@@ -19,8 +19,9 @@ struct StoreRow {
   std::string problem;
 };
 
-// The rows in key order. Throws std::runtime_error naming the file when it is missing, cannot be
-// opened or is not a store of ours.
+// The rows in key order; none for a file that holds no database yet (empty, or without any table).
+// Throws std::runtime_error naming the file when it is missing, cannot be opened or is not a store
+// of ours.
 [[nodiscard]] std::vector<StoreRow> readStoreSnapshot(const std::filesystem::path& file);
 
 }  // namespace dh

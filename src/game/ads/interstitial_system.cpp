@@ -54,15 +54,15 @@ bool InterstitialSystem::CanShowInterstitial() const {
 
 bool InterstitialSystem::ShowInterstitial() {
   if (!CanShowInterstitial()) return false;
-  log::message("TryStartInter");
+  log::debug("TryStartInter");
   if (ads::adService().interstitialReady() && globals_.ShowInterstitialAds->value()) {
     globals_.InterstitialShow->publish(AdvertisingData{-1, "Interstitial"});
     remainingTime = GetCooldownInterAfterInter();
     return true;
   }
-  log::message("NotReadyInter");
+  log::debug("NotReadyInter");
   reportAdsEvent(world(), "NotReadyInterstitial");
-  log::warning("Request inter from inter  sysmetm2; remaning time: {}", remainingTime);
+  log::debug("Request inter from inter  sysmetm2; remaning time: {}", remainingTime);
   remainingTime = 30.0f;
   return false;
 }

@@ -27,12 +27,9 @@ void OnBoardingAnalyticsInitializer::awake() {
 }
 
 bool OnBoardingAnalyticsInitializer::report(const std::string& data) {
-  if (const std::optional<StoreValue> held = store().value(data)) {
-    const std::int32_t* flag = std::get_if<std::int32_t>(&*held);
-    if (flag != nullptr && *flag != 0) return false;
-    // Something else under the step's key: kept aside, and the step counts as not reported yet.
-    if (flag == nullptr) saved::keepAside(data, *held, "an onboarding step's flag is a whole number");
-  }
+  // A flag of 1 once reported; anything else under the step's key is kept aside, and what is not a
+  // flag counts as not reported yet.
+  if (saved::readInt(data, 0, 0, 1) != 0) return false;
   ecs::World* world = graph().world();
   if (world == nullptr) return false;
   reportAnalyticsEvent(*world, analyticsEvents.Name, data, "");

@@ -1,12 +1,15 @@
 #include "game/analytics/play_time_system.hpp"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "ecs/world.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/date_time.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saved_value.hpp"
 #include "game/analytics/analytics_event.hpp"
 #include "game/boat/boat_globals.hpp"
 
@@ -28,11 +31,20 @@ void PlayTimeSystem::onAwake() {
     w.add<LevelComponent>(w.create());
     w.commit();
   }
-  if (!startTime.IsSetted()) startTime.setValue(totalSeconds(Clock::device().utcNow()));
+  // Seconds from the year 1 to the first start; a damaged one (kept aside by its read) becomes this
+  // start's moment.
+  startTime.check = [](double& seconds) {
+    constexpr double latest = static_cast<double>(DateTime::maxTicks / DateTime::ticksPerSecond);
+    if (seconds >= 0.0 && seconds <= latest) return std::string();
+    seconds = 0.0;
+    return std::string("not a moment of the years 1 to 9999");
+  };
+  if (!startTime.IsSetted() || startTime.value() <= 0.0) startTime.setValue(totalSeconds(Clock::device().utcNow()));
+  playTime->setCheck([](int& seconds) { return saved::checkRange(seconds, 0, std::numeric_limits<int>::max()); });
   // Each flag lives under its own key, read back at every start, so that a milestone is reported
   // once per installation rather than once per run.
   for (std::size_t i = 0; i < playTimeAchivements.size(); ++i)
-    playTimeAchivements[i] = store().getInt(milestoneKey(i)) != 0 ? 1 : 0;
+    playTimeAchivements[i] = saved::readInt(milestoneKey(i), 0, 0, 1);
   store().save();
   _playTime = static_cast<float>(playTime->value());
 }
@@ -51,7 +63,7 @@ void PlayTimeSystem::onUpdate(float deltaTime) {
   // report the same minute every frame.
   if (!counted || playTime->value() % 60 != 0) return;
   const int minutes = playTime->value() / 60;
-  log::message("<color=blue>PlayTime: {} min.</color>", minutes);
+  log::debug("<color=blue>PlayTime: {} min.</color>", minutes);
   reportAnalyticsEvent(world(), "playTime", "playTime", minutes);
   checkMilestones(minutes);
 }

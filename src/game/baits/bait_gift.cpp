@@ -5,6 +5,7 @@
 #include "ecs/world.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saved_value.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/tween/tween_manager.hpp"
@@ -24,7 +25,7 @@ void BaitGiftSystem::onAwake() {
   // Crates given in an earlier run are gone from the sea.
   for (ecs::Entity e : gifts_) {
     BaitGiftComponent& gift = w.get<BaitGiftComponent>(e);
-    if (store().getInt(baitGiftKey(gift.key), 0) != 0) take(e, gift, false);
+    if (saved::readInt(baitGiftKey(gift.key), 0, 0, 1) != 0) take(e, gift, false);
   }
   w.commit();
 }

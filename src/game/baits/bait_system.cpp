@@ -239,7 +239,7 @@ void BaitSystem::BaitInit(ecs::Entity e, BaitComponent& bait) {
     baitsPlacedList->publish();
     bait.spawnTime = now;
     bait.createTime = record.createTime;
-    log::message("Set as new: {} spawn time: {} saved time: {}", e.index, formatGeneralDate(now), record.createTime);
+    log::debug("Set as new: {} spawn time: {} saved time: {}", e.index, formatGeneralDate(now), record.createTime);
   }
   if (bait.workEffect != nullptr) {
     bait.workEffect->shapeRadius = bait.workRadius;

@@ -4,6 +4,7 @@
 
 #include "ecs/world.hpp"
 #include "engine/core/key_value_store.hpp"
+#include "engine/core/saved_value.hpp"
 #include "engine/scene/animator.hpp"
 #include "engine/scene/collider.hpp"
 #include "engine/scene/particle_emitter.hpp"
@@ -87,7 +88,7 @@ void BaseProvider::onTriggerExit(SceneObject& other) {
 }
 
 void FillCargoToContin::start() {
-  if (store().getInt("StartWall", 0) == 1) {
+  if (saved::readInt("StartWall", 0, 0, 1) == 1) {
     SetGateState(true);
     return;
   }
@@ -97,7 +98,7 @@ void FillCargoToContin::start() {
     // otherwise hide the moment the hold held exactly the first capacity.
     const float capacity = Balance::GetValue(buy_types::StatType::cargo, 1);
     const bool filled = std::find(values.begin(), values.end(), capacity) != values.end();
-    if (filled || store().getInt("StartWall", 0) == 1) {
+    if (filled || saved::readInt("StartWall", 0, 0, 1) == 1) {
       store().setInt("StartWall", 1);
       SetGateState(true);
     }

@@ -70,6 +70,10 @@ void BoatInitializer::onAwake() {
 
   // A damaged save is put right here, where the stats say what a tank, a hull and a hold hold.
   boatCurrentLevel->setCheck([](int& level) { return saved::checkRange(level, 1, Balance::MaxLevel(S::level)); });
+  // The cold's damage is 0 or more (the winter clamps it to the boat's cold capacity as it runs).
+  if (boat.currentColdDamage != nullptr)
+    boat.currentColdDamage->setCheck(
+        [](float& v) { return saved::checkRange(v, 0.0f, std::numeric_limits<float>::max(), 0.0f); });
   boat.level = static_cast<float>(boatCurrentLevel->value());
   boat.health = BoatStats::GetHealth();
   boat.speed = BoatStats::GetSpeed();

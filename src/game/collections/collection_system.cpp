@@ -9,6 +9,7 @@
 #include "ecs/world.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saved_value.hpp"
 #include "engine/scene/provider.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -289,7 +290,7 @@ void CollectionInitializer::onAwake() {
   if (c.alarmMark != nullptr) c.alarmMark->setActive(collectionRewardWaiting(data, c));
   w.add<InitializedMarker>(window);
   c.collectionEvents->publish(collectionPageName(0));
-  if (store().getInt(tutorialKey, 0) == 0)
+  if (saved::readInt(tutorialKey, 0, 0, 1) == 0)
     for (ecs::Entity b : w.filter().with<BtnComponent, CollectionsBtnMarker>().build()) {
       setCollectionsButtonLocked(w, b, true);
     }
@@ -347,7 +348,7 @@ void CollectionSystem::count(ecs::Entity window, const CollectionCatchComponent&
     c.collectionLevels->setValue(std::move(levels));
     log::debug("collection {} reached level {}", collectionPageName(p), reached);
     if (c.alarmMark != nullptr) c.alarmMark->setActive(true);
-    if (store().getInt(CollectionInitializer::tutorialKey, 0) == 0) {
+    if (saved::readInt(CollectionInitializer::tutorialKey, 0, 0, 1) == 0) {
       store().setInt(CollectionInitializer::tutorialKey, 1);
       for (ecs::Entity b : buttons_) setCollectionsButtonLocked(w, b, false);
     }

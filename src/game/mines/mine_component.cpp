@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/core/culture.hpp"
+#include "engine/core/date_time.hpp"
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/saved_value.hpp"
 #include "engine/scene/visual.hpp"
@@ -50,8 +51,11 @@ void MineComponent::load() {
     currentValue_ = v;
   }
   last_ = PlayerPrefsExtensions::GetDouble(lastKey());
-  if (last_ < 0.0) {
-    saved::keepHeldAside(lastKey(), "a mine's last crediting before the year 1; starting afresh", mineName);
+  // Seconds from the year 1; a time past the year 9999 no clock reaches would stop the mine for good.
+  constexpr double latest = static_cast<double>(DateTime::maxTicks / DateTime::ticksPerSecond);
+  if (last_ < 0.0 || last_ > latest) {
+    saved::keepHeldAside(lastKey(), "a mine's last crediting outside the years 1 to 9999; starting afresh",
+                         mineName);
     last_ = 0.0;
     PlayerPrefsExtensions::SetDouble(lastKey(), 0.0);
   }

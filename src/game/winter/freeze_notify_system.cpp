@@ -97,7 +97,7 @@ void FreezeNotifySystem::onUpdate(float deltaTime) {
   for (NotifyObject& n : notifies_) {
     n.remainingTime -= deltaTime;
     if (n.remainingTime <= 0.0f && !n.flag && !notifyShowed && n.TriggerFunc()) {
-      log::message("Show");
+      log::debug("Show");
       n.remainingTime = kRepeatSeconds;
       n.flag = true;
       show(n);

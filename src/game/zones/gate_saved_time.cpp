@@ -1,10 +1,13 @@
 #include "game/zones/gate_saved_time.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 #include <fmt/format.h>
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/number_text.hpp"
+#include "engine/core/saved_value.hpp"
 #include "game/state/saveable_variable.hpp"
 
 namespace dh::game {
@@ -17,11 +20,13 @@ std::string gateSaveKey(std::int32_t saveId) { return fmt::format("gateLastOnlin
 
 std::optional<double> readGateBuyTime(std::int32_t saveId) {
   const std::string key = gateSaveKey(saveId);
-  if (!store().hasKey(key)) return std::nullopt;
-  const std::string text = store().getString(key, kNone);
-  if (text == kNone) return std::nullopt;
-  if (const std::optional<DateTime> bought = parseGeneralDate(text)) return bought->totalSeconds();
-  keepUnreadableStoredText(key, text, "not a purchase time; the gate counts as not bought");
+  const std::optional<StoreValue> held = store().value(key);
+  if (!held) return std::nullopt;
+  if (const std::string* text = std::get_if<std::string>(&*held)) {
+    if (*text == kNone) return std::nullopt;
+    if (const std::optional<DateTime> bought = parseGeneralDate(*text)) return bought->totalSeconds();
+  }
+  saved::keepAside(key, *held, "not a purchase time; the gate counts as not bought");
   store().setString(key, kNone);
   return std::nullopt;
 }

@@ -65,7 +65,7 @@ void StructureDisplayButtonSystem::onUpdate(float deltaTime) {
     const Structures s = w.get<FloatingButtonTarget>(e).structure;
     ShowButton(s, true);
     w.remove<TriggerEnterContact>(e);
-    log::message("structure {} entered", structureName(s));
+    log::debug("structure {} entered", structureName(s));
     changed = true;
   }
   if (changed) w.commit();

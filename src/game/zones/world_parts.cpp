@@ -69,7 +69,7 @@ void BuildingAlphaDetech::detech(SceneObject& building) {
   if (done && (material != nullptr || visual != nullptr)) return;
   if (material != nullptr) material->setColor(kDetechedColor);
   if (visual != nullptr) visual->color = kDetechedColor;
-  log::message("Detech Building");
+  log::debug("Detech Building");
 }
 
 void EnableBehaviourSystem::onAwake() { items_ = world().filter().with<EnableBehaviourComponent>().build(); }

@@ -34,7 +34,10 @@ class LocaleEnvironment : public ::testing::Test {
     }
     Culture::resetCurrent();
   }
-  static void set(const char* variable, const char* value) { ::setenv(variable, value, 1); }
+  static void set(const char* variable, const char* value) {
+    ::setenv(variable, value, 1);
+    Culture::refresh();
+  }
 
  private:
   std::optional<std::string> saved_[3];
@@ -65,10 +68,11 @@ TEST_F(LocaleEnvironment, CurrentCultureFollowsTheFirstLocaleVariableThatIsSet) 
     for (const auto& [variable, value] :
          {std::pair{"LC_ALL", c.lcAll}, std::pair{"LC_NUMERIC", c.lcNumeric}, std::pair{"LANG", c.lang}}) {
       if (value)
-        set(variable, value);
+        ::setenv(variable, value, 1);
       else
         ::unsetenv(variable);
     }
+    Culture::refresh();
     EXPECT_EQ(Culture::current().name, c.name) << (c.lcAll ? c.lcAll : "-") << " " << (c.lang ? c.lang : "-");
     EXPECT_EQ(Culture::current().decimalSeparator, c.decimalSeparator) << c.name;
   }
@@ -94,6 +98,26 @@ TEST_F(LocaleEnvironment, AnOverrideWinsOverTheEnvironmentUntilReset) {
   EXPECT_EQ(Culture::current().name, "en-US") << "a refused name must not change the culture";
   Culture::resetCurrent();
   EXPECT_EQ(Culture::current().name, "de-DE");
+}
+
+// The environment is read once and kept: a change shows only once the culture is refreshed (or the
+// override dropped), and then at once.
+TEST_F(LocaleEnvironment, TheEnvironmentsCultureIsKeptUntilRefreshed) {
+  set("LANG", "de_DE.UTF-8");
+  const Culture* kept = &Culture::current();
+  EXPECT_EQ(kept->name, "de-DE");
+  ::setenv("LANG", "en_US.UTF-8", 1);
+  EXPECT_EQ(Culture::current().name, "de-DE");
+  EXPECT_EQ(formatGeneral(0.5, 2), "0,5");
+  EXPECT_EQ(&Culture::current(), kept) << "the same culture, not one made anew per call";
+  Culture::refresh();
+  EXPECT_EQ(Culture::current().name, "en-US");
+  EXPECT_EQ(formatGeneral(0.5, 2), "0.5");
+  ::setenv("LANG", "fr_FR.UTF-8", 1);
+  Culture::setCurrent("ja-JP");
+  EXPECT_EQ(Culture::current().name, "ja-JP");
+  Culture::resetCurrent();
+  EXPECT_EQ(Culture::current().name, "fr-FR") << "dropping the override reads the environment again";
 }
 
 TEST(Culture, NamedKnowsCommonCulturesAndTheirSeparators) {

@@ -10,11 +10,15 @@
 #include <new>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/store/device_store.hpp"
+#include "engine/store/store_snapshot.hpp"
 #include "store_test_support.hpp"
 
 namespace dh {
@@ -56,6 +60,24 @@ std::string frameKey(int i) {
   }
 }
 
+// Forks a child that runs `body` with the write end of a pipe, and waits until the child writes a
+// byte into it; returns the child's process id, or -1 (the child is then gone or never ready).
+pid_t startChild(const std::function<void(int)>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    body(fds[1]);
+    _exit(4);
+  }
+  close(fds[1]);
+  char ready = 0;
+  const bool started = child > 0 && read(fds[0], &ready, 1) == 1;
+  close(fds[0]);
+  return started ? child : -1;
+}
+
 TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
   test::TempDir dir;
   const auto file = dir / "store.db";
@@ -68,18 +90,8 @@ TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
   auto* committed = new (shared) std::atomic<std::int32_t>(0);
   for (int round = 0; round < 8; ++round) {
     committed->store(0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      close(fds[0]);
-      writeFramesForever(file, fds[1], *committed);
-    }
-    close(fds[1]);
-    char ready = 0;
-    ASSERT_EQ(read(fds[0], &ready, 1), 1) << "the writer failed before its first commit";
-    close(fds[0]);
+    const pid_t child = startChild([&](int ready) { writeFramesForever(file, ready, *committed); });
+    ASSERT_GT(child, 0) << "the writer failed before its first commit";
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 80'000)(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -109,6 +121,63 @@ TEST(DeviceStoreCrash, AKilledWriterLeavesItsLastCommittedFrameWhole) {
   // Writers ran for a while before each kill, so the kills landed amid many commits.
   EXPECT_GT(highestFrame, 1);
   munmap(shared, sizeof(std::atomic<std::int32_t>));
+}
+
+// Makes new stores one after another (store-0.db, store-1.db, ...), each with one saved value,
+// until it is killed; tells the parent once it has begun.
+[[noreturn]] void makeStoresForever(const std::filesystem::path& folder, int readyPipe) {
+  try {
+    const char ready = 'r';
+    if (write(readyPipe, &ready, 1) != 1) _exit(3);
+    for (int n = 0;; ++n) {
+      auto store = DeviceStore::open(folder / ("store-" + std::to_string(n) + ".db"));
+      store->setInt("made", n);
+      store->commit();
+    }
+  } catch (...) {
+    _exit(2);
+  }
+}
+
+// A kill while a store is being made leaves no store or a whole one under its name: every file
+// there reads as a store (an empty one at worst), opens without a complaint, and what the killed
+// process left half made is cleared by the next open.
+TEST(DeviceStoreCrash, AKillWhileTheStoreIsMadeLeavesNoneOrAWholeOne) {
+  test::TempDir dir;
+  int stores = 0;
+  for (const int microseconds : {500, 2'000, 5'000, 10'000, 20'000, 40'000, 80'000, 150'000, 250'000, 400'000}) {
+    const auto folder = dir / std::to_string(microseconds);
+    std::filesystem::create_directory(folder);
+    const pid_t child = startChild([&](int ready) { makeStoresForever(folder, ready); });
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the maker stopped by itself: " << WEXITSTATUS(status);
+
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (!name.ends_with(".db")) continue;
+      ++stores;
+      std::vector<StoreRow> rows;
+      EXPECT_NO_THROW(rows = readStoreSnapshot(e.path())) << name << " after a kill at " << microseconds << " us";
+      log::Capture capture;
+      auto store = DeviceStore::open(e.path());
+      EXPECT_EQ(capture.count(log::Level::warning) + capture.count(log::Level::error), 0u)
+          << name << ": " << (capture.lines().empty() ? "" : capture.lines().front().text);
+      EXPECT_LE(store->size(), 1u);
+    }
+    // The next open of the store clears what the killed maker left half made under its making name.
+    std::vector<std::filesystem::path> halfMade;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (const std::string name = e.path().filename().string(); name.find(".new-") != std::string::npos)
+        halfMade.push_back(folder / name.substr(0, name.find(".new-")));
+    for (const auto& file : halfMade) (void)DeviceStore::open(file);
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+  }
+  EXPECT_GE(stores, 5) << "the kills fell before any store was made";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/store/device_store.hpp"
+#include "engine/store/store_snapshot.hpp"
 #include "store_test_support.hpp"
 
 namespace dh {
@@ -115,6 +116,30 @@ TEST(DeviceStore, AnEmptyFileStartsANewGameAndSaysSo) {
   store->commit();
   store.reset();
   EXPECT_EQ(DeviceStore::open(file)->getInt("coins"), 3);
+}
+
+// What a game killed while it made its store could leave: a database with its header (and its log
+// mode) but no table. Whoever reads it sees an empty store, and the game starts anew in it, saying so.
+TEST(DeviceStore, ADatabaseWithoutTheTableStartsANewGameAndSaysSo) {
+  test::TempDir dir;
+  const auto file = dir / "store.db";
+  { test::RawDb(file).exec("PRAGMA journal_mode=WAL"); }
+  ASSERT_GT(fs::file_size(file), 0u);
+  EXPECT_TRUE(readStoreSnapshot(file).empty());
+  log::Capture capture;
+  auto store = DeviceStore::open(file);
+  EXPECT_EQ(store->size(), 0u);
+  EXPECT_TRUE(capture.contains(log::Level::warning, "\"" + file.string() + "\" holds no saved game; a new game starts"));
+  EXPECT_EQ(capture.count(log::Level::warning) + capture.count(log::Level::error), 1u) << "one line says it";
+  store->setInt("coins", 3);
+  store->commit();
+  store.reset();
+  const std::vector<StoreRow> rows = readStoreSnapshot(file);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].key, "coins");
+  log::Capture again;
+  EXPECT_EQ(DeviceStore::open(file)->getInt("coins"), 3);
+  EXPECT_EQ(again.count(log::Level::warning) + again.count(log::Level::error), 0u);
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "fuzz_targets.hpp"
 #include "game/boat/boat_provider.hpp"
 #include "game/fish/fish_spawner_component.hpp"
+#include "game/mines/mine_components.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/fish_list_variable.hpp"
+#include "game/zones/gate_saved_time.hpp"
 
 namespace dh::fuzz {
 
@@ -73,7 +75,7 @@ void fuzzSavedChecks(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   const StoreValue held = heldValue(data[1], bytes);
-  switch (data[0] % 6) {
+  switch (data[0] % 8) {
     case 0: {
       store().deleteAll();
       store().setValue("fuzz.level", held);
@@ -130,6 +132,35 @@ void fuzzSavedChecks(const std::uint8_t* data, std::size_t size) {
           if (!std::isfinite(c.value) || c.value < 0.0f) finding("a damaged cost in the cargo");
       }
       expectAsideIfRefused(key, held);
+      break;
+    }
+    case 6: {
+      // A bought gate's purchase time: a date, "none", or refused and counted as not bought.
+      store().deleteAll();
+      const std::string key = game::gateSaveKey(7);
+      store().setValue(key, held);
+      const std::optional<double> bought = game::readGateBuyTime(7);
+      if (bought && !(std::isfinite(*bought) && *bought >= 0.0)) finding("a gate bought at no time of the calendar");
+      const std::string* text = std::get_if<std::string>(&held);
+      if (!bought && !(text != nullptr && *text == "none") && !store().value(key + ".bad"))
+        finding("a refused purchase time was not kept aside");
+      expectAsideIfRefused(key, held);
+      break;
+    }
+    case 7: {
+      // A mine's store and its last crediting (seconds from the year 1).
+      store().deleteAll();
+      game::MineComponent mine;
+      mine.mineName = "MineFuzz";
+      store().setValue(mine.valueKey(), held);
+      store().setValue(mine.lastKey(), held);
+      const float value = mine.currentValue();
+      if (!std::isfinite(value) || value < 0.0f) finding("a mine holds a damaged amount");
+      const double last = mine.last();
+      if (!(last >= 0.0 && last <= static_cast<double>(DateTime::maxTicks / DateTime::ticksPerSecond)))
+        finding("a mine last credited outside the calendar");
+      expectAsideIfRefused(mine.valueKey(), held);
+      expectAsideIfRefused(mine.lastKey(), held);
       break;
     }
     default: {

@@ -146,7 +146,11 @@ TEST_F(Advertising, TwoSalesTenSecondsApartRequestOnce) {
   log::Capture capture;
   EXPECT_FALSE(requestInterstitial()) << "no interstitial is ready without a service";
   EXPECT_EQ(countEvents("NotReadyInterstitial"), 1);
-  EXPECT_TRUE(capture.contains(log::Level::warning, "Request inter from inter  sysmetm2; remaning time: 0"));
+  // The pacer's tries are the rule's trace: at the debug level, out of the default log.
+  for (const char* trace : {"TryStartInter", "NotReadyInter", "Request inter from inter  sysmetm2; remaning time: 0"}) {
+    EXPECT_TRUE(capture.contains(log::Level::debug, trace)) << trace;
+    EXPECT_FALSE(capture.contains(log::Level::message, trace) || capture.contains(log::Level::warning, trace)) << trace;
+  }
   frames(600);  // 10 s
   EXPECT_NEAR(InterstitialSystem::intstance->remainingTime, 20.0f, 0.05f);
   EXPECT_FALSE(requestInterstitial());

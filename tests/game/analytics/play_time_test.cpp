@@ -99,7 +99,7 @@ TEST_F(PlayTimeTest, EveryWholeMinuteIsReportedOnceEvenWhileTimeStandsStill) {
   log::Capture capture;
   run.frames(1, 1.0f);
   EXPECT_EQ(run.named("playTime"), (std::vector<std::string>{"playTime playTime=1\n"}));
-  EXPECT_TRUE(capture.contains(log::Level::message, "<color=blue>PlayTime: 1 min.</color>"));
+  EXPECT_TRUE(capture.contains(log::Level::debug, "<color=blue>PlayTime: 1 min.</color>"));
   // A paused game (no time passing) on the minute reports nothing more.
   run.frames(100, 0.0f);
   EXPECT_EQ(run.named("playTime").size(), 1u);

@@ -2,12 +2,18 @@
 // sells a hold at the base and the bank is collected. Whatever the damage, both wallets stay finite
 // and 0 or more, the hold sells, every value the game holds is one its meaning allows, and every
 // damaged value is kept under its key + ".bad" as it was (its kind and its bytes).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +63,7 @@ const std::string notUtf8 = std::string("\xff\xfe", 2) + "AB";
 // How one saved key is damaged: `json` replaces a number inside a JSON record (the form keeps
 // reading), anything else replaces the whole value.
 struct Key {
-  enum Kind { text, json, integer };
+  enum Kind { text, json, integer, real };
   Key(std::string k, Kind how, std::string whole, std::string shorter = {})
       : key(std::move(k)), kind(how), good(std::move(whole)), cut(std::move(shorter)) {}
   std::string key;
@@ -78,7 +84,7 @@ StoreValue damaged(const Key& k, Damage d) {
   };
   switch (d) {
     case Damage::wrongKind:
-      return k.kind == Key::integer ? StoreValue(std::string("7")) : StoreValue(std::int32_t{7});
+      return k.kind == Key::integer || k.kind == Key::real ? StoreValue(std::string("7")) : StoreValue(std::int32_t{7});
     case Damage::notUtf8:
       return notUtf8;
     case Damage::truncated: {
@@ -87,6 +93,11 @@ StoreValue damaged(const Key& k, Damage d) {
     }
     default:
       break;
+  }
+  if (k.kind == Key::real) {
+    if (d == Damage::negative) return -1.0e6f;
+    if (d == Damage::huge) return 3.0e38f;  // the largest floats: beyond any amount the game holds
+    return d == Damage::nan ? std::nanf("") : (d == Damage::infinity ? INFINITY : -INFINITY);
   }
   if (k.kind == Key::integer) {
     if (d == Damage::negative) return std::int32_t{-1000000};
@@ -149,6 +160,34 @@ class DamagedSave : public ::testing::TestWithParam<Damage> {
         {"turboEngineLevel", Key::integer, "1"},
         {"bronze_medalCargoLevel", Key::integer, "1"},
         {"Medals_bronze_", Key::integer, "1"},
+        // The systems that came later: the bots, the baits, the collections, the mines, the winter,
+        // the analytics and the first steps' flags.
+        {gv("b0751a7e5d2c4e8f9a6b3c1d0e2f4a51"), Key::text, R"({"list":[]})", R"({"list":[)"},  // the delivery bots
+        {gv("d51b7e20a3c94f0e8b6d2a1c9e4f7b02"), Key::text, R"({"list":[]})", R"({"list":[)"},  // BaitsPlacedList
+        {gv("d51b7e20a3c94f0e8b6d2a1c9e4f0010"), Key::text, "[0,1,0,0,0]", "[0,1"},  // collectionLevels
+        {gv("d51b7e20a3c94f0e8b6d2a1c9e4f0011"), Key::text, "5"},                    // collectionShrimpCount
+        {gv("d51b7e20a3c94f0e8b6d2a1c9e4f0016"), Key::text, "true", "tr"},           // collection.done.0
+        {gv("8f14501da99f433984b9addf39c141df"), Key::text, "70"},                   // playTime
+        {gv("dcf694a3f67896989f1ac85eff58bfb4"), Key::text, "[]", "["},              // showUpTime
+        {gv("7d1c0e5a9b2f4c3d8e6a1b0c2d4f6e00"), Key::text, "0"},                    // currentColdDamage
+        {gv("5c0e7b2a41d94f6b9e3a8c7d6f5e4100"), Key::text, "0"},                    // item.baitCoinsUp
+        {gv("5c0e7b2a41d94f6b9e3a8c7d6f5e400c"), Key::text, "1"},                    // level.catcherBotCount
+        {"ABTest_TNoBots_CurrentCohort", Key::integer, "1"},
+        {"StartWall", Key::integer, "1"},
+        {"steerHintDone", Key::integer, "1"},
+        {"isTestInitialized", Key::integer, "1"},
+        {"collectionsTutorial", Key::integer, "1"},
+        {"playTimeAchivements_0", Key::integer, "1"},
+        {"onboarding.ApplicationStart", Key::integer, "1"},
+        {"baitGift.Reef coin crate", Key::integer, "1"},
+        {"MineBronzeMetallincomeLevel", Key::integer, "1"},
+        {"CampfireWest_PowerLevel", Key::integer, "1"},
+        {"Ice_TemperatureCapacityLevel", Key::integer, "1"},
+        {"MineBronzeMetallcurrentValue", Key::real, "1"},
+        {"MineBronzeMetalllast", Key::text, "63933874301.5"},
+        {"gateLastOnline 0", Key::text, "12/24/2026 11:00:00", "12/24/"},
+        {"isCustomGdprAccepted", Key::text, R"({"value":1})", R"({"value":)"},
+        {"playTimeSystem.startTime", Key::text, R"({"value":63933873838.5})", R"({"value":6393)"},
     };
     // The spawners' keys as a real run wrote them: a time (ticks as text) and a count (guid + "i").
     for (const auto& [key, value] : save)
@@ -356,6 +395,84 @@ TEST(DamagedSaveByMeaning, AHoldEnlargedByTheMarketKeepsItsCatchAcrossARestart) 
     Variables::instance = nullptr;
   }
   Clock::device().useSystemTime();
+}
+
+// The saved globals the content declares, by store key, with their declared type.
+std::map<std::string, std::string> contentSavedGlobals() {
+  std::map<std::string, std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(DEEPHAUL_SOURCE_DIR "/content")) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream in(e.path());
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object() || !doc.contains("globals") || !doc["globals"].is_array()) continue;
+    for (const nlohmann::json& g : doc["globals"]) {
+      if (!g.is_object() || !g.value("saved", false) || !g.contains("id") || !g["id"].is_string()) continue;
+      std::string id = g["id"].get<std::string>();
+      for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      found[gv(id)] = g.value("type", "");
+    }
+  }
+  return found;
+}
+
+// Keys of one family share their reader, so one row of the damage table stands for all of them: the
+// family's key named here, which must itself be a row.
+struct Family {
+  std::string prefix;
+  std::string suffix;
+  std::string row;
+};
+
+// A key that matches no row and no family is a saved value nobody damaged yet: the next system's
+// keys fail here until they have a row above (and a reader that passes it).
+TEST_F(DamagedSave, EverySavedKeyHasARowInTheDamageTable) {
+  const auto save = realSave();
+  const std::vector<Key> rows = keys(save);
+  std::set<std::string> rowKeys;
+  for (const Key& k : rows) rowKeys.insert(k.key);
+  std::string spawnerTime, spawnerCount;
+  for (const Key& k : rows)
+    if (k.key.size() == 36 && k.key[8] == '-') spawnerTime = k.key;
+    else if (k.key.size() == 37 && k.key[8] == '-') spawnerCount = k.key;
+  ASSERT_FALSE(spawnerTime.empty() || spawnerCount.empty());
+  const std::vector<Family> families = {
+      {gv("5c0e7b2a41d94f6b9e3a8c7d6f5e40"), "", gv("5c0e7b2a41d94f6b9e3a8c7d6f5e4003")},  // stat levels
+      {gv("5c0e7b2a41d94f6b9e3a8c7d6f5e41"), "", gv("5c0e7b2a41d94f6b9e3a8c7d6f5e4100")},  // item levels
+      {"Mine", "currentValue", "MineBronzeMetallcurrentValue"},
+      {"Mine", "last", "MineBronzeMetalllast"},
+      {"", "Level", "turboEngineLevel"},  // attribute levels: markets, medals, mines, campfires, the ice shop
+      {"Medals_", "", "Medals_bronze_"},
+      {"ABTest_", "_CurrentCohort", "ABTest_TNoBots_CurrentCohort"},
+      {"onboarding.", "", "onboarding.ApplicationStart"},
+      {"baitGift.", "", "baitGift.Reef coin crate"},
+      {"gateLastOnline ", "", "gateLastOnline 0"},
+      {"playTimeAchivements_", "", "playTimeAchivements_0"},
+  };
+  // A saved global of the content without a check of its own is read by its type's reader.
+  const std::map<std::string, std::string> byType = {
+      {"bool", gv("d51b7e20a3c94f0e8b6d2a1c9e4f0016")},  // collection.done.0
+      {"int", gv("d51b7e20a3c94f0e8b6d2a1c9e4f0011")},   // collectionShrimpCount
+      {"intList", gv("d51b7e20a3c94f0e8b6d2a1c9e4f0010")},  // collectionLevels
+  };
+  for (const Family& f : families) EXPECT_TRUE(rowKeys.count(f.row)) << f.row << " stands for a family but has no row";
+  for (const auto& [type, row] : byType) EXPECT_TRUE(rowKeys.count(row)) << row << " has no row";
+
+  const std::map<std::string, std::string> globals = contentSavedGlobals();
+  ASSERT_GT(globals.size(), 30u) << "the content's saved globals were not found";
+  std::map<std::string, std::string> saved = globals;  // key -> declared type (empty for none)
+  for (const auto& [key, value] : save) saved.try_emplace(key, "");
+  for (int i = 0; i < 20; ++i) saved.try_emplace(gv(fmt::format("5c0e7b2a41d94f6b9e3a8c7d6f5e40{:02x}", i)), "");
+  for (const auto& [key, type] : saved) {
+    if (key.ends_with(".bad") || rowKeys.count(key)) continue;
+    if (key.size() == 36 && key[8] == '-') continue;  // a spawner's time: spawnerTime's row
+    if (key.size() == 37 && key[8] == '-' && key.back() == 'i') continue;  // its count: spawnerCount's row
+    bool covered = byType.count(type) != 0;
+    for (const Family& f : families)
+      covered = covered || (key.size() >= f.prefix.size() + f.suffix.size() && key.starts_with(f.prefix) &&
+                            key.ends_with(f.suffix));
+    EXPECT_TRUE(covered) << "the saved key " << key << (type.empty() ? "" : " (" + type + ")")
+                         << " has no row in the damage table";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedSave,

@@ -349,7 +349,10 @@ TEST_F(WinterSea, WarningsFireOneAtATimeInCreationOrderAndRearmAfterTheirConditi
   EXPECT_NEAR(waited, 60, 3);
   EXPECT_TRUE(notify->notifyShowed);
   EXPECT_EQ(label.color, glm::vec4(0.4f, 0.3f, 0.9f, 1.0f));
-  EXPECT_EQ(capture.count(log::Level::message) >= 2u, true);
+  // Each warning shown logs "Show", the rule's trace (at the debug level).
+  int shown = 0;
+  for (const log::Line& l : capture.lines()) shown += l.level == log::Level::debug && l.text == "Show" ? 1 : 0;
+  EXPECT_GE(shown, 2);
 
   // The first cannot fire again while its condition holds; once false and true again, it does.
   frames(60 * 6);
