@@ -879,6 +879,21 @@ void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const 
     impl_->triangle(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
 }
 
+void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const Rgba> colours,
+                             std::span<const int> indices) {
+  if (indices.size() < 3 || colours.size() < points.size()) return;
+  bool opaque = true;
+  for (std::size_t i = 0; i < points.size() && opaque; ++i) opaque = colours[i].a == 255;
+  const int base = impl_->reserve(nullptr, opaque);
+  for (std::size_t i = 0; i < points.size(); ++i) impl_->vertex(points[i], colours[i]);
+  const int count = static_cast<int>(points.size());
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+    impl_->triangle(base + a, base + b, base + c);
+  }
+}
+
 void Renderer::drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c) {
   const glm::vec2 d = b - a;
   const float len = glm::length(d);
