@@ -87,7 +87,8 @@ class Renderer {
   // Triangles given by index triples into `points` (see triangulate()).
   void fillTriangles(std::span<const glm::vec2> points, std::span<const int> indices, Rgba c);
   // The same with a colour per point, blended across each triangle (anti-aliased bands).
-  void fillTriangles(std::span<const glm::vec2> points, std::span<const Rgba> colours, std::span<const int> indices);
+  void fillTriangles(std::span<const glm::vec2> points, std::span<const Rgba> colours,
+                     std::span<const int> indices);
   void drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c);
   void drawPolyline(std::span<const glm::vec2> points, bool closed, float thickness, Rgba c);
 

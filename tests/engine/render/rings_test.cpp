@@ -60,7 +60,8 @@ struct Rings : testing::Test {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int x = static_cast<int>(std::lround(p.x)) + dx, y = static_cast<int>(std::lround(p.y)) + dy;
-        if (x >= 0 && y >= 0 && x < shot.width && y < shot.height) best = std::max(best, int(shot.at(x, y).r));
+        if (x >= 0 && y >= 0 && x < shot.width && y < shot.height)
+          best = std::max(best, int(shot.at(x, y).r));
       }
     return best;
   }
@@ -76,8 +77,8 @@ TEST_F(Rings, TheLineLiesOnTheCircleAndTheInsideIsFilledOnlyWhenAsked) {
     float diameter;  // world units: 8 is a picture, 24 and 90 (partly off the screen) bands
     Rgba fill;
   };
-  const Case cases[] = {{8.0f, {0, 0, 0, 0}},     {8.0f, {255, 0, 0, 90}},  {24.0f, {0, 0, 0, 0}},
-                        {24.0f, {255, 0, 0, 90}}, {90.0f, {0, 0, 0, 0}},    {90.0f, {255, 0, 0, 90}}};
+  const Case cases[] = {{8.0f, {0, 0, 0, 0}},     {8.0f, {255, 0, 0, 90}}, {24.0f, {0, 0, 0, 0}},
+                        {24.0f, {255, 0, 0, 90}}, {90.0f, {0, 0, 0, 0}},   {90.0f, {255, 0, 0, 90}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "diameter " << c.diameter << " fill " << int(c.fill.a));
     VisualDraw ring;
