@@ -74,11 +74,11 @@ struct Rings : testing::Test {
 
 TEST_F(Rings, TheLineLiesOnTheCircleAndTheInsideIsFilledOnlyWhenAsked) {
   struct Case {
-    float diameter;  // world units: 8 is a picture, 24 and 90 (partly off the screen) bands
+    float diameter;  // world units: 8 is a picture, 24 and 50 (its top and bottom off the screen) bands
     Rgba fill;
   };
   const Case cases[] = {{8.0f, {0, 0, 0, 0}},     {8.0f, {255, 0, 0, 90}}, {24.0f, {0, 0, 0, 0}},
-                        {24.0f, {255, 0, 0, 90}}, {90.0f, {0, 0, 0, 0}},   {90.0f, {255, 0, 0, 90}}};
+                        {24.0f, {255, 0, 0, 90}}, {50.0f, {0, 0, 0, 0}},   {50.0f, {255, 0, 0, 90}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "diameter " << c.diameter << " fill " << int(c.fill.a));
     VisualDraw ring;
