@@ -229,6 +229,12 @@ struct Renderer::Impl {
   std::vector<SDL_Texture*> destroyed;
   std::vector<SDL_Rect> dirty;
   std::size_t redrawnPixels = 0;
+  // What the last few seconds of frames drew and made, traced at the debug level (DEEPHAUL_LOG=debug)
+  // to find what a still window keeps redrawing.
+  struct Trace {
+    std::size_t frames = 0, redrawn = 0, rectangles = 0, made = 0, madePixels = 0, texts = 0;
+  } trace;
+  std::size_t madePixels = 0;
 
   SDL_Rect currentClip() const {
     if (clips.empty()) return {0, 0, -1, -1};
@@ -746,6 +752,7 @@ void Renderer::beginFrame(Rgba clear) {
   impl_->trimCache();
   ++impl_->frame;
   impl_->cacheMade = 0;
+  impl_->madePixels = 0;
   stats_.batches = 0;
   impl_->batches = 0;
   impl_->text->beginFrame(impl_->frame);
@@ -765,6 +772,21 @@ void Renderer::present() {
   stats_.cachedBytes = impl_->budget.bytes();
   stats_.cacheMade = impl_->cacheMade;
   stats_.redrawnPixels = impl_->redrawnPixels;
+  Impl::Trace& trace = impl_->trace;
+  ++trace.frames;
+  trace.redrawn += impl_->redrawnPixels;
+  trace.rectangles += impl_->redrawnPixels > 0 ? impl_->dirty.size() : 0;
+  trace.made += impl_->cacheMade;
+  trace.madePixels += impl_->madePixels;
+  trace.texts += impl_->text->rasterised;
+  if (trace.frames == 600) {
+    log::debug("renderer: {} frames: {} pixels redrawn a frame in {:.1f} rectangles; {} pictures made "
+               "({} pixels), {} texts rasterised",
+               trace.frames, trace.redrawn / trace.frames,
+               static_cast<double>(trace.rectangles) / static_cast<double>(trace.frames), trace.made,
+               trace.madePixels, trace.texts);
+    trace = {};
+  }
   impl_->show();
 }
 
@@ -879,6 +901,21 @@ void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const 
     impl_->triangle(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
 }
 
+void Renderer::fillTriangles(std::span<const glm::vec2> points, std::span<const Rgba> colours,
+                             std::span<const int> indices) {
+  if (indices.size() < 3 || colours.size() < points.size()) return;
+  bool opaque = true;
+  for (std::size_t i = 0; i < points.size() && opaque; ++i) opaque = colours[i].a == 255;
+  const int base = impl_->reserve(nullptr, opaque);
+  for (std::size_t i = 0; i < points.size(); ++i) impl_->vertex(points[i], colours[i]);
+  const int count = static_cast<int>(points.size());
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+    impl_->triangle(base + a, base + b, base + c);
+  }
+}
+
 void Renderer::drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c) {
   const glm::vec2 d = b - a;
   const float len = glm::length(d);
@@ -951,6 +988,7 @@ TextureId Renderer::storeCached(std::uint64_t key, const Image& image) {
   impl_->cache[key] = static_cast<std::size_t>(id);
   impl_->budget.add(static_cast<std::uint32_t>(id), image.pixels.size(), impl_->frame);
   ++impl_->cacheMade;
+  impl_->madePixels += image.pixels.size() / 4;
   return id;
 }
 

@@ -86,6 +86,9 @@ class Renderer {
   void fillConvex(std::span<const glm::vec2> points, Rgba c);
   // Triangles given by index triples into `points` (see triangulate()).
   void fillTriangles(std::span<const glm::vec2> points, std::span<const int> indices, Rgba c);
+  // The same with a colour per point, blended across each triangle (anti-aliased bands).
+  void fillTriangles(std::span<const glm::vec2> points, std::span<const Rgba> colours,
+                     std::span<const int> indices);
   void drawLine(glm::vec2 a, glm::vec2 b, float thickness, Rgba c);
   void drawPolyline(std::span<const glm::vec2> points, bool closed, float thickness, Rgba c);
 
@@ -119,6 +122,8 @@ class Renderer {
     if (const TextureId id = findCached(key); id != TextureId::none) return id;
     return storeCached(key, make());
   }
+  // The derived picture of a key when it is held (counted as used this frame), else none.
+  [[nodiscard]] TextureId lookup(std::uint64_t key) { return findCached(key); }
   // The pixels of a texture made from an Image (sprites), or nullptr.
   [[nodiscard]] const Image* pixels(TextureId id) const;
   static constexpr std::size_t cacheBudget = 6000;

@@ -265,7 +265,8 @@ void WorldRenderer::drawSea(float time) {
   // Horizontal strips, each a cached opaque picture of the water at that strip's distance (its
   // colour between deep and shallow, wave glints at its scale) that is wider and taller than the
   // strip by one repeat of the glint pattern, so scrolling is a choice of where to copy from.
-  constexpr int strips = 24;
+  constexpr int strips = seaStripCount;
+  int made = 0;
   const glm::vec3 camForward = camera_.rotation * glm::vec3(0, 0, 1);
   glm::vec3 groundForward{camForward.x, 0.0f, camForward.z};
   groundForward = glm::length(groundForward) > 1e-4f ? glm::normalize(groundForward) : glm::vec3(0, 0, 1);
@@ -299,7 +300,7 @@ void WorldRenderer::drawSea(float time) {
     const int repeatX = std::clamp(static_cast<int>(std::lround(tile * sx)), 1, 256);
     const int repeatZ = std::clamp(static_cast<int>(std::lround(tile * sz)), 1, 128);
     const int texW = width + repeatX, texH = (y1 - y0) + repeatZ;
-    const TextureId strip = renderer_.cached(
+    const std::uint64_t key =
         keyOf({5, static_cast<std::uint64_t>(texW), static_cast<std::uint64_t>(texH),
                static_cast<std::uint64_t>(qx), static_cast<std::uint64_t>(qz),
                static_cast<std::uint64_t>(repeatX), static_cast<std::uint64_t>(repeatZ),
@@ -307,8 +308,21 @@ void WorldRenderer::drawSea(float time) {
                    colour.b,
                static_cast<std::uint64_t>(sea.glint.r) << 24 | static_cast<std::uint64_t>(sea.glint.g) << 16 |
                    static_cast<std::uint64_t>(sea.glint.b) << 8 | sea.glint.a,
-               static_cast<std::uint64_t>(tile * 100.0f)}),
-        [&] {
+               static_cast<std::uint64_t>(tile * 100.0f)});
+    // While the camera climbs or dives every strip changes scale every frame: a few are made anew
+    // per frame and the others keep the picture they drew last (its own scale) until their turn,
+    // so a moving camera costs a few strips a frame instead of the whole sea.
+    SeaStrip drawn{key, texW, texH, repeatX, repeatZ, sx, sz};
+    SeaStrip& last = seaStrips_[static_cast<std::size_t>(i)];
+    TextureId strip = renderer_.lookup(key);
+    if (strip == TextureId::none && made >= newStripsPerFrame && last.key != 0 && last.texW - last.repeatX == width &&
+        last.texH - last.repeatZ == y1 - y0) {
+      strip = renderer_.lookup(last.key);
+      if (strip != TextureId::none) drawn = last;
+    }
+    if (strip == TextureId::none) {
+      ++made;
+      strip = renderer_.cached(key, [&] {
           Image img(texW, texH, colour);
           // Glints of one repeat, copied over the whole picture.
           for (int g = 0; g < 16; ++g) {
@@ -338,6 +352,8 @@ void WorldRenderer::drawSea(float time) {
           }
           return img;
         });
+    }
+    last = drawn;
     // The sea under the strip's centre decides where in the pattern the strip starts; the pattern
     // drifts slowly as if the swell moved it.
     const float u = glm::dot(hit, groundRight) + time * 0.35f;
@@ -346,9 +362,9 @@ void WorldRenderer::drawSea(float time) {
       float m = std::fmod(value, static_cast<float>(period));
       return m < 0.0f ? m + static_cast<float>(period) : m;
     };
-    const float srcX = std::floor(wrap(u * sx - size.x * 0.5f, repeatX));
-    const float srcY = std::floor(wrap(-v * sz - (yc - static_cast<float>(y0)), repeatZ));
-    const float fw = static_cast<float>(texW), fh = static_cast<float>(texH);
+    const float srcX = std::floor(wrap(u * drawn.sx - size.x * 0.5f, drawn.repeatX));
+    const float srcY = std::floor(wrap(-v * drawn.sz - (yc - static_cast<float>(y0)), drawn.repeatZ));
+    const float fw = static_cast<float>(drawn.texW), fh = static_cast<float>(drawn.texH);
     renderer_.drawTexturePart(strip, {0.0f, float(y0), size.x, float(y1 - y0)},
                               {srcX / fw, srcY / fh, size.x / fw, static_cast<float>(y1 - y0) / fh},
                               {255, 255, 255, 255});
@@ -395,6 +411,9 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
   if (!project(v.position, c, depth)) return;
   const int line = std::max(2, static_cast<int>(std::lround(v.ringWidth * pixelsPerUnit(depth))));
   const int inside = v.color.a > 0 ? std::clamp(v.fill.a * 255 / v.color.a, 0, 255) : 0;
+  // A large ring (a barrier around a lagoon) would be a picture of millions of pixels, mostly off
+  // the screen, made again at every size the camera passes through: it is drawn as a band instead.
+  if (std::max(rx, ry) > largeRingPixels) return drawLargeRing(v, c, static_cast<float>(line), inside);
   const TextureId id = renderer_.cached(
       keyOf({7, static_cast<std::uint64_t>(rx), static_cast<std::uint64_t>(ry),
              static_cast<std::uint64_t>(line), static_cast<std::uint64_t>(inside)}),
@@ -419,6 +438,62 @@ void WorldRenderer::drawRing(const VisualDraw& v) {
       });
   const glm::ivec2 size = renderer_.textureSize(id);
   renderer_.drawTextureAt(id, (lo + hi) * 0.5f - glm::vec2(size) * 0.5f, v.color);
+}
+
+void WorldRenderer::drawLargeRing(const VisualDraw& v, glm::vec2 centre, float line, int inside) {
+  // The world circle's points projected (the perspective's own ellipse), a segment about every 16
+  // pixels of its outline on the screen. Across the line the band has the picture's profile: full
+  // within half the width less half a pixel, fading to nothing (or to the inside) over one pixel.
+  const float radius = v.size.x * 0.5f;
+  glm::vec2 l, r;
+  float dl, dr;
+  (void)project(v.position - glm::vec3(radius, 0, 0), l, dl);
+  (void)project(v.position + glm::vec3(radius, 0, 0), r, dr);
+  const int segments = std::clamp(static_cast<int>(glm::length(r - l) * 3.2f / 16.0f), 32, 512);
+  points_.clear();
+  for (int i = 0; i < segments; ++i) {
+    const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+    glm::vec2 p;
+    float depth;
+    if (!project(v.position + radius * glm::vec3(std::cos(a), 0.0f, std::sin(a)), p, depth)) return;
+    points_.push_back(p);
+  }
+  const float core = std::max(0.0f, line * 0.5f - 0.5f), edge = line * 0.5f + 0.5f;
+  const Rgba solid = v.color, clear = v.color.withAlpha(0.0f);
+  const Rgba fill = v.color.withAlpha(static_cast<float>(inside) / 255.0f);
+  const glm::vec2 screen = camera_.viewportSize;
+  ringPoints_.clear();
+  ringColours_.clear();
+  ringIndices_.clear();
+  // Four points across the band at every outline point: outer edge, outer core, inner core, inner edge.
+  for (int i = 0; i < segments; ++i) {
+    const glm::vec2 p = points_[static_cast<std::size_t>(i)];
+    const glm::vec2 tangent = points_[static_cast<std::size_t>((i + 1) % segments)] -
+                              points_[static_cast<std::size_t>((i + segments - 1) % segments)];
+    glm::vec2 normal = glm::length(tangent) > 1e-4f ? glm::normalize(glm::vec2(tangent.y, -tangent.x))
+                                                     : glm::vec2(0.0f, 1.0f);
+    if (glm::dot(normal, p - centre) < 0.0f) normal = -normal;
+    ringPoints_.insert(ringPoints_.end(), {p + normal * edge, p + normal * core, p - normal * core, p - normal * edge});
+    ringColours_.insert(ringColours_.end(), {clear, solid, solid, inside > 0 ? fill : clear});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const int a = i * 4, b = ((i + 1) % segments) * 4;
+    // Segments wholly off the screen are left out.
+    glm::vec2 lo = ringPoints_[static_cast<std::size_t>(a)], hi = lo;
+    for (const int k : {a, a + 3, b, b + 3}) {
+      lo = glm::min(lo, ringPoints_[static_cast<std::size_t>(k)]);
+      hi = glm::max(hi, ringPoints_[static_cast<std::size_t>(k)]);
+    }
+    if (hi.x < -1.0f || hi.y < -1.0f || lo.x > screen.x + 1.0f || lo.y > screen.y + 1.0f) continue;
+    for (int k = 0; k < 3; ++k)
+      ringIndices_.insert(ringIndices_.end(), {a + k, b + k, b + k + 1, a + k, b + k + 1, a + k + 1});
+  }
+  if (inside > 0) {
+    // The inside up to the inner edge, one convex polygon.
+    for (int i = 0; i < segments; ++i) points_[static_cast<std::size_t>(i)] = ringPoints_[static_cast<std::size_t>(i * 4 + 3)];
+    renderer_.fillConvex(points_, fill);
+  }
+  renderer_.fillTriangles(ringPoints_, ringColours_, ringIndices_);
 }
 
 namespace {

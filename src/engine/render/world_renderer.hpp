@@ -10,6 +10,8 @@
 //
 // The frame is a draw list the caller fills each frame (vectors keep their capacity: clear() and
 // refill allocates nothing once warm). World units: x right, z forward, y up; the sea is y = 0.
+#include <array>
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <span>
@@ -94,6 +96,7 @@ class WorldRenderer {
   void drawSea(float time);
   void drawPolygon(const VisualDraw& v);
   void drawRing(const VisualDraw& v);
+  void drawLargeRing(const VisualDraw& v, glm::vec2 centre, float line, int inside);
   void drawShape(const VisualDraw& v);
   void drawSpriteVisual(const VisualDraw& v);
   void drawLine(const LineDraw& l);
@@ -105,6 +108,21 @@ class WorldRenderer {
   float height_ = 0.0f;
   float cameraYaw_ = 0.0f;
   std::vector<glm::vec2> points_;
+  // The picture each of the sea's strips drew last and the scale it was made at.
+  struct SeaStrip {
+    std::uint64_t key = 0;
+    int texW = 0, texH = 0, repeatX = 1, repeatZ = 1;
+    float sx = 1.0f, sz = 1.0f;
+  };
+  static constexpr int seaStripCount = 24;
+  static constexpr int newStripsPerFrame = 4;
+  std::array<SeaStrip, seaStripCount> seaStrips_{};
+  // A ring wider than this many pixels (half its width or height on the screen) is drawn as a band
+  // of triangles instead of a picture.
+  static constexpr int largeRingPixels = 160;
+  std::vector<glm::vec2> ringPoints_;
+  std::vector<Rgba> ringColours_;
+  std::vector<int> ringIndices_;
   struct Order {
     int layer;
     int order;
