@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "game/framework/float_extension.hpp"
 #include "game/framework/translator.hpp"
 #include "game/offers/offers_wallet.hpp"
 
@@ -82,6 +83,7 @@ void RewardedHardCurrencySystem::onUpdate(float) {
     StoreProductButtonRewardedComponent& c = w.get<StoreProductButtonRewardedComponent>(e);
     c.timeToUnlock = readUnlockTime(c.storeId, c.timeInSeconds, now);
     c.currentCount = readUsesLeft(c.storeId, c.count);
+    c.type = parseCurrencyType(c.currencyName);
     if (c.button != nullptr) {
       c.button->interactable = now >= c.timeToUnlock;
       c.button->onClick.addListener([&w, e] {
@@ -105,6 +107,7 @@ void RewardedHardCurrencySystem::onUpdate(float) {
 
   for (ecs::Entity e : ready_) {
     StoreProductButtonRewardedComponent& c = w.get<StoreProductButtonRewardedComponent>(e);
+    refreshHeld(c);
     if (c.timeToUnlock <= 0) continue;
     const bool open = now >= c.timeToUnlock;
     if (c.button != nullptr) c.button->interactable = open;
@@ -138,6 +141,21 @@ void RewardedHardCurrencySystem::reward(ecs::Entity e) {
   }
   if (!w.has<RewardMarker>(e)) w.add<RewardMarker>(e);
   refreshTexts(c);
+}
+
+std::string heldText(float amount) {
+  std::string text = Translator::Translate("You have {0}");
+  const std::string number = FloatExtension::FormatWhole(amount);
+  if (const std::size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, number);
+  return text;
+}
+
+void RewardedHardCurrencySystem::refreshHeld(StoreProductButtonRewardedComponent& c) {
+  if (c.textHeld == nullptr) return;
+  const float held = c.type ? heldAmount(*c.type) : 0.0f;
+  if (held == c.shownHeld) return;
+  c.shownHeld = held;
+  c.textHeld->text = heldText(held);
 }
 
 void RewardedHardCurrencySystem::refreshTexts(StoreProductButtonRewardedComponent& c) {
