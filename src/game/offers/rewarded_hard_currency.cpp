@@ -83,6 +83,9 @@ void RewardedHardCurrencySystem::onUpdate(float) {
     StoreProductButtonRewardedComponent& c = w.get<StoreProductButtonRewardedComponent>(e);
     c.timeToUnlock = readUnlockTime(c.storeId, c.timeInSeconds, now);
     c.currentCount = readUsesLeft(c.storeId, c.count);
+    // Unlocked with no use left (a lock that ended unsaved, or an unlock time refused as bad): the
+    // cycle starts full, as after any lock.
+    if (c.timeToUnlock == 0 && c.currentCount == 0) c.currentCount = c.count;
     c.type = parseCurrencyType(c.currencyName);
     if (c.button != nullptr) {
       c.button->interactable = now >= c.timeToUnlock;
@@ -163,7 +166,10 @@ void RewardedHardCurrencySystem::refreshTexts(StoreProductButtonRewardedComponen
   const std::int64_t now = localNowSeconds();
   if (now >= c.timeToUnlock) {
     if (c.timeToUnlock != 0 || store().getInt(c.storeId, 0) != 0) {
+      // The lock ended: a new cycle of uses, saved with it, or the next start would find none left.
+      c.currentCount = c.count;
       store().setInt(c.storeId, 0);
+      store().setInt(c.storeId + "currentCount", c.count);
       store().save();
     }
     c.textField->text = Translator::Translate(c.defaultText);

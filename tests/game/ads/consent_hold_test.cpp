@@ -32,6 +32,10 @@ TEST_F(HeldFirstStart, NothingPlaysBeneathTheDialogUntilItIsAccepted) {
   const int played = playTime();
   const double clock = time().time;
 
+  test::steerFrames(*runtime, {0.0f, 1.0f}, 1);
+  // With the clock stopped a steered boat would not move, but it would take the stick: set sail
+  // (its sailing animation on) and burn its fuel by the frame.
+  EXPECT_TRUE(world().has<StillStayMarker>(boatEntity())) << "the joystick beneath the dialog reads zero";
   steer({0.0f, 1.0f}, 60);  // the sail that catches the first fish once accepted
   frames(600);
   EXPECT_EQ(boatPos(), at) << "the joystick beneath the dialog steers nothing";

@@ -276,6 +276,32 @@ TEST(OffersScene, FreeCrystalsLockForTheirCooldownAcrossARestart) {
     EXPECT_EQ(game.widget("Offers/Hud/Crystals/Caption").text()->text, "Free crystals");
     EXPECT_EQ(game.widget("Offers/Hud/Crystals/Count").text()->text, "3");
   }
+  {
+    OffersScene game(store);
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Count").text()->text, "3") << "the new cycle is kept across a restart";
+    const float before = game.held(T::HardCurrency);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(game.tap("Offers/Hud/Crystals")) << i;
+      game.frames(1);
+      game.seconds(1.2f);
+      game.frames(3);
+    }
+    EXPECT_FLOAT_EQ(game.held(T::HardCurrency), before + 15.0f) << "three uses, not one";
+  }
+  Clock::device().useSystemTime();
+}
+
+// An unlock time refused as bad unlocks the offer with a full cycle of uses.
+TEST(OffersScene, ABadUnlockTimeUnlocksWithEveryUse) {
+  MemoryStore store;
+  Clock::device().setUtcNow(DateTime::fromUnixSeconds(1'700'000'000.0));
+  store.setString("rewardedCrystals", "soon");
+  store.setInt("rewardedCrystalscurrentCount", 0);
+  {
+    OffersScene game(store);
+    EXPECT_TRUE(game.widget("Offers/Hud/Crystals").button()->interactable);
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Count").text()->text, "3");
+  }
   Clock::device().useSystemTime();
 }
 
