@@ -33,6 +33,7 @@
 #include "ecs/world.hpp"
 #include "engine/store/device_store.hpp"
 #include "game/fish/fish_moving_system.hpp"
+#include "game/framework/play_hold.hpp"
 
 namespace dh::app {
 
@@ -175,6 +176,7 @@ int runPlay(const PlayOptions& o) {
   options.contentDirectory = content;
   Runtime runtime(options);
   const AnalyticsSetup analytics(runtime, content, false);
+  game::PlayHold::enabled = true;  // a player answers the consent dialog before play
   setSplashScreenFinished(true);
   try {
     runtime.scenes().loadScene("boot");

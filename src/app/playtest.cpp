@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "game/economy/balance.hpp"
+#include "game/framework/play_hold.hpp"
 
 namespace dh::app {
 
@@ -971,6 +972,7 @@ void runPlaytest(const PlaytestOptions& options, const PlaytestRun& run) {
   runtimeOptions.seed = run.seed;
   Runtime runtime(runtimeOptions);
   const AnalyticsSetup analytics(runtime, run.content, run.noSave);
+  game::PlayHold::enabled = true;  // a player answers the consent dialog before play
   setSplashScreenFinished(true);
   input::InputSystem input(false);
   input.setScreenSize(screenSize);

@@ -45,14 +45,17 @@ bool Bot::ads() {
   ads::AdService& service = ads::adService();
   SceneGraph& graph = runtime_.graph();
   // The consent notice of a first start covers every screen: accepted, as a player does before
-  // playing (and only then is the run's analytics written).
-  if (now_ >= adsNext_) {
-    if (panelShows(graph.find("ConsentCanvas/ConsentDialog"))) {
-      adsNext_ = now_ + adsLookInterval;
+  // playing (and only then is the run's analytics written). The game's clock stands while it is
+  // up, so it is looked at every frame rather than at the bot's pace.
+  if (!consentSettled_) {
+    SceneObject* notice = graph.find("ConsentCanvas/ConsentDialog");
+    if (panelShows(notice)) {
       consentPressed_ = click("ConsentDialog/Panel/Accept") || consentPressed_;
       return true;
     }
-    if (consentPressed_) {  // the notice is gone: accepted
+    // Accepted now or at an earlier start: it never comes back.
+    consentSettled_ = notice != nullptr;
+    if (consentPressed_) {   // the notice is gone: accepted
       consentPressed_ = false;
       add("consent", "");
     }

@@ -396,6 +396,7 @@ class Bot {
   double adsNext_ = 0.0;
   double adsRewardNext_ = 0.0;  // no reward offer taken before
   bool consentPressed_ = false;   // Accept pressed, the notice not yet seen gone
+  bool consentSettled_ = false;   // the notice seen gone once: no more looking for it
   std::uint32_t adCardSerial_ = 0;
   int chests_ = 0, boosts_ = 0, interstitials_ = 0;
 

@@ -1,24 +1,15 @@
 #include "game/ads/ads_types.hpp"
 
 #include "ecs/system_registry.hpp"
-#include "engine/scene/scene_object.hpp"
 #include "engine/scene/scene_types.hpp"
-#include "engine/scene/widget_part.hpp"
-#include "engine/ui/widget.hpp"
 #include "game/ads/ad_card_window.hpp"
 #include "game/ads/ads_components.hpp"
 #include "game/ads/advertising_system.hpp"
 #include "game/ads/banner_ad_system.hpp"
 #include "game/ads/interstitial_system.hpp"
+#include "game/ads/own_widget.hpp"
 
 namespace dh::game {
-
-namespace {
-ui::Widget* ownWidget(SceneObject& self) {
-  auto* part = self.part<WidgetPart>();
-  return part != nullptr ? part->widget() : nullptr;
-}
-}  // namespace
 
 void registerAdsTypes(SceneTypes& types) {
   types.enumeration<BannerSize>("BannerSize", {{"BANNER", BannerSize::BANNER},
@@ -31,10 +22,7 @@ void registerAdsTypes(SceneTypes& types) {
       .field("Rewarded", &AdvertisingButtonComponent::Rewarded)
       .field("Button", &AdvertisingButtonComponent::Button)
       .field("MeshButton", &AdvertisingButtonComponent::MeshButton)
-      .validate([](AdvertisingButtonComponent& c, SceneObject& self) {
-        if (c.Button == nullptr)
-          if (ui::Widget* w = ownWidget(self)) c.Button = w->button();
-      });
+      .validate([](AdvertisingButtonComponent& c, SceneObject& self) { takeOwnButton(c.Button, self); });
   types.provider<AdvertisingSettings>("AdvertisingSettingsProvider")
       .field("requestCoolDown", &AdvertisingSettings::requestCoolDown)
       .field("interstitialTimer", &AdvertisingSettings::interstitialTimer);
@@ -42,19 +30,13 @@ void registerAdsTypes(SceneTypes& types) {
       .field("transform", &BannerAdComponent::transform)
       .field("bannerHeightInReferenceResolution", &BannerAdComponent::bannerHeightInReferenceResolution)
       .field("bannerSizeProvider", &BannerAdComponent::bannerSizeProvider)
-      .validate([](BannerAdComponent& c, SceneObject& self) {
-        if (c.transform == nullptr) c.transform = ownWidget(self);
-      });
+      .validate([](BannerAdComponent& c, SceneObject& self) { takeOwnWidget(c.transform, self); });
   types.provider<BannerAdAffectedComponent>("BannerAdAffectedProvider")
       .field("transform", &BannerAdAffectedComponent::transform)
-      .validate([](BannerAdAffectedComponent& c, SceneObject& self) {
-        if (c.transform == nullptr) c.transform = ownWidget(self);
-      });
+      .validate([](BannerAdAffectedComponent& c, SceneObject& self) { takeOwnWidget(c.transform, self); });
   types.provider<ElemUnderBannerComponent>("ElemUnderBannerProvider")
       .field("transform", &ElemUnderBannerComponent::transform)
-      .validate([](ElemUnderBannerComponent& c, SceneObject& self) {
-        if (c.transform == nullptr) c.transform = ownWidget(self);
-      });
+      .validate([](ElemUnderBannerComponent& c, SceneObject& self) { takeOwnWidget(c.transform, self); });
   types.behaviour<AdCardWindow>("AdCardWindow")
       .field("canvasGroup", &AdCardWindow::canvasGroup)
       .field("titleText", &AdCardWindow::titleText)
@@ -63,10 +45,7 @@ void registerAdsTypes(SceneTypes& types) {
       .field("closeButton", &AdCardWindow::closeButton)
       .field("closeObject", &AdCardWindow::closeObject)
       .field("tips", &AdCardWindow::tips)
-      .validate([](AdCardWindow& c, SceneObject& self) {
-        if (c.canvasGroup == nullptr)
-          if (ui::Widget* w = ownWidget(self)) c.canvasGroup = w->canvasGroup();
-      });
+      .validate([](AdCardWindow& c, SceneObject& self) { takeOwnCanvasGroup(c.canvasGroup, self); });
   ecs::SystemRegistry::add<AdvertisingDataSystem>("AdvertisingDataSystem");
   ecs::SystemRegistry::add<AdvertisingRewardedHandlerSystem>("AdvertisingRewardedHandlerSystem");
   ecs::SystemRegistry::add<AdvertisingSystem>("AdvertisingSystem");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/log.hpp"
@@ -13,6 +14,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/analytics/game_analytics_service.hpp"
+#include "game/framework/play_hold.hpp"
 
 namespace dh::game {
 
@@ -71,10 +73,24 @@ ConsentDialogWindow::ConsentDialogWindow(const ConsentDialogWindow& other)
     : BehaviourOf<ConsentDialogWindow>(other),
       canvas(other.canvas),
       acceptButton(other.acceptButton),
-      richText(other.richText) {}
+      richText(other.richText),
+      OnLoadMainScene(other.OnLoadMainScene) {}
 
 ConsentDialogWindow::~ConsentDialogWindow() {
   if (subscription_ >= 0) AcceptGDPR::unsubscribe(subscription_);
+  releasePlay();
+}
+
+void ConsentDialogWindow::holdPlay() {
+  if (holding_ || accepted() || !isShown()) return;
+  PlayHold::hold();
+  holding_ = PlayHold::held();
+}
+
+void ConsentDialogWindow::releasePlay() {
+  if (!holding_) return;
+  holding_ = false;
+  PlayHold::release();
 }
 
 bool ConsentDialogWindow::accepted() {
@@ -100,6 +116,7 @@ void ConsentDialogWindow::start() {
   subscription_ = AcceptGDPR::subscribe([this] {
     acceptedVariable().setValue(1);
     if (canvas != nullptr) ui::CanvasGroupExtension::SetActive(*canvas, false);
+    releasePlay();
   });
   if (acceptButton != nullptr) acceptButton->onClick.addListener([] { AcceptGDPR::Accept(); });
   if (canvas != nullptr) ui::CanvasGroupExtension::SetActive(*canvas, false);
@@ -109,11 +126,18 @@ void ConsentDialogWindow::start() {
     return;
   }
   ShowWindow(true);
+  if (OnLoadMainScene == nullptr) {
+    holdPlay();
+    return;
+  }
+  onLoaded_ = OnLoadMainScene->subscribe([this](std::span<const ecs::NoPayload>) { holdPlay(); });
 }
 
 void ConsentDialogWindow::onDestroy() {
   if (subscription_ >= 0) AcceptGDPR::unsubscribe(subscription_);
   subscription_ = -1;
+  onLoaded_.dispose();
+  releasePlay();
   language_.dispose();
 }
 
@@ -122,6 +146,7 @@ void registerConsentTypes(SceneTypes& types) {
       .field("canvas", &ConsentDialogWindow::canvas)
       .field("acceptButton", &ConsentDialogWindow::acceptButton)
       .field("richText", &ConsentDialogWindow::richText)
+      .field("OnLoadMainScene", &ConsentDialogWindow::OnLoadMainScene)
       .validate([](ConsentDialogWindow& w, SceneObject& self) {
         if (w.canvas != nullptr) return;
         if (auto* part = self.part<WidgetPart>(); part != nullptr && part->widget() != nullptr)

@@ -1,11 +1,13 @@
 #pragma once
 // The consent dialog: the data-use and terms notice, shown until the player accepts it once. The
 // acceptance is saved ("isCustomGdprAccepted"), sends "AcceptGDPR" to the game statistics service
-// and enables its event submission, which writes the analytics held since the start.
+// and enables its event submission, which writes the analytics held since the start. While it is
+// up, play is held (PlayHold) from the end of the loading on: the game waits for the answer.
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "ecs/global_event.hpp"
 #include "engine/scene/behaviour.hpp"
 #include "game/framework/translator.hpp"
 #include "game/state/saveable_variable.hpp"
@@ -42,6 +44,9 @@ class ConsentDialogWindow : public BehaviourOf<ConsentDialogWindow> {
   ui::CanvasGroup* canvas = nullptr;  // its own widget's when empty
   ui::Button* acceptButton = nullptr;
   ui::Text* richText = nullptr;  // the notice
+  // The loading's end, when the held play begins (the loading screen counts the game's time); a
+  // scene without it holds from the dialog's start.
+  ecs::GlobalSignal* OnLoadMainScene = nullptr;
   bool isWindowShownInThisSession = false;
 
   ConsentDialogWindow() = default;
@@ -58,8 +63,13 @@ class ConsentDialogWindow : public BehaviourOf<ConsentDialogWindow> {
   void onDestroy() override;
 
  private:
+  void holdPlay();
+  void releasePlay();
+
   int subscription_ = -1;
   LanguageSubscription language_;
+  ecs::Subscription onLoaded_;
+  bool holding_ = false;  // this dialog holds the play
 };
 
 void registerConsentTypes(SceneTypes& types);

@@ -3,11 +3,17 @@
 #include "ecs/world.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/scene/transform.hpp"
+#include "game/framework/play_hold.hpp"
 
 namespace dh::game {
 
-float VariableJoystick::Horizontal() const { return joystickEnabled ? input::current().axes.x : 0.0f; }
-float VariableJoystick::Vertical() const { return joystickEnabled ? input::current().axes.y : 0.0f; }
+// A held play (a dialog waiting for the player's answer) steers nothing.
+float VariableJoystick::Horizontal() const {
+  return joystickEnabled && !PlayHold::held() ? input::current().axes.x : 0.0f;
+}
+float VariableJoystick::Vertical() const {
+  return joystickEnabled && !PlayHold::held() ? input::current().axes.y : 0.0f;
+}
 
 Transform* MainCamera::Get(ecs::World& world) {
   // Cached per world: tests and restarts make new worlds.

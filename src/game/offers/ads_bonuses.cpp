@@ -69,7 +69,8 @@ AdsBonuses::AdsBonuses(const AdsBonuses& other)
       itemUI(other.itemUI),
       parentUI(other.parentUI),
       rowSpacing(other.rowSpacing),
-      bonusButton(other.bonusButton) {}
+      bonusButton(other.bonusButton),
+      buttonTimer(other.buttonTimer) {}
 
 AdsBonuses::~AdsBonuses() {
   if (instance == this) instance = nullptr;
@@ -167,6 +168,16 @@ void AdsBonuses::update() {
   }
   // The ad service's availability reaches the boosts through the shared flag.
   if (available_ != nullptr) adAvailability = available_->value();
+  if (buttonTimer != nullptr) {
+    const AdsBonus* running = nullptr;
+    for (const AdsBonus* b : allBonuses)
+      if (b->bActive) running = b;
+    const int seconds = running != nullptr ? static_cast<int>(running->remainingTime) : -1;
+    if (seconds != buttonTimerSeconds_) {
+      buttonTimerSeconds_ = seconds;
+      buttonTimer->text = running != nullptr ? boostTimerText(running->remainingTime) : std::string();
+    }
+  }
 }
 
 void AdsBonuses::UpdateFishCost() {

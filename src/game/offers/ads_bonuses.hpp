@@ -57,6 +57,9 @@ class AdsBonuses : public BehaviourOf<AdsBonuses> {
   Transform* parentUI = nullptr;       // where the rows go
   float rowSpacing = 150.0f;           // canvas units between rows, downwards
   SceneObject* bonusButton = nullptr;  // opens the panel
+  // Beside the button: the running boost's time left ("02:40"), so that a boost shows on the
+  // screen while its panel is closed; empty while none runs.
+  ui::Text* buttonTimer = nullptr;
   bool adAvailability = false;         // a rewarded ad can be watched
 
   AdsBonus resourcesBonus;
@@ -84,6 +87,7 @@ class AdsBonuses : public BehaviourOf<AdsBonuses> {
   void applyValues();
   ecs::GlobalVariable<bool>* available_ = nullptr;  // the ad service's rewarded availability
   bool buttonShown_ = false;
+  int buttonTimerSeconds_ = -2;  // the whole seconds buttonTimer shows; -1 for none running
   bool bonusButtonCohort_ = false;  // the boost-button experiment's last answer
   float cohortCheckIn_ = 0.0f;      // seconds until it is asked again
 };

@@ -3,23 +3,14 @@
 #include <stdexcept>
 
 #include "ecs/system_registry.hpp"
-#include "engine/scene/scene_object.hpp"
 #include "engine/scene/scene_types.hpp"
-#include "engine/scene/widget_part.hpp"
-#include "engine/ui/widget.hpp"
+#include "game/ads/own_widget.hpp"
 #include "game/offers/ads_bonuses.hpp"
 #include "game/offers/gift_chest.hpp"
 #include "game/offers/offer_income.hpp"
 #include "game/offers/rewarded_hard_currency.hpp"
 
 namespace dh::game {
-
-namespace {
-ui::Widget* ownWidget(SceneObject& self) {
-  auto* part = self.part<WidgetPart>();
-  return part != nullptr ? part->widget() : nullptr;
-}
-}  // namespace
 
 void registerOffersTypes(SceneTypes& types) {
   types.behaviour<AppearingAd>("AppearingAd")
@@ -34,10 +25,8 @@ void registerOffersTypes(SceneTypes& types) {
       .field("iconCurrency", &AppearingAd::iconCurrency)
       .field("adWindow", &AppearingAd::adWindow)
       .validate([](AppearingAd& c, SceneObject& self) {
-        if (ui::Widget* w = ownWidget(self)) {
-          if (c.button == nullptr) c.button = w->button();
-          if (c.canvasGroup == nullptr) c.canvasGroup = w->canvasGroup();
-        }
+        takeOwnButton(c.button, self);
+        takeOwnCanvasGroup(c.canvasGroup, self);
       });
   types.behaviour<RewardedAdWindow>("RewardedAdWindow")
       .field("windowName", &RewardedAdWindow::windowName)
@@ -50,10 +39,7 @@ void registerOffersTypes(SceneTypes& types) {
       .field("closeButton", &RewardedAdWindow::closeButton)
       .field("adButton", &RewardedAdWindow::adButton)
       .field("canvasGroup", &RewardedAdWindow::canvasGroup)
-      .validate([](RewardedAdWindow& c, SceneObject& self) {
-        if (c.canvasGroup == nullptr)
-          if (ui::Widget* w = ownWidget(self)) c.canvasGroup = w->canvasGroup();
-      });
+      .validate([](RewardedAdWindow& c, SceneObject& self) { takeOwnCanvasGroup(c.canvasGroup, self); });
   types.behaviour<AdsBonuses>("AdsBonuses")
       .field("resourcesIcon", &AdsBonuses::resourcesIcon)
       .field("powerIcon", &AdsBonuses::powerIcon)
@@ -61,7 +47,8 @@ void registerOffersTypes(SceneTypes& types) {
       .field("itemUI", &AdsBonuses::itemUI)
       .field("parentUI", &AdsBonuses::parentUI)
       .field("rowSpacing", &AdsBonuses::rowSpacing)
-      .field("bonusButton", &AdsBonuses::bonusButton);
+      .field("bonusButton", &AdsBonuses::bonusButton)
+      .field("buttonTimer", &AdsBonuses::buttonTimer);
   types.behaviour<UIAdsBonusItem>("UIAdsBonusItem")
       .field("icon", &UIAdsBonusItem::icon)
       .field("NameText", &UIAdsBonusItem::NameText)
@@ -75,6 +62,7 @@ void registerOffersTypes(SceneTypes& types) {
       .field("placement", &StoreProductButtonRewardedComponent::placement)
       .field("textField", &StoreProductButtonRewardedComponent::textField)
       .field("textCount", &StoreProductButtonRewardedComponent::textCount)
+      .field("textHeld", &StoreProductButtonRewardedComponent::textHeld)
       .field("currencyName", &StoreProductButtonRewardedComponent::currencyName)
       .field("rewardAmount", &StoreProductButtonRewardedComponent::rewardAmount)
       .field("timeInSeconds", &StoreProductButtonRewardedComponent::timeInSeconds)
@@ -84,8 +72,7 @@ void registerOffersTypes(SceneTypes& types) {
       .field("showAds", &StoreProductButtonRewardedComponent::showAds)
       .field("count", &StoreProductButtonRewardedComponent::count)
       .validate([](StoreProductButtonRewardedComponent& c, SceneObject& self) {
-        if (c.button == nullptr)
-          if (ui::Widget* w = ownWidget(self)) c.button = w->button();
+        takeOwnButton(c.button, self);
         if (c.storeId.empty()) throw std::invalid_argument("storeId: an offer button needs its store key");
         if (!parseCurrencyType(c.currencyName))
           throw std::invalid_argument("currencyName: \"" + c.currencyName + "\" is no currency");

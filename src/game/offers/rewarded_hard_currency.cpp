@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "game/framework/float_extension.hpp"
 #include "game/framework/translator.hpp"
 #include "game/offers/offers_wallet.hpp"
 
@@ -82,6 +83,10 @@ void RewardedHardCurrencySystem::onUpdate(float) {
     StoreProductButtonRewardedComponent& c = w.get<StoreProductButtonRewardedComponent>(e);
     c.timeToUnlock = readUnlockTime(c.storeId, c.timeInSeconds, now);
     c.currentCount = readUsesLeft(c.storeId, c.count);
+    // Unlocked with no use left (a lock that ended unsaved, or an unlock time refused as bad): the
+    // cycle starts full, as after any lock.
+    if (c.timeToUnlock == 0 && c.currentCount == 0) c.currentCount = c.count;
+    c.type = parseCurrencyType(c.currencyName);
     if (c.button != nullptr) {
       c.button->interactable = now >= c.timeToUnlock;
       c.button->onClick.addListener([&w, e] {
@@ -105,6 +110,7 @@ void RewardedHardCurrencySystem::onUpdate(float) {
 
   for (ecs::Entity e : ready_) {
     StoreProductButtonRewardedComponent& c = w.get<StoreProductButtonRewardedComponent>(e);
+    refreshHeld(c);
     if (c.timeToUnlock <= 0) continue;
     const bool open = now >= c.timeToUnlock;
     if (c.button != nullptr) c.button->interactable = open;
@@ -140,12 +146,30 @@ void RewardedHardCurrencySystem::reward(ecs::Entity e) {
   refreshTexts(c);
 }
 
+std::string heldText(float amount) {
+  std::string text = Translator::Translate("You have {0}");
+  const std::string number = FloatExtension::FormatWhole(amount);
+  if (const std::size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, number);
+  return text;
+}
+
+void RewardedHardCurrencySystem::refreshHeld(StoreProductButtonRewardedComponent& c) {
+  if (c.textHeld == nullptr) return;
+  const float held = c.type ? heldAmount(*c.type) : 0.0f;
+  if (held == c.shownHeld) return;
+  c.shownHeld = held;
+  c.textHeld->text = heldText(held);
+}
+
 void RewardedHardCurrencySystem::refreshTexts(StoreProductButtonRewardedComponent& c) {
   if (c.textField == nullptr) return;
   const std::int64_t now = localNowSeconds();
   if (now >= c.timeToUnlock) {
     if (c.timeToUnlock != 0 || store().getInt(c.storeId, 0) != 0) {
+      // The lock ended: a new cycle of uses, saved with it, or the next start would find none left.
+      c.currentCount = c.count;
       store().setInt(c.storeId, 0);
+      store().setInt(c.storeId + "currentCount", c.count);
       store().save();
     }
     c.textField->text = Translator::Translate(c.defaultText);

@@ -9,6 +9,7 @@
 #include "ecs/filter.hpp"
 #include "ecs/system.hpp"
 #include "game/ads/ads_globals.hpp"
+#include "game/state/currency.hpp"
 
 namespace dh::ui {
 struct Button;
@@ -21,6 +22,9 @@ struct StoreProductButtonRewardedComponent {
   std::string placement;
   ui::Text* textField = nullptr;  // the cool-down, or defaultText when unlocked
   ui::Text* textCount = nullptr;  // uses left
+  // What the main wallet holds of the currency ("You have 15"), so that a reward shows where it
+  // went; redrawn whenever the amount changes (a reward, a purchase in the shop).
+  ui::Text* textHeld = nullptr;
   std::string currencyName;       // a currency's name ("HardCurrency")
   float rewardAmount = 0.0f;
   std::int32_t timeInSeconds = 0;  // the cool-down
@@ -31,6 +35,8 @@ struct StoreProductButtonRewardedComponent {
   std::int32_t timeToUnlock = 0;   // local seconds since 1970 at which it unlocks; 0 when unlocked
   std::int32_t count = 1;          // uses per cycle
   std::int32_t currentCount = 0;   // uses left
+  float shownHeld = -1.0f;         // the amount textHeld shows; -1 before the first
+  std::optional<Currency::Type> type;  // currencyName's, read once at the start
 };
 
 struct InitRewardMarker {};
@@ -40,6 +46,8 @@ struct RewardRequestMarker {};
 
 // The time left as the button shows it: "45s", "5m30s", "2h15m" (whole days are not shown).
 [[nodiscard]] std::string cooldownText(std::int64_t secondsLeft);
+// The held amount as the button shows it, in the player's language: "You have 15".
+[[nodiscard]] std::string heldText(float amount);
 
 // The saved unlock time under `storeId` for a button whose cool-down is `timeInSeconds`, at `now`
 // (local seconds since 1970): 0 when absent. A value that is not a whole number, or that lies more
@@ -62,6 +70,7 @@ class RewardedHardCurrencySystem : public ecs::System {
   void request(ecs::Entity e);
   void reward(ecs::Entity e);
   void refreshTexts(StoreProductButtonRewardedComponent& c);
+  static void refreshHeld(StoreProductButtonRewardedComponent& c);
 
   ecs::Filter fresh_;
   ecs::Filter ready_;

@@ -33,6 +33,7 @@
 #include "game/offers/ads_bonuses.hpp"
 #include "game/offers/gift_chest.hpp"
 #include "game/offers/offer_income.hpp"
+#include "game/offers/offers_wallet.hpp"
 #include "game/rating/rate_us_system.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
@@ -219,9 +220,12 @@ TEST(OffersScene, ABoostDoesWhatItSaysForThreeMinutesAndBlocksTheOthers) {
   game.seconds(178.0f);  // 178.7 s since it started
   EXPECT_TRUE(bonuses.speedBonus.bActive);
   EXPECT_EQ(rows.child(2).findChild("Timer")->text()->text, "00:01");
+  EXPECT_EQ(game.widget("Offers/Hud/BoostsButton/Timer").text()->text, "00:01")
+      << "the time left shows beside the boost button too, with the panel closed";
   game.seconds(2.0f);
   EXPECT_FALSE(bonuses.speedBonus.bActive);
   EXPECT_EQ(rows.child(2).findChild("Timer")->text()->text, "");
+  EXPECT_EQ(game.widget("Offers/Hud/BoostsButton/Timer").text()->text, "") << "none runs";
   EXPECT_FLOAT_EQ(BoatStats::GetSpeed(), speed);
   EXPECT_TRUE(bonuses.powerBonus.IsCanActivate());
 }
@@ -272,7 +276,54 @@ TEST(OffersScene, FreeCrystalsLockForTheirCooldownAcrossARestart) {
     EXPECT_EQ(game.widget("Offers/Hud/Crystals/Caption").text()->text, "Free crystals");
     EXPECT_EQ(game.widget("Offers/Hud/Crystals/Count").text()->text, "3");
   }
+  {
+    OffersScene game(store);
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Count").text()->text, "3") << "the new cycle is kept across a restart";
+    const float before = game.held(T::HardCurrency);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(game.tap("Offers/Hud/Crystals")) << i;
+      game.frames(1);
+      game.seconds(1.2f);
+      game.frames(3);
+    }
+    EXPECT_FLOAT_EQ(game.held(T::HardCurrency), before + 15.0f) << "three uses, not one";
+  }
   Clock::device().useSystemTime();
+}
+
+// An unlock time refused as bad unlocks the offer with a full cycle of uses.
+TEST(OffersScene, ABadUnlockTimeUnlocksWithEveryUse) {
+  MemoryStore store;
+  Clock::device().setUtcNow(DateTime::fromUnixSeconds(1'700'000'000.0));
+  store.setString("rewardedCrystals", "soon");
+  store.setInt("rewardedCrystalscurrentCount", 0);
+  {
+    OffersScene game(store);
+    EXPECT_TRUE(game.widget("Offers/Hud/Crystals").button()->interactable);
+    EXPECT_EQ(game.widget("Offers/Hud/Crystals/Count").text()->text, "3");
+  }
+  Clock::device().useSystemTime();
+}
+
+// A free crystal goes where the player can see it: the label under the button follows the wallet,
+// for the offer's reward and for crystals spent elsewhere.
+TEST(OffersScene, TheCrystalsHeldShowUnderTheOfferButton) {
+  MemoryStore store;
+  OffersScene game(store);
+  const auto shown = [&] { return game.widget("Offers/Hud/Crystals/Held").text()->text; };
+  const float before = game.held(T::HardCurrency);
+  const auto has = [&](float more) { return "You have " + std::to_string(static_cast<int>(before + more)); };
+  EXPECT_EQ(shown(), has(0.0f));
+  ASSERT_TRUE(game.tap("Offers/Hud/Crystals"));
+  game.frames(1);
+  ASSERT_NE(ads::adService().card(), nullptr);
+  game.seconds(1.2f);
+  game.frames(3);
+  ASSERT_FLOAT_EQ(game.held(T::HardCurrency), before + 5.0f);
+  EXPECT_EQ(shown(), has(5.0f)) << "the reward shows at once";
+  ASSERT_TRUE(addToMainWallet(Cost{T::HardCurrency, -3.0f}));
+  game.frames(1);
+  EXPECT_EQ(shown(), has(2.0f)) << "a purchase elsewhere shows too";
 }
 
 TEST(OffersScene, ASaleAfterFiveMinutesShowsAnInterstitialCard) {
