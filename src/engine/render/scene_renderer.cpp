@@ -244,6 +244,15 @@ void SceneRenderer::addVisual(SceneObject& o, const Visual& v, const Material* m
     if (material != nullptr && material->hasProperty("_RimColor"))
       d.rim = colourOf(material->getColor("_RimColor"));
   }
+  if ((d.shape == Shape::Ring || d.shape == Shape::Polygon) && material != nullptr &&
+      material->hasProperty("_FoamColor")) {
+    d.foamColor = colourOf(material->getColor("_FoamColor"));
+    // "_Foam": seconds a period, world units it runs out, steps a period.
+    if (material->hasProperty("_Foam")) {
+      const glm::vec4 f = material->getColor("_Foam");
+      d.foam = {f.x, f.y, static_cast<int>(std::lround(f.z))};
+    }
+  }
   frame_.visuals.push_back(d);
 }
 

@@ -18,10 +18,15 @@ struct Tint {
   float alpha = 1.0f;
 };
 
+bool isDisabledButton(const ui::Widget& w) {
+  const ui::Button* b = const_cast<ui::Widget&>(w).button();
+  return b != nullptr && (!b->interactable || !w.groupsInteractable());
+}
+
+// A disabled button's own look comes from disabledLook(), which greys its children too.
 Tint buttonTint(const ui::Widget& w, const UiInteraction& in) {
   const ui::Button* b = const_cast<ui::Widget&>(w).button();
-  if (b == nullptr) return {};
-  if (!b->interactable || !w.groupsInteractable()) return {0.78f, 0.55f};
+  if (b == nullptr || isDisabledButton(w)) return {};
   if (in.pressed == &w) return {0.78f, 1.0f};
   if (in.hovered == &w) return {1.08f, 1.0f};
   return {};
@@ -43,6 +48,14 @@ Rgba toRgba(const ui::Color& c, float alpha) {
   return Rgba::fromFloat(c.r, c.g, c.b, c.a * alpha);
 }
 
+Rgba disabledLook(Rgba c) {
+  // Nearly grey and a little darker, still opaque enough to read: a green "Collect" that cannot be
+  // pressed reads as a grey one, whatever colour the window gave it.
+  const auto luma = static_cast<std::uint8_t>(std::lround(0.299f * c.r + 0.587f * c.g + 0.114f * c.b));
+  const Rgba grey{luma, luma, luma, c.a};
+  return c.mix(grey, 0.85f).scaled(0.82f).withAlpha(0.85f);
+}
+
 Rect toScreen(const ui::Rect& r, float screenHeight) {
   return {r.min.x, screenHeight - r.max.y, r.max.x - r.min.x, r.max.y - r.min.y};
 }
@@ -60,7 +73,10 @@ void UiRenderer::draw(const ui::Canvas& canvas, const UiInteraction& interaction
   const float screenHeight = canvas.screenSize().y;
   offset_ = offset;
   clips_.clear();
+  disabledDepth_ = -1;
   canvas.forEachInDrawOrder([&](const ui::DrawItem& item) { drawItem(item, interaction, screenHeight); });
+  disabledDepth_ = -1;
+  greyed_ = false;
   while (!clips_.empty()) {
     renderer_.popClip();
     clips_.pop_back();
@@ -101,6 +117,11 @@ void UiRenderer::drawItem(const ui::DrawItem& item, const UiInteraction& interac
   }
   const ui::Widget& w = *item.widget;
   auto& mw = const_cast<ui::Widget&>(w);
+  // Items come parents first: everything deeper than a disabled button, up to the next item at its
+  // depth or above, is inside it (its label, its icon, its price).
+  if (disabledDepth_ >= 0 && item.depth <= disabledDepth_) disabledDepth_ = -1;
+  if (disabledDepth_ < 0 && isDisabledButton(w)) disabledDepth_ = item.depth;
+  greyed_ = disabledDepth_ >= 0;
   Rect r = toScreen(item.screenRect, screenHeight);
   r.x += offset_.x;
   r.y += offset_.y;
@@ -112,6 +133,7 @@ void UiRenderer::drawItem(const ui::DrawItem& item, const UiInteraction& interac
     if (const ui::Image* image = w.image(); image != nullptr && image->enabled) {
       const ui::Color c = image->color;
       Rgba colour = Rgba::fromFloat(c.r * tint.shade, c.g * tint.shade, c.b * tint.shade, c.a * alpha);
+      if (greyed_) colour = disabledLook(colour);
       Rect dst = r;
       if (interaction.pressed == &w) dst = {r.x, r.y + 2.0f * scale, r.w, r.h};
       drawImage(*image, dst, colour, scale);
@@ -353,7 +375,8 @@ void UiRenderer::drawRuns(std::span<const ui::TextRun> runs, const Rect& box, ui
       const char* end = pieces_[j - 1].text.data() + pieces_[j - 1].text.size();
       std::string_view segment(begin, static_cast<std::size_t>(end - begin));
       while (!segment.empty() && segment.back() == ' ') segment.remove_suffix(1);
-      const Rgba c = run.hasColor ? toRgba(run.color, alpha * (colour.a / 255.0f)) : colour.withAlpha(alpha);
+      Rgba c = run.hasColor ? toRgba(run.color, alpha * (colour.a / 255.0f)) : colour.withAlpha(alpha);
+      if (greyed_) c = disabledLook(c);
       renderer_.drawText(segment, run.bold ? bold : fitted, {x, y}, c);
       x += width;
       i = j;

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a widget canvas: images (plain, sliced, filled), plain and rich text with outlines and word
-// wrap, sliders, buttons with their pressed, hovered and disabled looks, toggles, canvas-group
+// wrap, sliders, buttons with their pressed, hovered and disabled looks (a disabled button greys its children
+// too), toggles, canvas-group
 // transparency, scroll views clipped to their viewport and input fields with a caret.
 //
 // Conventions the screens rely on:
@@ -108,10 +109,15 @@ class UiRenderer {
   std::vector<glm::vec2> fanUv_;
   glm::vec2 offset_{0.0f};
   ui::TextRun plainRun_;
+  int disabledDepth_ = -1;  // depth of the disabled button being drawn, -1: none
+  bool greyed_ = false;     // the item drawn is a disabled button or inside one
 };
 
 // The model's colour (0..1 floats) times an alpha, as the renderer stores it.
 [[nodiscard]] Rgba toRgba(const ui::Color& c, float alpha = 1.0f);
+// How a button that cannot be pressed, and everything on it, is drawn: nearly grey, darker, a little
+// faded, so that a disabled "Collect" never looks pressable.
+[[nodiscard]] Rgba disabledLook(Rgba c);
 // A widget rectangle (pixels, y up) as the renderer's rectangle (y down).
 [[nodiscard]] Rect toScreen(const ui::Rect& r, float screenHeight);
 

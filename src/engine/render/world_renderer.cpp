@@ -225,6 +225,7 @@ void WorldRenderer::draw(const ui::Camera& camera, const WorldFrame& frame, floa
   height_ = camera.viewportSize.y;
   const glm::vec3 forward = camera.rotation * glm::vec3(0, 0, 1);
   cameraYaw_ = std::atan2(forward.x, forward.z);
+  time_ = time;
   drawSea(time);
   order_.clear();
   for (std::size_t i = 0; i < frame.visuals.size(); ++i) {
@@ -242,9 +243,11 @@ void WorldRenderer::draw(const ui::Camera& camera, const WorldFrame& frame, floa
     const VisualDraw& v = frame.visuals[static_cast<std::size_t>(o.index)];
     switch (v.shape) {
       case Shape::Polygon:
+        drawFoam(v, time_);
         drawPolygon(v);
         break;
       case Shape::Ring:
+        drawFoam(v, time_);
         drawRing(v);
         break;
       case Shape::Sprite:
@@ -388,6 +391,62 @@ void WorldRenderer::drawPolygon(const VisualDraw& v) {
     renderer_.drawPolyline(points_, true, std::max(1.0f, 0.22f * ppu), v.rim);
   }
   renderer_.fillTriangles(points_, v.triangles, v.color);
+}
+
+float foamPhase(const VisualDraw::Foam& foam, glm::vec3 position, float time, float offset) {
+  const int steps = std::clamp(foam.steps, 1, 64);
+  const float period = std::max(foam.period, 0.1f);
+  // Each shore starts its cycle at its own moment, so that the rocks do not pulse together.
+  const float start = static_cast<float>(hash2(static_cast<int>(std::floor(position.x)),
+                                               static_cast<int>(std::floor(position.z))) %
+                                         1024u) /
+                      1024.0f;
+  const float t = time / period + start + offset;
+  const float step =
+      std::min(std::floor((t - std::floor(t)) * static_cast<float>(steps)), static_cast<float>(steps - 1));
+  return step / static_cast<float>(steps);
+}
+
+void WorldRenderer::drawFoam(const VisualDraw& v, float time) {
+  if (v.foamColor.a == 0 || v.foam.reach <= 0.0f) return;
+  // Two bands half a period apart: one leaves the shore while the other fades.
+  for (const float offset : {0.0f, 0.5f}) {
+    const float phase = foamPhase(v.foam, v.position, time, offset);
+    const Rgba colour = v.foamColor.withAlpha(1.0f - phase);
+    if (colour.a < 8) continue;
+    const float out = v.foam.reach * (0.15f + 0.85f * phase);
+    if (v.shape == Shape::Ring) {
+      VisualDraw band = v;
+      band.size.x = v.size.x + 2.0f * out;
+      band.color = colour;
+      band.fill = {0, 0, 0, 0};
+      drawRing(band);
+      continue;
+    }
+    if (v.outline.size() < 3) return;
+    // The outline pushed out from its centre by `out` (the shores are round enough for that).
+    glm::vec2 centre{0.0f};
+    for (glm::vec2 q : v.outline) centre += q;
+    centre /= static_cast<float>(v.outline.size());
+    points_.clear();
+    float depthSum = 0.0f;
+    for (glm::vec2 q : v.outline) {
+      const glm::vec2 d = q - centre;
+      const float length = glm::length(d);
+      const glm::vec2 at = length > 1e-4f ? q + d / length * out : q;
+      glm::vec2 p;
+      float depth;
+      if (!project({at.x, v.position.y, at.y}, p, depth)) return;
+      depthSum += depth;
+      points_.push_back(p);
+    }
+    const float ppu = pixelsPerUnit(depthSum / static_cast<float>(points_.size()));
+    // A line an edge rather than one polyline: when the foam steps, only the band along the shore is
+    // drawn again, not the whole box round the isle.
+    const float width = std::max(1.0f, 0.25f * ppu);
+    for (std::size_t i = 0, j = points_.size() - 1; i < points_.size(); j = i++)
+      renderer_.drawLine(points_[j], points_[i], width, colour);
+  }
 }
 
 void WorldRenderer::drawRing(const VisualDraw& v) {

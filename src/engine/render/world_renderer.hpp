@@ -44,6 +44,15 @@ struct VisualDraw {
   // Shape::Ring: the line's width in world units and the faint inside.
   float ringWidth = 0.3f;
   Rgba fill{0, 0, 0, 0};
+  // Shape::Ring and Shape::Polygon: foam that runs out from the line and fades, over and over (none
+  // when transparent). It moves in `foam.steps` steps a period, so between steps the frame is the
+  // one on the screen and costs nothing to show.
+  Rgba foamColor{0, 0, 0, 0};
+  struct Foam {
+    float period = 4.0f;  // seconds from the line to the fade
+    float reach = 1.5f;   // world units it runs out
+    int steps = 8;        // positions a period
+  } foam;
 };
 
 struct LineDraw {
@@ -78,6 +87,11 @@ struct SeaStyle {
   float glintSpacing = 9.0f;  // world units between wave glints
 };
 
+// Where a shore's foam band is in its cycle at `time` (0 at the line .. below 1, faded), in the
+// foam's steps; `offset` (a fraction of a period) staggers a second band. Each position starts its
+// cycle at its own moment.
+[[nodiscard]] float foamPhase(const VisualDraw::Foam& foam, glm::vec3 position, float time, float offset = 0.0f);
+
 class WorldRenderer {
  public:
   WorldRenderer(Renderer& renderer, SpriteLibrary& sprites);
@@ -97,6 +111,7 @@ class WorldRenderer {
   void drawPolygon(const VisualDraw& v);
   void drawRing(const VisualDraw& v);
   void drawLargeRing(const VisualDraw& v, glm::vec2 centre, float line, int inside);
+  void drawFoam(const VisualDraw& v, float time);
   void drawShape(const VisualDraw& v);
   void drawSpriteVisual(const VisualDraw& v);
   void drawLine(const LineDraw& l);
@@ -107,6 +122,7 @@ class WorldRenderer {
   ui::Camera camera_;
   float height_ = 0.0f;
   float cameraYaw_ = 0.0f;
+  float time_ = 0.0f;
   std::vector<glm::vec2> points_;
   // The picture each of the sea's strips drew last and the scale it was made at.
   struct SeaStrip {

@@ -59,6 +59,13 @@ UIMedalData::~UIMedalData() {
 
 void UIMedalData::awake() {
   if (instance == nullptr) instance = this;
+  // The shop builds the medal rows when its attributes are made, which may be before this window
+  // woke: those rows get their medal and colour now.
+  if (instance != this) return;
+  std::vector<UIMedalItem*> waiting;
+  waiting.swap(UIMedalItem::waitingForTiers);
+  for (UIMedalItem* row : waiting)
+    if (row->stat != nullptr) row->tint();
 }
 
 void UIMedalData::onDestroy() {
@@ -101,9 +108,22 @@ void UIMedalItem::Bind(Attribute& medal, int tierIndex) {
     Refresh();
   });
   drawName();
-  tintAsTier(icon, medalIcon, medal, tierIndex);
+  tint();
   makeFillBar(progressBar);
   Refresh();
+}
+
+void UIMedalItem::tint() {
+  std::erase(waitingForTiers, this);
+  tintAsTier(icon, medalIcon, *stat, medalTypeIdx);
+  if (UIMedalData::instance == nullptr || UIMedalData::instance->type(medalTypeIdx) == nullptr)
+    waitingForTiers.push_back(this);
+}
+
+void UIMedalItem::onDestroy() {
+  std::erase(waitingForTiers, this);
+  subscription_.dispose();
+  language_.dispose();
 }
 
 void UIMedalItem::Refresh() {

@@ -58,10 +58,11 @@ class UIMedalItem : public BehaviourOf<UIMedalItem> {
   UIMedalItem(const UIMedalItem& o);
   void Bind(Attribute& medal, int tierIndex);
   void Refresh();
-  void onDestroy() override {
-    subscription_.dispose();
-    language_.dispose();
-  }
+  void onDestroy() override;
+  // Rows bound before the window's tier data came: the data tints them when it arrives.
+  static inline std::vector<UIMedalItem*> waitingForTiers;
+  // The medal picture and the tier's colour, once the window's tier data is there.
+  void tint();
 
  private:
   ecs::Subscription subscription_;

@@ -2,6 +2,7 @@
 // boat sails, and the fuel gauge beside the hull turns amber, then red, as the tank empties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/scene_parts.hpp"
@@ -10,6 +11,7 @@
 #include "engine/ui/camera.hpp"
 #include "engine/ui/image.hpp"
 #include "game/boat/hud_components.hpp"
+#include "game/economy/balance.hpp"
 #include "game/boat/main_scene_fixture.hpp"
 #include "game/boat/steering_components.hpp"
 
@@ -78,6 +80,40 @@ TEST_F(SeaView, TheRestingViewIsTheOneTheSteeringSets) {
   const glm::vec3 offset = camera().position() - boatPos();
   EXPECT_NEAR(offset.y, 100.0f, 1.0f);
   EXPECT_NEAR(offset.z, -54.0f, 0.01f);
+}
+
+// Sailing far out at the top speed, the camera draws back (the view widens with the speed) but the
+// hull never shrinks under the camera point's minimum on a 1280 x 720 window.
+TEST_F(SeaView, SailingFastFarOutKeepsTheHullItsPixelsLong) {
+  const ecs::Entity pointEntity = world().filter().with<CameraPointComponent>().build().first();
+  ASSERT_TRUE(pointEntity);
+  const CameraPointComponent& point = world().get<CameraPointComponent>(pointEntity);
+  ASSERT_GT(point.minBoatPixels, 0.0f);
+  const auto* lens = camera().object().part<render::CameraPart>();
+  ASSERT_NE(lens, nullptr);
+  setStat(S::speed, Balance::MaxLevel(S::speed));
+  global<FloatVariable>("boatCurrentFuel").setValue(1e6f);
+  frames(2);
+  const float scale = boat().modelParent != nullptr ? boat().modelParent->localScale().z : 1.0f;
+  const float hull = boat().boatMesh->size.y * scale;
+  float widest = 0.0f, smallest = 1e9f, fastest = 0.0f;
+  // Out of the lagoon's mouth and on, then across, as a player races to the far zones.
+  for (const glm::vec2 axes : {glm::vec2{0.0f, 1.0f}, glm::vec2{0.7f, 0.7f}, glm::vec2{-1.0f, 0.2f}}) {
+    for (int i = 0; i < 150; ++i) {
+      steer(axes, 1);
+      const glm::vec3 eye = camera().position();
+      widest = std::max(widest, eye.y - boatPos().y);
+      fastest = std::max(fastest, glm::length(boat().rb->velocity));
+      smallest = std::min(smallest, hullPixels(eye, boatPos(), hull, lens->fieldOfView, {1280.0f, 720.0f}));
+    }
+  }
+  // The steering alone would have drawn the camera back this far: the hull would have been smaller.
+  const float unbounded = 100.0f + 1.5f * fastest;
+  ASSERT_LT(hullPixels({0.0f, unbounded, -54.0f}, glm::vec3(0.0f), hull, lens->fieldOfView, {1280.0f, 720.0f}),
+            point.minBoatPixels - 2.0f)
+      << "the boat never sailed fast enough to need the bound (" << fastest << " units/s)";
+  EXPECT_GT(widest, 150.0f) << "sailing fast widens the view";
+  EXPECT_GE(smallest, point.minBoatPixels - 0.5f) << "the hull shrank to " << smallest << " px";
 }
 
 TEST(FuelGaugeColor, GreenWhileThereIsPlentyAmberThenRed) {

@@ -23,6 +23,7 @@
 #include "game/economy/attribute_values.hpp"
 #include "game/economy/attributes.hpp"
 #include "game/economy/balance.hpp"
+#include "game/economy/medals_ui.hpp"
 #include "game/economy/offline_reward.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/game_run.hpp"
@@ -377,6 +378,29 @@ TEST(ShopScene, CoinsInTheAirEndWithTheirScreenAndTheContentIsPaidOnce) {
   EXPECT_FLOAT_EQ(again.wallet().Get(T::Money), 25.0f);
   again.frames(120);
   EXPECT_FLOAT_EQ(again.wallet().Get(T::Money), 25.0f) << "paid once";
+}
+
+TEST(ShopScene, EveryMedalRowShowsItsSetsMedalInTheSetsColour) {
+  MemoryStore store;
+  ShopScene s(store);
+  ASSERT_NE(UIMedalData::instance, nullptr);
+  const struct {
+    const char* set;
+    int tier;
+  } sets[] = {{"Bronze", 0}, {"Silver", 1}, {"Gold", 2}};
+  for (const auto& c : sets) {
+    SCOPED_TRACE(c.set);
+    const MedalType* type = UIMedalData::instance->type(c.tier);
+    ASSERT_NE(type, nullptr);
+    ui::Widget& content = s.widget(std::string("MedalWindow/Sets/") + c.set + "/View/Content");
+    ASSERT_GT(content.childCount(), 0u);
+    for (std::size_t i = 0; i < content.childCount(); ++i) {
+      ui::Widget& row = content.child(i);
+      EXPECT_EQ(row.findChild("Medal")->image()->sprite, type->icon) << "row " << i;
+      EXPECT_EQ(row.findChild("Icon")->image()->color, type->color) << "row " << i;
+    }
+  }
+  EXPECT_TRUE(UIMedalItem::waitingForTiers.empty()) << "no row is left waiting for the tiers";
 }
 
 }  // namespace
