@@ -2,6 +2,7 @@
 #include "app/analytics_setup.hpp"
 
 #include "app/playtest_bot.hpp"
+#include "app/playtest_rules.hpp"
 
 #include <fmt/format.h>
 #include <sys/resource.h>
@@ -157,6 +158,10 @@ bool Bot::shop(const Seen& seen) {
   if (shop_ == Shop::closed) {
     // After a sale, with money in the wallet, back at the base: have a look at the shop.
     if (!firstSale_ || now_ < shopNext_ || seen.cargo > 1e-4f || seen.money <= 0.0 || botTrip()) return false;
+    // Not over another window: the ice market shares the shop's window, and a stats tab opened over
+    // its rows once held the bot at the winter shop pressing hidden rows for the rest of the run.
+    if (iceMarket_ != IceMarketVisit::none || campfireBuy_ != CampfireBuy::none || mineVisit_ != MineVisit::closed)
+      return false;
     if (!click("ShopButton")) {
       shopNext_ = now_ + 5.0;
       return false;
@@ -563,8 +568,7 @@ bool Bot::bankWorthTheTrip(const Seen& seen, float fishingRate) {
                                        distance = glm::distance(glm::vec2(p.x, p.z), seen.boat);
                                      });
   if (distance < 0.0f) return false;
-  const float tripSeconds = 2.0f * distance / std::max(seen.speed, 1.0f);
-  return seen.bank >= std::max(fishingRate, 0.0f) * tripSeconds;
+  return bankTripPays(seen.bank, distance, seen.speed, fishingRate);
 }
 
 void Bot::decide(const Seen& seen) {
@@ -582,6 +586,39 @@ void Bot::decide(const Seen& seen) {
                               });
   const std::vector<glm::vec2>& bases = bases_;
   const float free = seen.capacity - seen.cargo;
+  // The marked biters near by that the rods would not wear down at once: steered clear of, and the
+  // fish beside them left alone.
+  threats_.clear();
+  if (!enemies_) enemies_ = w.filter().with<game::FishComponent, game::EnemyMarker, game::InitializedMarker>().build();
+  w.each<game::FishComponent>(*enemies_, [&](ecs::Entity e, game::FishComponent& f) {
+    if (f.transform == nullptr || f.currentHealth <= 0.0f || f.damage <= 0.0f) return;
+    if (!f.transform->object().activeInHierarchy()) return;
+    if (f.currentHealth / std::max(seen.power, 1.0f) <= beatenWithinSeconds) return;
+    const glm::vec3 p = f.transform->position();
+    if (glm::distance(glm::vec2(p.x, p.z), seen.boat) < f.detectionRadius + threatLookout) threats_.push_back(e);
+  });
+  auto guarded = [&](glm::vec2 at) {
+    for (const ecs::Entity t : threats_) {
+      const game::FishComponent& f = w.get<game::FishComponent>(t);
+      const glm::vec3 p = f.transform->position();
+      if (glm::distance(glm::vec2(p.x, p.z), at) < f.detectionRadius + threatMargin) return true;
+    }
+    return false;
+  };
+  // A player watches the fuel gauge: when what is left would barely bring the boat home, it turns
+  // back whatever the hold holds, and goes out again once the base has filled the tank.
+  float homeFromBoat = std::numeric_limits<float>::infinity();
+  for (const glm::vec2 b : bases) homeFromBoat = std::min(homeFromBoat, glm::distance(b, seen.boat));
+  if (!bases.empty() && seen.fuelPerSecond > 0.0f) {
+    // With an empty hold the tank is filled only after a fish is fetched: time for that is kept too.
+    const float margin = fuelMarginSeconds + (seen.cargo <= 1e-4f ? fuelFetchSeconds : 0.0f);
+    const float fuelHome = (homeFromBoat / std::max(seen.speed, 1.0f) + margin) * seen.fuelPerSecond;
+    if (seen.fuel < fuelHome * 1.25f) refuel_ = true;
+  }
+  if (refuel_ && seen.fuel >= seen.fuelCapacity * 0.95f) refuel_ = false;
+  // The base fills the tank only with a sale: short of fuel with an empty hold (the delivery boats
+  // took the catch), the boat first takes the fish that is quickest to catch and bring home.
+  const bool fetchForFuel = refuel_ && seen.cargo <= 1e-4f;
   plan(seen);
   waypoint_ = false;
   std::optional<glm::vec2> firstStep;
@@ -597,6 +634,7 @@ void Bot::decide(const Seen& seen) {
     smallest = std::min(smallest, size);
     if (size > free + 1e-4f) return;
     const glm::vec3 p = f.transform->position();
+    if (!threats_.empty() && guarded(glm::vec2(p.x, p.z))) return;
     // The fish's cell keeps the way of its first fish, whether or not this one is worth asking.
     const glm::vec2 point = cellPoint(glm::vec2(p.x, p.z));
     // A player heads for the fish that brings most for the time it takes: its money and experience
@@ -618,7 +656,12 @@ void Bot::decide(const Seen& seen) {
     for (const glm::vec2 b : bases)
       homeDistance = std::min(homeDistance, glm::distance(b, glm::vec2(p.x, p.z)));
     if (bases.empty()) homeDistance = 0.0f;
-    const float home = homeDistance / std::max(seen.speed, 1.0f) * size / std::max(seen.capacity, 1.0f);
+    float home = homeDistance / std::max(seen.speed, 1.0f) * size / std::max(seen.capacity, 1.0f);
+    // Fetching a fish for the tank: any fish will do, and the whole way home counts.
+    if (fetchForFuel) {
+      worth = 1.0f;
+      home = homeDistance / std::max(seen.speed, 1.0f);
+    }
     // No way there is shorter than the straight line to its cell's point: a fish that would not beat
     // the best one even so is not worth the casts that find its way.
     if (worth >= 0.0f && bestRate >= 0.0f) {
@@ -631,6 +674,10 @@ void Bot::decide(const Seen& seen) {
     if (!way) return;
     const float d = way->first;
     const float sail = d / std::max(seen.speed, 1.0f);
+    // A fish for the tank must be fetched and brought home on what is left in it.
+    if (fetchForFuel && seen.fuelPerSecond > 0.0f &&
+        (sail + homeDistance / std::max(seen.speed, 1.0f)) * seen.fuelPerSecond > seen.fuel)
+      return;
     const float cost = sail + catching + home + 1.0f;
     const float rate = worth / cost;
     if (rate > bestRate) {
@@ -639,20 +686,7 @@ void Bot::decide(const Seen& seen) {
       firstStep = way->second;
     }
   });
-  // A player watches the fuel gauge: when what is left would barely bring the boat home, it turns
-  // back whatever the hold holds, and goes out again once the base has filled the tank.
-  float homeFromBoat = std::numeric_limits<float>::infinity();
-  for (const glm::vec2 b : bases) homeFromBoat = std::min(homeFromBoat, glm::distance(b, seen.boat));
-  if (!bases.empty() && seen.fuelPerSecond > 0.0f) {
-    const float fuelHome =
-        (homeFromBoat / std::max(seen.speed, 1.0f) + fuelMarginSeconds) * seen.fuelPerSecond;
-    if (seen.fuel < fuelHome * 1.25f) refuel_ = true;
-  }
-  if (refuel_ && seen.fuel >= seen.fuelCapacity * 0.95f) refuel_ = false;
-  if (refuel_) goal_ = Goal::sell;
-  // The base fills the tank with a sale: at a base with an empty hold (the delivery boats took the
-  // catch) the boat fetches a fish first.
-  if (refuel_ && seen.cargo <= 1e-4f && homeFromBoat < 20.0f) goal_ = Goal::fish;
+  if (refuel_) goal_ = fetchForFuel ? Goal::fish : Goal::sell;
   if (goal_ == Goal::sell && seen.cargo <= 1e-4f && !refuel_) goal_ = Goal::fish;
   if (goal_ == Goal::fish && seen.cargo > 1e-4f && (free + 1e-4f < smallest || !nearest)) goal_ = Goal::sell;
   // A full bank is worth the trip only when it holds more than the trip's time would fish: its
@@ -696,6 +730,23 @@ void Bot::decide(const Seen& seen) {
   }
 }
 
+glm::vec2 Bot::awayFromThreats(const Seen& seen) const {
+  ecs::World& w = runtime_.world();
+  glm::vec2 away{0.0f};
+  for (const ecs::Entity e : threats_) {
+    const game::FishComponent* f = w.isAlive(e) ? w.tryGet<game::FishComponent>(e) : nullptr;
+    if (f == nullptr || f->transform == nullptr || f->currentHealth <= 0.0f) continue;
+    const glm::vec3 p = f->transform->position();
+    const glm::vec2 from = seen.boat - glm::vec2(p.x, p.z);
+    const float d = glm::length(from);
+    const float reach = f->detectionRadius + threatMargin;
+    // Pushed harder the closer the biter is: at its noticing distance the push matches the pull
+    // towards the goal, inside it the push wins.
+    if (d < reach && d > 1e-3f) away += from / d * (reach - d) / threatMargin;
+  }
+  return away;
+}
+
 void Bot::steer(const Seen& seen) {
   if (!seen.alive || !target_) {
     input_.setScriptedAxes({0.0f, 0.0f}, false);
@@ -703,15 +754,22 @@ void Bot::steer(const Seen& seen) {
   }
   glm::vec2 to = *target_ - seen.boat;
   const float d = glm::length(to);
-  // Over a fish: hold still while the rods work; at the base: the trigger does the selling.
+  const glm::vec2 away = threats_.empty() ? glm::vec2(0.0f) : awayFromThreats(seen);
+  // Over a fish: hold still while the rods work; at the base: the trigger does the selling. A biter
+  // coming close moves the boat off whatever it was doing.
   const float stopAt = waypoint_ ? 0.0f : goal_ == Goal::fish ? std::max(1.0f, seen.radius * 0.6f) : 2.0f;
-  if (d < stopAt) {
+  if (d < stopAt && glm::length(away) < 0.25f) {
     input_.setScriptedAxes({0.0f, 0.0f}, false);
     lastPlaceTime_ = now_;
     lastPlace_ = seen.boat;
     return;
   }
-  glm::vec2 dir = to / d;
+  glm::vec2 dir = d > 1e-3f ? to / d : glm::vec2(0.0f);
+  if (glm::length(dir + away) < 1e-3f) {
+    input_.setScriptedAxes({0.0f, 0.0f}, false);
+    return;
+  }
+  dir = glm::normalize(dir + away);
   // Stuck against a rock or a shore: go round it for a moment, as a player would.
   if (glm::distance(seen.boat, lastPlace_) > 2.0f) {
     lastPlace_ = seen.boat;
@@ -811,7 +869,7 @@ json Bot::report(double seconds, double wallSeconds) const {
   const auto progress = [](const Event& e) {
     return e.event == "purchase" || e.event == "marketPurchase" || e.event == "levelUp" || e.event == "gate" ||
            e.event == "botBought" || e.event == "campfirePower" ||
-           (e.event == "mine" && e.detail.rfind("upgraded", 0) == 0);
+           e.event == "mineUpgrade";
   };
   double gap = 0.0, since = 0.0;
   for (const Event& e : timeline_)

@@ -69,6 +69,14 @@ constexpr double lookInterval = 0.4;
 constexpr float maxCatchSeconds = 30.0f;
 // Seconds of fuel kept in hand beyond the sail home (a detour round a rock, a slow start).
 constexpr float fuelMarginSeconds = 5.0f;
+// With an empty hold, seconds more: the base fills the tank only with a sale, so a fish comes first.
+constexpr float fuelFetchSeconds = 8.0f;
+// A marked biter counts as a threat when the rods would need longer than this to catch it, and is
+// watched from this far beyond the distance at which it notices the boat; the boat keeps this much
+// farther off than that distance.
+constexpr float beatenWithinSeconds = 1.0f;
+constexpr float threatLookout = 40.0f;
+constexpr float threatMargin = 15.0f;
 // How often the chart's values are taken.
 constexpr double sampleInterval = 5.0;
 
@@ -129,6 +137,8 @@ class Bot {
   void note(const Seen& seen);
   void decide(const Seen& seen);
   void steer(const Seen& seen);
+  // sea (playtest.cpp): the push away from the biters near by (`threats_`), none when far.
+  [[nodiscard]] glm::vec2 awayFromThreats(const Seen& seen) const;
   bool click(const std::string& path);
   // Presses the object's widget; one out of sight in a scroll view is dragged into view first (then
   // this press was the drag, and the caller presses again on its next step).
@@ -296,6 +306,7 @@ class Bot {
   Goal goal_ = Goal::fish;
   bool refuel_ = false;  // heading home for fuel, whatever the hold holds
   std::optional<glm::vec2> target_;
+  std::vector<ecs::Entity> threats_;  // the biters near by at the last decision (sea)
   std::vector<glm::vec2> bases_;  // where the sales are, looked up each decision
   double nextLook_ = 0.0;
   double nextClick_ = 0.0;
@@ -350,6 +361,7 @@ class Bot {
   ecs::GlobalVariable<int>* levelVariable_ = nullptr;
   ecs::GlobalVariable<float>* bankVariable_ = nullptr;
   std::optional<ecs::Filter> boats_;
+  std::optional<ecs::Filter> enemies_;  // the marked biters (sea)
 
   // Winter (playtest_winter.cpp).
   struct WinterState {

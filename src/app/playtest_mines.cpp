@@ -259,23 +259,28 @@ bool Bot::mines(const Seen& seen) {
   if (mineVisit_ == MineVisit::closed) {
     if (shop_ != Shop::closed || bank_ != Bank::closed || now_ < mineNext_) return false;
     const bool mine = buttonShown("MineButton");
-    if ((mine && click("MineButton")) || (!mine && buttonShown("ExchangerButton") && click("ExchangerButton"))) {
+    if (!mine && !buttonShown("ExchangerButton")) return false;
+    // The structure the button belongs to is the one the boat is nearest to.
+    std::optional<glm::vec2> site;
+    auto nearer = [&](const Transform* t) {
+      if (t != nullptr && (!site || glm::distance(siteOf(t), seen.boat) < glm::distance(*site, seen.boat)))
+        site = siteOf(t);
+    };
+    if (mine)
+      w.each<game::MineComponent>(w.filter().with<game::MineComponent>().build(),
+                                  [&](ecs::Entity, game::MineComponent& m) { nearer(m.transform); });
+    else
+      w.each<game::ExchangerComponent>(w.filter().with<game::ExchangerComponent>().build(),
+                                       [&](ecs::Entity, game::ExchangerComponent& x) { nearer(x.transform); });
+    // On the way to another structure the one passed is left for later: the Shelf exchanger on the
+    // way to the Storm exchanger once held the bot back for good (each look there ended the trip).
+    if (site && mineErrandSite_ && glm::distance(*site, *mineErrandSite_) > 1.0f) return false;
+    if (click(mine ? "MineButton" : "ExchangerButton")) {
       mineVisit_ = mine ? MineVisit::mineOpen : MineVisit::exchangerOpen;
       mineStep_ = now_ + 0.6;
       mineUpgradePresses_ = 0;
       exchangePending_.reset();
-      // The structure the button belongs to is the one the boat is nearest to: rested after this.
-      std::optional<glm::vec2> site;
-      auto nearer = [&](const Transform* t) {
-        if (t != nullptr && (!site || glm::distance(siteOf(t), seen.boat) < glm::distance(*site, seen.boat)))
-          site = siteOf(t);
-      };
-      if (mine)
-        w.each<game::MineComponent>(w.filter().with<game::MineComponent>().build(),
-                                    [&](ecs::Entity, game::MineComponent& m) { nearer(m.transform); });
-      else
-        w.each<game::ExchangerComponent>(w.filter().with<game::ExchangerComponent>().build(),
-                                         [&](ecs::Entity, game::ExchangerComponent& x) { nearer(x.transform); });
+      // Rested after this visit.
       if (site) mineSitesResting_.emplace_back(*site, now_ + restSeconds);
       mineErrandSite_.reset();
       return true;

@@ -128,6 +128,12 @@ void GatesSystem::SetGateState(GateComponent& gate, bool state) {
   }
 }
 
+void GatesSystem::playOpenEffect(const GateComponent& gate) {
+  if (!gate.openEffect || gate.transform == nullptr) return;
+  gate.transform->object().graph().instantiate(gate.openEffect, gate.transform->position(),
+                                               glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
 void GatesSystem::reanchor(GateComponent& gate) {
   const double seconds = nowSeconds() - (static_cast<double>(gate.openTime) - gate.lastTime);
   gate.buyTimeSeconds = seconds;
@@ -248,6 +254,7 @@ void GatesSystem::purchaseStep() {
     gate.lastTime = static_cast<float>(gate.openTime);
     gate.shownKey = -1;
     SetGateState(gate, true);
+    playOpenEffect(gate);
     w.add<ActiveMarker>(e);
     log::message("gate {} bought for {} {}", gate.saveId, gate.cost.value, currencyTypeName(gate.cost.type));
     bought = true;
@@ -414,6 +421,7 @@ void GatesSystem::openLevelGate(ecs::Entity gateEntity) {
     --flights_;
     if (GateComponent* g = world().tryGet<GateComponent>(gateEntity)) {
       SetGateState(*g, true);
+      playOpenEffect(*g);
       if (g->fog != nullptr) g->fog->object().setActive(false);
       if (g->infoEntity) hideWindow(*g);
     }

@@ -49,6 +49,8 @@ class GatesSystem : public ecs::System {
   [[nodiscard]] double timerOf(const GateComponent& gate) const;
   // Moves a gate's purchase so that `lastTime` is what is left now, and saves it.
   void reanchor(GateComponent& gate);
+  // The burst where a gate opens in play (its `openEffect`).
+  static void playOpenEffect(const GateComponent& gate);
 
   ecs::Filter windows_;
   ecs::Filter freeWindows_;

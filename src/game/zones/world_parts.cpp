@@ -16,6 +16,7 @@
 #include "engine/scene/scene_physics.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visual.hpp"
+#include "engine/tween/tween_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "game/boat/boat_component.hpp"
 
@@ -103,17 +104,20 @@ void ParticleSystemForceFieldInitializer::onAwake() {
 }
 
 void SelfDestroy::start() {
-  if (button == nullptr) return;
-  // The button may outlive the object: the press finds the object by its id, which a destroyed
-  // object no longer answers to.
+  // The button and the timer may outlive the object: each finds the object by its id, which a
+  // destroyed object no longer answers to.
   SceneGraph* g = &graph();
   const ObjectId id = object().id();
-  button->onClick.addListener([g, id] {
+  auto destroy = [g, id] {
     if (SceneObject* o = g->get(id); o != nullptr && o->isLive())
       if (auto* self = o->behaviour<SelfDestroy>()) self->DestroySelf();
-  });
+  };
+  if (button != nullptr) button->onClick.addListener(destroy);
+  if (after > 0.0f) tween::tweens().delayedCall(after, destroy);
 }
 
-void SelfDestroy::DestroySelf() { graph().destroy(object()); }
+void SelfDestroy::DestroySelf() {
+  if (object().isLive()) graph().destroy(object());
+}
 
 }  // namespace dh::game

@@ -65,10 +65,12 @@ class ParticleSystemForceFieldInitializer : public ecs::System {
 };
 
 // Removes its own object (at the end of the frame): bound to a button of its own when `button` is
-// set.
+// set, and to the end of a short-lived object's time when `after` is (an effect that plays once).
+// Called again, or after the object went another way, it does nothing.
 class SelfDestroy : public BehaviourOf<SelfDestroy> {
  public:
   ui::Button* button = nullptr;
+  float after = 0.0f;  // seconds of game time from the object's start; 0: only when called or pressed
   void start() override;
   void DestroySelf();
 };

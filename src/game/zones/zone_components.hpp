@@ -41,6 +41,9 @@ struct GateComponent {
   ui::Text* text2 = nullptr;
   float lastTime = 0.0f;  // seconds left of an open timed gate
   bool opened = false;
+  // Made where the gate opens while the game runs (a level gate's fly-over, a purchase), not when
+  // it starts open; the effect removes itself (`SelfDestroy`). May be empty.
+  Template openEffect;
 
   // Filled once when the gates system first sees the gate (the barrier is the first child).
   Transform* barrier = nullptr;

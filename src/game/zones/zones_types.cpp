@@ -61,6 +61,7 @@ void registerZonesTypes(SceneTypes& types) {
       .field("text1", &GateComponent::text1)
       .field("text2", &GateComponent::text2)
       .field("barrier", &GateComponent::barrier)
+      .field("openEffect", &GateComponent::openEffect)
       .validate([](GateComponent& g, SceneObject& self) {
         if (g.transform == nullptr) g.transform = &self.transform();
         if (g.barrier == nullptr) g.barrier = firstChild(*g.transform);
@@ -117,7 +118,7 @@ void registerZonesTypes(SceneTypes& types) {
         if (p.particleSystem == nullptr) p.particleSystem = self.part<ParticleEmitter>();
       });
   types.provider<ParticleSystemSetForceFieldMarker>("ParticleSystemSetForceFieldMarkerProvider");
-  types.behaviour<SelfDestroy>("SelfDestroy").field("button", &SelfDestroy::button);
+  types.behaviour<SelfDestroy>("SelfDestroy").field("button", &SelfDestroy::button).field("after", &SelfDestroy::after);
   ecs::SystemRegistry::add<GatesSystem>("GatesSystem");
   ecs::SystemRegistry::add<ZoneSystem>("ZoneSystem");
   ecs::SystemRegistry::add<StructureDisplayButtonSystem>("StructureDisplayButtonSystem");

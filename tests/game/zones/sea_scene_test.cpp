@@ -10,6 +10,8 @@
 #include "game/zones/gates_system.hpp"
 #include "game/zones/zone_components.hpp"
 #include "game/zones/zone_system.hpp"
+#include "game/zones/world_parts.hpp"
+#include "engine/scene/particle_emitter.hpp"
 #include "engine/ui/text.hpp"
 
 namespace dh::game {
@@ -85,6 +87,55 @@ TEST_F(Sea, ATimedGateThatClosesBarsTheWayAgain) {
   place(475.0f, 1935.0f);
   steer({0.0f, 1.0f}, 90);
   EXPECT_LT(boatPos().z, 1950.0f) << "the closed gate bars the way again";
+}
+
+// Every opening in play sprays where the gate is, and the spray's object goes by itself once it has
+// settled: the Reef gate at the end of its fly-over, the Kelp gate when bought. Destroying it early,
+// twice, and then letting its own time run out is safe.
+TEST_F(Sea, AGateThatOpensInPlaySpraysAndTheSprayRemovesItself) {
+  auto bursts = [&] {
+    std::vector<SceneObject*> found;
+    for (Transform* root : runtime->graph().roots())
+      if (root->object().isLive() && root->object().name() == "GateBurst") found.push_back(&root->object());
+    return found;
+  };
+  ASSERT_TRUE(bursts().empty()) << "no gate opened at the start";
+  // The fly-over opens the Reef gate about a second after the level-up (the camera's flight).
+  level().setValue(2);
+  std::vector<SceneObject*> seen;
+  for (int i = 0; i < 60 * 3 && seen.empty(); ++i) {
+    frames(1);
+    seen = bursts();
+  }
+  ASSERT_EQ(seen.size(), 1u) << "one spray where the Reef gate opened";
+  EXPECT_NEAR(seen[0]->transform().position().z, 165.0f, 0.01f);
+  ASSERT_NE(seen[0]->part<ParticleEmitter>(), nullptr);
+  frames(2);
+  EXPECT_GT(seen[0]->part<ParticleEmitter>()->particleCount(), 0) << "the spray is seen";
+  frames(60);
+  EXPECT_EQ(bursts().size(), 1u) << "still there a second later";
+  frames(60);
+  EXPECT_TRUE(bursts().empty()) << "gone two seconds after the opening";
+
+  // Bought: the Kelp gate sprays too; removed early and twice, its own timer finds nothing later.
+  for (int i = 0; i < 60 * 20 && locked(); ++i) frames(1);
+  raiseLevel(3);
+  Currency::currencies().Set({Currency::Type::Money, 1500.0f});
+  global<ecs::GlobalEvent<int>>("gateBuy").publish(gate("BuyGates/Kelp gate").saveId);
+  frames(2);
+  ASSERT_TRUE(gate("BuyGates/Kelp gate").opened);
+  seen = bursts();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NEAR(seen[0]->transform().position().x, 200.0f, 0.01f);
+  auto* self = seen[0]->behaviour<SelfDestroy>();
+  ASSERT_NE(self, nullptr);
+  self->DestroySelf();
+  self->DestroySelf();
+  frames(1);
+  EXPECT_TRUE(bursts().empty());
+  frames(150);  // past the spray's own time
+  EXPECT_TRUE(bursts().empty());
+  EXPECT_NE(runtime->graph().find("BuyGates/Kelp gate"), nullptr) << "nothing else went with it";
 }
 
 TEST_F(Sea, ABoatBelowAZonesLevelIsHeldAtItsCircleAndFreeOutsideIt) {

@@ -187,5 +187,30 @@ TEST_F(WorldParts, ASelfDestroyRemovesItsObjectWhenCalledOrWhenItsButtonIsPresse
   EXPECT_NE(runtime->graph().find("Ui/Other"), nullptr) << "nothing else goes";
 }
 
+// A short-lived object goes by itself when its time is up, not a frame before; one pressed away
+// first leaves its timer nothing to do, and a press after it went is ignored.
+TEST_F(WorldParts, ASelfDestroyWithATimeGoesWhenTheTimeIsUpAndEarlyEndsAreSafe) {
+  load(R"({"scene": "sprays", "objects": [
+    {"name": "Spray", "components": [{"type": "SelfDestroy", "after": 1}]},
+    {"name": "Ui", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Card", "components": [{"type": "SelfDestroy", "button": "Ui/Card/Ok", "after": 1}], "children": [
+        {"name": "Ok", "components": [{"type": "Widget", "sizeDelta": [100, 40], "kinds": ["image", "button"]}]}]}]},
+    {"name": "Kept", "components": [{"type": "SelfDestroy", "after": 0}]}]})");
+  // load() ran two frames of the second: 1/30 s gone.
+  frames(55);
+  EXPECT_NE(runtime->graph().find("Spray"), nullptr) << "before its time";
+  ui::Button* ok = object("Ui/Card/Ok").part<WidgetPart>()->widget()->button();
+  ASSERT_NE(ok, nullptr);
+  ok->onClick.invoke();
+  ok->onClick.invoke();
+  frames(1);
+  EXPECT_EQ(runtime->graph().find("Ui/Card"), nullptr) << "pressed away";
+  frames(6);
+  EXPECT_EQ(runtime->graph().find("Spray"), nullptr) << "its second is up";
+  frames(60);
+  EXPECT_NE(runtime->graph().find("Kept"), nullptr) << "no time: only a call removes it";
+  EXPECT_NE(runtime->graph().find("Ui"), nullptr);
+}
+
 }  // namespace
 }  // namespace dh::game
