@@ -205,9 +205,15 @@ void BotsDeliverySystem::SendToPlayer(ecs::Entity e, BotComponent& bot, Delivery
     std::vector<FishComponent> taken = TakeOver(cargo.mutableValue(), delivery.cargoSize);
     cargo.publish();
     float weight = 0.0f;
+    CurrencyVariable* onBoard = Variables::instance->onBoatCurrency;
     for (const FishComponent& fish : taken) {
-      if (Variables::instance->onBoatCurrency != nullptr)
-        Variables::instance->onBoatCurrency->subtract(std::span<const Cost>(fish.cost));
+      if (onBoard != nullptr) {
+        onBoard->subtract(std::span<const Cost>(fish.cost));
+        // Float sums of the same values in another order leave a millionth below zero, which the
+        // wallet's reader rightly refuses after a restart: what is on board is never less than 0.
+        for (const Cost& c : fish.cost)
+          if (onBoard->Get(c.type) < 0.0f) onBoard->Set({c.type, 0.0f});
+      }
       weight += static_cast<float>(fish.size);
     }
     boatCurrentCargo->setValue(boatCurrentCargo->value() - weight);

@@ -172,6 +172,21 @@ TEST_F(DeliveryBots, ABoatNoWayReachesIsFetchedOnceItMovesWithinReach) {
   EXPECT_EQ(delivery(b).cargo.size(), 1u) << "the bot came once the boat was within reach";
 }
 
+// 0.1 + 0.1 + 0.7 taken back off in float leaves -6e-8 on board, an amount the wallet's reader
+// refuses after a restart (a killed game came back without its on-board wallet).
+TEST_F(DeliveryBots, TakingTheWholeHoldOverLeavesNothingBelowZeroOnBoard) {
+  parkBoat();
+  oneBot();
+  const ecs::Entity b = bots().front();
+  ASSERT_EQ(onBoardMoney(), 0.0f);
+  load({fishOfSize(1, 0.1f), fishOfSize(1, 0.1f), fishOfSize(1, 0.7f)});
+  for (int i = 0; i < 60 * 30 && delivery(b).cargo.size() < 3; ++i) frames(1);
+  ASSERT_EQ(delivery(b).cargo.size(), 3u) << "the bot took the whole hold";
+  frames(1);
+  EXPECT_GE(onBoardMoney(), 0.0f);
+  EXPECT_LT(onBoardMoney(), 1e-5f);
+}
+
 TEST_F(DeliveryBots, ASavedFullBotComesBackFullAndSells) {
   parkBoat();
   stat(buy_types::StatType::deliveryBotCount).setValue(1);
