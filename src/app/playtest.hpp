@@ -21,7 +21,7 @@ struct PlaytestRun {
   std::uint64_t seed = 1;
   std::filesystem::path content;
   bool noSave = false;
-  int workers = 0;                  // the fish movement's worker threads (0: one per core)
+  int workers = 1;                  // the fish movement's worker threads (0: one per core)
   std::optional<double> startTime;  // pin the device clock (seconds since 1970); it follows game time
 };
 

@@ -270,6 +270,8 @@ class Bot {
   // look and feel (playtest_look.cpp): the structures' floating buttons.
   // Whether the widget at `path` shows and takes presses (its canvas group seen and interactable).
   [[nodiscard]] bool buttonShown(const std::string& path) const;
+  // Where the structure of this kind stands on the sea (the last one placed, if several), if any.
+  [[nodiscard]] std::optional<glm::vec2> structureSite(game::Structures structure) const;
   // A full bank is emptied at the bank building, where its button floats: the way there.
   bool bankErrand(const Seen& seen);
   bool bankSailing_ = false;  // on the way to the bank building (noted once a trip)

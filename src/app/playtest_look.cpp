@@ -16,19 +16,24 @@ bool Bot::buttonShown(const std::string& path) const {
   return false;
 }
 
+std::optional<glm::vec2> Bot::structureSite(game::Structures structure) const {
+  ecs::World& w = runtime_.world();
+  std::optional<glm::vec2> site;
+  w.each<game::FloatingButtonTarget>(w.filter().with<game::FloatingButtonTarget>().build(),
+                                     [&](ecs::Entity, game::FloatingButtonTarget& t) {
+                                       if (t.structure != structure || t.transform == nullptr) return;
+                                       const glm::vec3 p = t.transform->position();
+                                       site = glm::vec2(p.x, p.z);
+                                     });
+  return site;
+}
+
 bool Bot::bankErrand(const Seen& seen) {
   if (bank_ != Bank::closed || now_ < bankNext_ || seen.bankCapacity <= 0.0f || seen.bank < seen.bankCapacity) {
     bankSailing_ = false;
     return false;
   }
-  ecs::World& w = runtime_.world();
-  std::optional<glm::vec2> site;
-  w.each<game::FloatingButtonTarget>(w.filter().with<game::FloatingButtonTarget>().build(),
-                                     [&](ecs::Entity, game::FloatingButtonTarget& t) {
-                                       if (t.structure != game::Structures::Bank || t.transform == nullptr) return;
-                                       const glm::vec3 p = t.transform->position();
-                                       site = glm::vec2(p.x, p.z);
-                                     });
+  const std::optional<glm::vec2> site = structureSite(game::Structures::Bank);
   if (!site) return false;
   const auto way = wayTo(*site);
   if (!way) return false;

@@ -195,14 +195,7 @@ bool Bot::campfireShop(const Seen& seen) {
 bool Bot::iceMarketTrip(const Seen& seen) {
   // Snowflakes for an ice market row: the market by the gate is the next stop.
   if (goal_ != Goal::fish || snowflakes() <= 0.0f || iceMarketRowToBuy() == nullptr) return false;
-  ecs::World& w = runtime_.world();
-  std::optional<glm::vec2> site;
-  w.each<game::FloatingButtonTarget>(w.filter().with<game::FloatingButtonTarget>().build(),
-                                     [&](ecs::Entity, game::FloatingButtonTarget& t) {
-                                       if (t.structure != game::Structures::WinterShop || t.transform == nullptr) return;
-                                       const glm::vec3 p = t.transform->position();
-                                       site = glm::vec2(p.x, p.z);
-                                     });
+  const std::optional<glm::vec2> site = structureSite(game::Structures::WinterShop);
   if (!site || glm::distance(*site, seen.boat) >= iceMarketErrand) return false;
   const auto way = wayTo(*site);
   target_ = way ? way->second : *site;

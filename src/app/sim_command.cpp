@@ -48,7 +48,9 @@ struct SimOptions {
   std::string content;
   bool noSave = false;
   PlaytestOptions playtest;
-  int workers = 0;
+  // One: the sea near the boat holds a few hundred fish, which one thread moves faster than a pool
+  // whose wake-ups cost more than the work (docs/jobs.md).
+  int workers = 1;
   std::optional<double> startTime;
 };
 
@@ -291,7 +293,7 @@ void addSimCommand(CLI::App& app) {
       ->type_name("DIR")
       ->check(nonEmptyPath("--content"));
   sim->add_option("--workers", options.workers,
-                  fmt::format("worker threads of the fish movement, from 0 to {} (default 0: one per core)",
+                  fmt::format("worker threads of the fish movement, from 0 to {} (0: one per core; default 1)",
                               maxWorkers))
       ->type_name("N")
       ->check(wholeNumber("--workers", 0, maxWorkers));

@@ -164,12 +164,15 @@ TEST_F(BotsRun, SameSeedSameRunOnAnyNumberOfWorkersWithBotsSailing) {
 // the boats back with them: what is on board, on the boats and in the wallet is what was saved.
 TEST_F(BotsRun, KilledWhileADeliveryBoatCarriesFishTheRestartKeepsThem) {
   std::mt19937 random(20261226);
-  std::uniform_int_distribution<int> after(0, 400);
+  // A boat carries fish for a fraction of a second of a headless run's wall time (it runs many times
+  // faster than real time), so the kill follows the sighting closely, and the rounds go on (up to a
+  // bound) until one kill has fallen while a boat carried fish.
+  std::uniform_int_distribution<int> after(0, 40);
   int killedCarrying = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 3 || (killedCarrying == 0 && round < 8); ++round) {
     const fs::path data = withBots("data" + std::to_string(round), 0, 2);
     const pid_t pid = dh::test::startDeephaul(
-        {"--data-dir", data.string(), "sim", "--playtest", "--seconds", "600", "--seed", std::to_string(round + 1)});
+        {"--data-dir", data.string(), "sim", "--playtest", "--seconds", "600", "--seed", std::to_string(round % 3 + 1)});
     ASSERT_GT(pid, 0);
     // Watch the store until a boat holds fish (the game's event, not a guess at its speed).
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);

@@ -22,7 +22,7 @@ namespace dh::game {
 
 namespace {
 int& workerSetting() {
-  static int workers = 0;
+  static int workers = 1;  // see docs/jobs.md: one thread moves the sea near the boat fastest
   return workers;
 }
 

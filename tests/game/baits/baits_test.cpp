@@ -70,34 +70,14 @@ constexpr const char* kBaitScene = R"({
 
 const DateTime kStart = *DateTime::fromCivil({2026, 3, 14, 12, 0, 0}, DateTimeKind::utc);
 
-struct Baits : ::testing::Test {
-  MemoryStore store;
-  std::unique_ptr<testing::EconomyWorld> sea;
+struct Baits : ::testing::Test, testing::RestartableScene {
+  Baits() : RestartableScene("baits.json", kBaitScene) { app::registerContentTypes(); }
 
   void SetUp() override { Clock::device().setUtcNow(kStart); }
   void TearDown() override {
     stop();
     Clock::device().useSystemTime();
   }
-  void start() {
-    app::registerContentTypes();
-    sea = std::make_unique<testing::EconomyWorld>(store, false);
-    static_cast<void>(sea->runtime.scenes().loadSceneFromText("baits.json", kBaitScene));
-    frames(1);
-  }
-  void stop() {
-    if (!sea) return;
-    sea.reset();
-    tween::tweens().killAll();
-    setStore(nullptr);
-  }
-  void restart() {
-    stop();
-    setStore(&store);
-    start();
-  }
-  void frames(int n) { sea->frames(n); }
-  ecs::World& world() { return sea->runtime.world(); }
   BuyItemEventEnum& addItem() { return requiredGlobal<BuyItemEventEnum>(world(), "addItem"); }
   BuyItemEventEnum& useItem() { return requiredGlobal<BuyItemEventEnum>(world(), "useItem"); }
   BaitsPlacedList& placed() { return requiredGlobal<BaitsPlacedList>(world(), "BaitsPlacedList"); }

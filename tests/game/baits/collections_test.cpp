@@ -102,30 +102,10 @@ std::string scene() {
 })";
 }
 
-struct Collections : ::testing::Test {
-  MemoryStore store;
-  std::unique_ptr<testing::EconomyWorld> sea;
+struct Collections : ::testing::Test, testing::RestartableScene {
+  Collections() : RestartableScene("collections.json", scene()) { app::registerContentTypes(); }
 
   void TearDown() override { stop(); }
-  void start() {
-    app::registerContentTypes();
-    sea = std::make_unique<testing::EconomyWorld>(store, false);
-    static_cast<void>(sea->runtime.scenes().loadSceneFromText("collections.json", scene()));
-    frames(1);
-  }
-  void stop() {
-    if (!sea) return;
-    sea.reset();
-    tween::tweens().killAll();
-    setStore(nullptr);
-  }
-  void restart() {
-    stop();
-    setStore(&store);
-    start();
-  }
-  void frames(int n) { sea->frames(n); }
-  ecs::World& world() { return sea->runtime.world(); }
   ecs::Entity windowEntity() { return world().filter().with<CollectionsComponent>().build().first(); }
   CollectionsComponent& window() { return world().get<CollectionsComponent>(windowEntity()); }
   CollectionDescriptionComponent& pageAt(int i) {

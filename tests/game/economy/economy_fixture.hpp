@@ -9,7 +9,9 @@
 #include "engine/core/key_value_store.hpp"
 #include "engine/core/memory_store.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/tween/tween_manager.hpp"
 #include "game/economy/attributes.hpp"
 #include "game/state/currency_variable.hpp"
 #include "game/state/variables.hpp"
@@ -64,6 +66,42 @@ struct EconomyWorld {
   Runtime runtime;
   Variables variables;
   Attributes* attributes = nullptr;
+};
+
+// A test's own scene over an economy world without attributes, started, stopped and restarted on one
+// store as the game is: a restart reads back only what the store kept.
+struct RestartableScene {
+  RestartableScene(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
+  virtual ~RestartableScene() { stop(); }
+  RestartableScene(const RestartableScene&) = delete;
+  RestartableScene& operator=(const RestartableScene&) = delete;
+
+  // Content types must be registered by the caller (app::registerContentTypes) before the first start.
+  void start() {
+    sea = std::make_unique<EconomyWorld>(store, false);
+    static_cast<void>(sea->runtime.scenes().loadSceneFromText(name_, text_));
+    frames(1);
+  }
+  void stop() {
+    if (!sea) return;
+    sea.reset();
+    tween::tweens().killAll();
+    setStore(nullptr);
+  }
+  void restart() {
+    stop();
+    setStore(&store);
+    start();
+  }
+  void frames(int n) { sea->frames(n); }
+  ecs::World& world() { return sea->runtime.world(); }
+
+  MemoryStore store;
+  std::unique_ptr<EconomyWorld> sea;
+
+ private:
+  std::string name_;
+  std::string text_;
 };
 
 }  // namespace dh::game::testing
