@@ -19,6 +19,8 @@
 #include "engine/core/memory_store.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_graph.hpp"
+#include "engine/scene/scene_physics.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "game/boat/boat_component.hpp"
 #include "game/boat/boat_globals.hpp"
@@ -109,12 +111,17 @@ void crowd20(benchmark::State& state) {
     static_cast<void>(e);
     ++bots;
   }
+  const ScenePhysics* physics = runtime->graph().physics();
   StretchMedian cpu;
+  double avoiding = 0.0;
   for (auto _ : state) {
     runtime->step();
     cpu.frameDone();
+    if (physics != nullptr) avoiding += physics->crowd().avoidingAgents();
   }
   const double with = cpu.median();
+  // How many of the agents steered round the others in a frame, on average.
+  state.counters["avoiding"] = avoiding / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["bots"] = static_cast<double>(bots);
   state.counters["frame_ms_without"] = without;
   state.counters["frame_ms_with"] = with;

@@ -248,11 +248,15 @@ bool Bot::botShop(const Seen& seen) {
     if (bots_.visit == BotVisit::none) {
       if (now_ < bots_.next || goal_ != Goal::fish || refuel_ || shop_ != Shop::closed) return false;
       bots_.next = now_ + 2.0;
+      // In the A/B cohort without bots the shop is switched off and its rows hidden: nothing to sail to.
+      if (!game::statOffered(StatType::catcherBotCount)) return false;
       ecs::World& w = runtime_.world();
       bool found = false;
       w.each<game::FloatingButtonTarget>(w.filter().with<game::FloatingButtonTarget>().build(),
                                          [&](ecs::Entity, game::FloatingButtonTarget& t) {
-                                           if (t.structure != game::Structures::Bots || t.transform == nullptr) return;
+                                           if (t.structure != game::Structures::Bots || t.transform == nullptr ||
+                                               !t.transform->object().activeInHierarchy())
+                                             return;
                                            const glm::vec3 p = t.transform->position();
                                            bots_.shop = glm::vec2(p.x, p.z);
                                            found = true;

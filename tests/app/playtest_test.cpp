@@ -574,7 +574,15 @@ TEST_F(Playtest, KilledAtAnyMomentTheSavedProgressStaysWhole) {
         if (v["key"] == "gateLastOnline " + std::to_string(saveId) && v["value"].is_string() &&
             !v["value"].get<std::string>().empty() && v["value"] != "none")
           spent += price;
-    const double worth = main + onBoard + spent;
+    // Fish a delivery boat carries left the on-board wallet when it took them over; they are sold later.
+    double onBots = 0.0;
+    const json bots = savedValue(listing, "savedDeliveryBots");
+    if (bots.is_object())
+      for (const json& b : bots["list"])
+        for (const json& f : b["cargo"])
+          for (const json& c : f["cost"])
+            if (c["type"] == 0 || c["type"] == "Money") onBots += c["value"].get<double>();
+    const double worth = main + onBoard + onBots + spent;
     EXPECT_GE(main, -1e-3) << "round " << round;
     EXPECT_LE(worth, fishTable.maxRatio * (gained + loss) + 1e-3)
         << "round " << round << ", level " << boatLevel;

@@ -17,6 +17,7 @@ struct NavCrowd::Impl {
     std::uint32_t generation = 0;
     int crowdIndex = -1;
     AgentParams params;
+    bool avoiding = false;  // steers round its neighbours (DT_CROWD_OBSTACLE_AVOIDANCE) this update
     bool hasDestination = false;
     glm::vec3 destination{0.0f};
     glm::vec3 position{0.0f};  // kept for a rebuild of the mesh under the agent
@@ -27,13 +28,14 @@ struct NavCrowd::Impl {
   dtCrowd* crowd = nullptr;
   std::uint32_t meshVersion = 0;
   std::vector<Agent> agents;
+  int avoiding = 0;  // agents that steered round others in the last update
 
   Impl(const NavMesh& m, int max) : mesh(m), maxAgents(max) {}
   ~Impl() { dtFreeCrowd(crowd); }
 
   const NavMesh::Impl& meshImpl() const { return *mesh.impl_; }
 
-  static dtCrowdAgentParams crowdParams(const AgentParams& p) {
+  static dtCrowdAgentParams crowdParams(const AgentParams& p, bool avoid = false) {
     dtCrowdAgentParams c{};
     c.radius = p.radius;
     c.height = p.height;
@@ -42,8 +44,8 @@ struct NavCrowd::Impl {
     c.collisionQueryRange = p.radius * 12.0f;
     c.pathOptimizationRange = p.radius * 30.0f;
     c.separationWeight = 2.0f;
-    c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (avoid) c.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     c.obstacleAvoidanceType = 0;
     c.queryFilterType = 0;
     return c;
@@ -72,9 +74,30 @@ struct NavCrowd::Impl {
     meshVersion = m.version;
     for (Agent& a : agents) {
       if (!a.alive) continue;
+      a.avoiding = false;
       dtCrowdAgentParams p = crowdParams(a.params);
       a.crowdIndex = crowd->addAgent(&a.position.x, &p);
       if (a.hasDestination) requestTarget(a, a.destination);
+    }
+  }
+
+  // The velocity sampling round the others is most of a crowd update, so an agent samples only
+  // while it sails (it wanted at least a tenth of its speed last update) with another agent within
+  // its query range. Alone it follows its corridor, which keeps it off the coasts already, and a
+  // parked agent is only pushed apart from the others (separation).
+  void chooseAvoidance() {
+    avoiding = 0;
+    for (Agent& a : agents) {
+      if (!a.alive || a.crowdIndex < 0) continue;
+      const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex);
+      const float wanted = ag->dvel[0] * ag->dvel[0] + ag->dvel[2] * ag->dvel[2];
+      const float tenth = 0.1f * a.params.speed;
+      const bool avoid = ag->nneis > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID && wanted > tenth * tenth;
+      if (avoid) ++avoiding;
+      if (avoid == a.avoiding) continue;
+      a.avoiding = avoid;
+      dtCrowdAgentParams p = crowdParams(a.params, avoid);
+      crowd->updateAgentParameters(a.crowdIndex, &p);
     }
   }
 
@@ -135,6 +158,7 @@ AgentId NavCrowd::addAgent(const glm::vec3& position, const AgentParams& params)
   a.alive = true;
   a.crowdIndex = crowdIndex;
   a.params = params;
+  a.avoiding = false;
   a.hasDestination = false;
   a.position = on;
   a.destination = on;
@@ -187,7 +211,7 @@ void NavCrowd::setSpeed(AgentId id, float speed) {
   if (!(speed >= 0.0f)) throw std::invalid_argument("navigation agents: speed must not be negative");
   Impl::Agent& a = impl_->agent(id);
   a.params.speed = speed;
-  dtCrowdAgentParams p = Impl::crowdParams(a.params);
+  dtCrowdAgentParams p = Impl::crowdParams(a.params, a.avoiding);
   impl_->crowd->updateAgentParameters(a.crowdIndex, &p);
 }
 
@@ -220,6 +244,7 @@ void NavCrowd::warp(AgentId id, const glm::vec3& position) {
   }
   // Detour moves an agent only by re-adding it; the crowd slot may change, the id does not.
   impl_->crowd->removeAgent(a.crowdIndex);
+  a.avoiding = false;
   dtCrowdAgentParams p = Impl::crowdParams(a.params);
   a.crowdIndex = impl_->crowd->addAgent(&on.x, &p);
   a.position = on;
@@ -228,7 +253,13 @@ void NavCrowd::warp(AgentId id, const glm::vec3& position) {
 
 void NavCrowd::update(float dt) {
   impl_->sync();
-  if (dt > 0.0f) impl_->crowd->update(dt, nullptr);
+  if (dt <= 0.0f) return;
+  impl_->chooseAvoidance();
+  impl_->crowd->update(dt, nullptr);
+}
+
+int NavCrowd::avoidingAgents() const {
+  return impl_->avoiding;
 }
 
 }  // namespace dh::nav

@@ -57,6 +57,9 @@ class NavCrowd {
   void warp(AgentId id, const glm::vec3& position);
 
   void update(float dt);
+  // Agents that steered round the others in the last update: those sailing with another agent
+  // near. Alone, or parked, an agent follows its path without the costly velocity sampling.
+  [[nodiscard]] int avoidingAgents() const;
 
  private:
   struct Impl;

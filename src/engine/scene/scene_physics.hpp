@@ -54,6 +54,7 @@ class ScenePhysics final : public SceneObserver {
   [[nodiscard]] physics::PhysicsWorld& world() { return world_; }
   [[nodiscard]] const physics::PhysicsWorld& world() const { return world_; }
   [[nodiscard]] const nav::NavMesh& navMesh() const { return mesh_; }
+  [[nodiscard]] const nav::NavCrowd& crowd() const { return crowd_; }
 
   // One frame: push poses, step the world by dt, read the dynamic bodies back, deliver trigger
   // contacts, then move the agents.

@@ -3,6 +3,7 @@
 // straight into the main wallet; delivery bots take fish over from the player's hold and sell them
 // at a base. Both sail on the sea's navigation mesh.
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <vector>
 
 #include "ecs/entity.hpp"
@@ -46,6 +47,8 @@ struct CatcherBotComponent {
   float damagePerSec = 0.0f;  // from the catcherBotPower stat, every frame
   bool lineShown = false;     // cast at the target now
   bool saidNoTarget = false;  // "No target" is logged once until a target is found
+  float searchIn = 0.0f;      // seconds until the next search after one found no fish it could reach
+  float awaySeconds = 0.0f;   // sailing after its fish without coming within workRadius
 };
 
 struct DeliveryBotComponent {
@@ -54,6 +57,11 @@ struct DeliveryBotComponent {
   ParticleEmitter* takeEffect = nullptr;
   float cargoSize = 0.0f;  // free room in the hold, in fish size units
   std::uint32_t chosenOnMesh = 0;  // the mesh's version when the base to sell at was chosen
+  // Where the boat was when no complete path led to it: asked again once it moved on from there or
+  // the mesh changed.
+  glm::vec3 unreachedBoat{0.0f};
+  std::uint32_t unreachedOnMesh = 0;
+  bool boatUnreached = false;
 };
 
 struct BotPrefab {

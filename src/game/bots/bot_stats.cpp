@@ -1,5 +1,6 @@
 #include "game/bots/bot_stats.hpp"
 
+#include "game/analytics/ab_tests.hpp"
 #include "game/state/variables.hpp"
 
 namespace dh::game {
@@ -14,5 +15,13 @@ int botStatLevel(buy_types::StatType type) {
   IntVariable* const* level = Variables::instance->statCurrentLevel.find(type);
   return level != nullptr && *level != nullptr ? (*level)->value() : 0;
 }
+
+bool isBotStat(buy_types::StatType type) {
+  using buy_types::StatType;
+  return type == StatType::catcherBotCount || type == StatType::catcherBotPower ||
+         type == StatType::deliveryBotCount || type == StatType::deliveryBotPower;
+}
+
+bool statOffered(buy_types::StatType type) { return !isBotStat(type) || !ABTestingSystem::TestNoBots(); }
 
 }  // namespace dh::game

@@ -18,4 +18,10 @@ struct BotTally {
 // The current level of a stat from the shared variables; 0 when there are none.
 [[nodiscard]] int botStatLevel(buy_types::StatType type);
 
+// catcherBotCount, catcherBotPower, deliveryBotCount and deliveryBotPower.
+[[nodiscard]] bool isBotStat(buy_types::StatType type);
+// Whether the shops offer the stat: the bot stats are not offered in the A/B cohort without bots,
+// where the bot shop is switched off as well.
+[[nodiscard]] bool statOffered(buy_types::StatType type);
+
 }  // namespace dh::game

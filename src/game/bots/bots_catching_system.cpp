@@ -1,17 +1,19 @@
 #include "game/bots/bots_catching_system.hpp"
 
 #include <glm/geometric.hpp>
-#include <limits>
+#include <algorithm>
 
 #include "ecs/world.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/nav_agent.hpp"
 #include "engine/scene/particle_emitter.hpp"
+#include "engine/scene/scene_physics.hpp"
 #include "engine/scene/scene_graph.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/sound_source.hpp"
 #include "engine/scene/transform.hpp"
 #include "game/bots/bot_components.hpp"
+#include "game/bots/bot_sailing.hpp"
 #include "game/bots/bot_stats.hpp"
 #include "game/economy/balance.hpp"
 #include "game/fish/fish_component.hpp"
@@ -23,8 +25,6 @@
 namespace dh::game {
 
 namespace {
-float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
-
 const Color kCaughtColor{0.5f, 0.5f, 0.5f, 1.0f};
 }  // namespace
 
@@ -71,7 +71,10 @@ void BotsCatchingSystem::onUpdate(float deltaTime) {
     catcher.damagePerSec = damage;
     bot.AnimControll();
     if (bot.transform == nullptr) continue;
-    if (bot.target.isNull()) findTarget(e, bot, catcher);
+    if (bot.target.isNull()) {
+      catcher.searchIn -= deltaTime;
+      if (catcher.searchIn <= 0.0f) findTarget(bot, catcher);
+    }
     if (bot.target.isNull()) continue;
     if (!w.isAlive(bot.target) || !w.has<FishComponent>(bot.target)) {
       bot.target = {};
@@ -93,7 +96,12 @@ void BotsCatchingSystem::onUpdate(float deltaTime) {
       fish.currentHealth = fish.health;  // it recovers while the bot is away
       if (catcher.lineShown && catcher.rodLine != nullptr) catcher.rodLine->DisableHand();
       catcher.lineShown = false;
+      // A fish that swam where the bot cannot follow (into a pond, behind a gate) is let go rather
+      // than chased for good.
+      catcher.awaySeconds += deltaTime;
+      if (catcher.awaySeconds > kGiveUpSeconds) letGo(bot, catcher);
     } else if (fish.currentHealth > 0.0f) {
+      catcher.awaySeconds = 0.0f;
       if (catcher.rodLine != nullptr) {
         const glm::vec3 from =
             catcher.rodTop != nullptr ? catcher.rodTop->position() : catcher.rodLine->object().transform().position();
@@ -113,32 +121,53 @@ bool BotsCatchingSystem::IsTarget(const FishComponent& fish, float damagePerSec)
   return fish.priority >= 0.0f;
 }
 
-void BotsCatchingSystem::findTarget(ecs::Entity botEntity, BotComponent& bot, const CatcherBotComponent& catcher) {
+void BotsCatchingSystem::findTarget(BotComponent& bot, CatcherBotComponent& catcher) {
   ecs::World& w = world();
+  ScenePhysics* physics = physicsOf(bot);
+  // A bot not yet in the crowd (made this frame) has no way anywhere: it looks from the next frame.
+  if (bot.agent == nullptr || physics == nullptr || !physics->agentBound(*bot.agent)) return;
   const glm::vec3 at = bot.transform->position();
-  float best = std::numeric_limits<float>::infinity();
-  ecs::Entity chosen;
+  candidates_.clear();
   for (ecs::Entity f : fishAllowedFilter) {
     // Two bots looking in one frame: the first one's claim is not in the filter until the commit.
     if (w.has<TargetMarker>(f)) continue;
     const FishComponent& fish = w.get<FishComponent>(f);
     if (fish.transform == nullptr) continue;
     if (!IsTarget(fish, catcher.damagePerSec)) continue;
-    const float d = flatDistance(at, fish.transform->position());
-    if (d < best) {
-      best = d;
-      chosen = f;
-    }
+    candidates_.push_back({flatDistance(at, fish.transform->position()), f});
   }
-  CatcherBotComponent& c = w.get<CatcherBotComponent>(botEntity);
+  // The nearest fish that a complete path reaches: the nearest by the crow's flight may lie in a
+  // pond or behind a closed gate, where the bot would wait at the shore for good.
+  const std::size_t tries = std::min(candidates_.size(), kPathTries);
+  std::partial_sort(candidates_.begin(), candidates_.begin() + static_cast<std::ptrdiff_t>(tries), candidates_.end(),
+                    [](const Candidate& a, const Candidate& b) {
+                      return a.distance < b.distance || (a.distance == b.distance && a.fish < b.fish);
+                    });
+  ecs::Entity chosen;
+  for (std::size_t i = 0; i < tries && chosen.isNull(); ++i) {
+    const glm::vec3 fishAt = w.get<FishComponent>(candidates_[i].fish).transform->position();
+    if (physics->calculatePath(*bot.agent, fishAt).status == nav::PathStatus::complete) chosen = candidates_[i].fish;
+  }
   if (chosen.isNull()) {
-    if (!c.saidNoTarget) log::message("No target");
-    c.saidNoTarget = true;
+    if (!catcher.saidNoTarget) log::message("No target");
+    catcher.saidNoTarget = true;
+    catcher.searchIn = kSearchPauseSeconds;
     return;
   }
-  c.saidNoTarget = false;
+  catcher.saidNoTarget = false;
+  catcher.awaySeconds = 0.0f;
   bot.target = chosen;
   w.add<TargetMarker>(chosen);
+}
+
+void BotsCatchingSystem::letGo(BotComponent& bot, CatcherBotComponent& catcher) {
+  ecs::World& w = world();
+  if (!bot.target.isNull() && w.isAlive(bot.target)) {
+    if (FishComponent* fish = w.tryGet<FishComponent>(bot.target)) fish->currentHealth = fish->health;
+    if (w.has<TargetMarker>(bot.target)) w.remove<TargetMarker>(bot.target);
+  }
+  bot.target = {};
+  catcher.awaySeconds = 0.0f;
 }
 
 void BotsCatchingSystem::KillFish(ecs::Entity fishEntity, BotComponent& bot, CatcherBotComponent& catcher) {

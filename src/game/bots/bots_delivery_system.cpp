@@ -20,6 +20,7 @@
 #include "game/boat/boat_globals.hpp"
 #include "game/bots/bot_components.hpp"
 #include "game/bots/bot_data_list.hpp"
+#include "game/bots/bot_sailing.hpp"
 #include "game/bots/bot_stats.hpp"
 #include "game/economy/balance.hpp"
 #include "game/fish/fish_saved_form.hpp"
@@ -28,8 +29,6 @@
 namespace dh::game {
 
 namespace {
-float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
-
 constexpr float kBarrelSeconds = 0.5f;
 
 void scaleTo(Transform* t, float to) {
@@ -37,10 +36,6 @@ void scaleTo(Transform* t, float to) {
   auto& tw = tween::tweens();
   tw.kill(t);
   tw.value(t->localScale().x, to, kBarrelSeconds, [t](float s) { t->setLocalScale(glm::vec3(s)); }).setTarget(t);
-}
-
-ScenePhysics* physicsOf(const BotComponent& bot) {
-  return bot.transform != nullptr ? bot.transform->object().graph().physics() : nullptr;
 }
 }  // namespace
 
@@ -182,8 +177,19 @@ void BotsDeliverySystem::SendToPlayer(ecs::Entity e, BotComponent& bot, Delivery
   if (flatDistance(bot.transform->position(), boatAt) > bot.workRadius) {
     if (bot.agent == nullptr) return;
     if (bot.agent->hasDestination && flatDistance(bot.agent->destination, boatAt) <= bot.workRadius) return;
+    // A boat no complete path reaches (moored at a quay, behind a closed gate) is not searched for
+    // again every frame: only once it has moved on from where it was.
     ScenePhysics* physics = physicsOf(bot);
-    if (physics != nullptr && physics->calculatePath(*bot.agent, boatAt).status == nav::PathStatus::complete)
+    if (physics == nullptr) return;
+    const std::uint32_t version = physics->navMesh().version();
+    if (delivery.boatUnreached && delivery.unreachedOnMesh == version &&
+        flatDistance(delivery.unreachedBoat, boatAt) <= bot.workRadius * 0.5f)
+      return;
+    delivery.boatUnreached = physics->calculatePath(*bot.agent, boatAt).status != nav::PathStatus::complete;
+    if (delivery.boatUnreached) {
+      delivery.unreachedBoat = boatAt;
+      delivery.unreachedOnMesh = version;
+    } else
       bot.agent->setDestination(boatAt);
     return;
   }
@@ -199,9 +205,15 @@ void BotsDeliverySystem::SendToPlayer(ecs::Entity e, BotComponent& bot, Delivery
     std::vector<FishComponent> taken = TakeOver(cargo.mutableValue(), delivery.cargoSize);
     cargo.publish();
     float weight = 0.0f;
+    CurrencyVariable* onBoard = Variables::instance->onBoatCurrency;
     for (const FishComponent& fish : taken) {
-      if (Variables::instance->onBoatCurrency != nullptr)
-        Variables::instance->onBoatCurrency->subtract(std::span<const Cost>(fish.cost));
+      if (onBoard != nullptr) {
+        onBoard->subtract(std::span<const Cost>(fish.cost));
+        // Float sums of the same values in another order leave a millionth below zero, which the
+        // wallet's reader rightly refuses after a restart: what is on board is never less than 0.
+        for (const Cost& c : fish.cost)
+          if (onBoard->Get(c.type) < 0.0f) onBoard->Set({c.type, 0.0f});
+      }
       weight += static_cast<float>(fish.size);
     }
     boatCurrentCargo->setValue(boatCurrentCargo->value() - weight);

@@ -14,6 +14,7 @@
 #include "engine/scene/widget_part.hpp"
 #include "game/economy/attribute.hpp"
 #include "game/economy/balance.hpp"
+#include "game/bots/bot_stats.hpp"
 #include "game/economy/shop_ui.hpp"
 #include "game/framework/float_extension.hpp"
 #include "game/framework/settings.hpp"
@@ -86,16 +87,16 @@ void KostilButton::SendEvent() {
 void ShopEntryList::awake() {
   Transform* parent = content != nullptr ? content : &transform();
   SceneGraph& g = graph();
-  float y = 0.0f;
-  auto place = [&](SceneObject& copy) {
+  auto keep = [&](SceneObject& copy, StatType stat) {
+    Row row{&copy, stat, 0.0f};
     if (WidgetPart* w = copy.part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
-      w->widget()->rect.anchoredPosition.y -= y;
-    y += rowSpacing;
+      row.top = w->widget()->rect.anchoredPosition.y;
+    rows_.push_back(row);
   };
   if (statEntry) {
     for (StatType t : stats) {
       SceneObject& copy = g.instantiate(*statEntry.root, parent);
-      place(copy);
+      keep(copy, t);
       if (auto* p = copy.behaviour<Provider<ShopStatComponent>>()) {
         ShopStatComponent& entry = p->live();
         entry.type = t;
@@ -115,7 +116,7 @@ void ShopEntryList::awake() {
   if (itemEntry) {
     for (ItemType t : items) {
       SceneObject& copy = g.instantiate(*itemEntry.root, parent);
-      place(copy);
+      keep(copy, StatType::none);
       if (auto* p = copy.behaviour<Provider<ShopItemComponent>>()) {
         p->live().type = t;
         for (const ItemLabel& label : itemLabels) {
@@ -134,6 +135,25 @@ void ShopEntryList::awake() {
         }
     }
   }
+  layout();
+}
+
+void ShopEntryList::update() {
+  if (statOffered(StatType::catcherBotCount) != botsOffered_) layout();
+}
+
+void ShopEntryList::layout() {
+  botsOffered_ = statOffered(StatType::catcherBotCount);
+  float y = 0.0f;
+  for (const Row& row : rows_) {
+    const bool shown = row.stat == StatType::none || statOffered(row.stat);
+    setShown(row.object, shown);
+    if (!shown) continue;
+    if (WidgetPart* w = row.object->part<WidgetPart>(); w != nullptr && w->widget() != nullptr)
+      w->widget()->rect.anchoredPosition.y = row.top - y;
+    y += rowSpacing;
+  }
+  Transform* parent = content != nullptr ? content : &transform();
   fitContent(parent->object(), y);
 }
 
@@ -240,7 +260,7 @@ void ShopSystem::showAlarm(ecs::World& world, const ecs::Filter& windows) {
 
 void ShopSystem::BuyStat(StatType type) {
   CurrencyVariable* wallet = mainWalletOrNull();
-  if (wallet == nullptr || Variables::instance == nullptr) return;
+  if (wallet == nullptr || Variables::instance == nullptr || !statOffered(type)) return;
   ecs::World& w = world();
   for (ecs::Entity e : stats_) {
     if (w.get<ShopStatComponent>(e).type != type) continue;
@@ -284,7 +304,10 @@ void ShopSystem::RefreshShop() {
   drawnItems_ = items_.size();
   // The badge says that something can be bought now: it goes out again once nothing can.
   bool affordable = false;
-  for (ecs::Entity e : stats_) affordable |= drawStat(w, windows_, w.get<ShopStatComponent>(e), true, true);
+  for (ecs::Entity e : stats_) {
+    ShopStatComponent& entry = w.get<ShopStatComponent>(e);
+    if (statOffered(entry.type)) affordable |= drawStat(w, windows_, entry, true, true);  // hidden rows light nothing
+  }
   const CurrencyVariable* wallet = mainWalletOrNull();
   for (ecs::Entity e : items_) {
     ShopItemComponent& item = w.get<ShopItemComponent>(e);
@@ -432,7 +455,8 @@ void ShopInitializer::onAwake() {
     if (wallet != nullptr && !wallet->AtLeastOneIsMore(itemPrice(item))) ShopSystem::showAlarm(w, windows);
   }
   for (ecs::Entity e : w.filter().with<ShopStatComponent>().build()) {
-    ShopSystem::drawStat(w, windows, w.get<ShopStatComponent>(e), false, false);
+    ShopStatComponent& entry = w.get<ShopStatComponent>(e);
+    if (statOffered(entry.type)) ShopSystem::drawStat(w, windows, entry, false, false);
     w.add<InitializedMarker>(e);
   }
   if (PlayerPrefsExtension::GetBool(lockKey)) return;

@@ -115,6 +115,19 @@ class ShopEntryList : public BehaviourOf<ShopEntryList> {
   BuyItemEventEnum* buyItem = nullptr;
 
   void awake() override;
+  // Stacks the rows again when the stats offered changed (the A/B cohort without bots is drawn in
+  // the first seconds of a first game): hidden rows leave no gap.
+  void update() override;
+
+ private:
+  struct Row {
+    SceneObject* object = nullptr;
+    buy_types::StatType stat = buy_types::StatType::none;  // none for an item's row
+    float top = 0.0f;  // the template's anchored height
+  };
+  void layout();
+  std::vector<Row> rows_;
+  bool botsOffered_ = true;  // as the rows were last stacked
 };
 
 // A tab of the shop (or the shop button): pressing it publishes its page's name on `openShopPage`.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <stdexcept>
 
@@ -165,6 +166,34 @@ TEST_F(CrowdScene, RemovedAgentsAreGoneAndBadAgentsAreRejected) {
   EXPECT_LT(flatDistance(crowd.position(b), {60, 0, -60}), 0.5f);
   crowd.setSpeed(b, 3.0f);
   EXPECT_EQ(crowd.speed(b), 3.0f);
+}
+
+// Two boats crossing head-on in open water steer round each other and both arrive; a lone boat
+// and boats parked side by side do without the velocity sampling.
+TEST_F(CrowdScene, OnlyAgentsSailingWithOthersNearSteerRoundThem) {
+  const AgentParams boat{1.5f, 2.0f, 18.0f, 40.0f};
+  AgentId lone = crowd.addAgent({-60, 0, 60}, boat);
+  crowd.setDestination(lone, {-10, 0, 60});
+  run(1.0f);
+  EXPECT_EQ(crowd.avoidingAgents(), 0) << "alone it follows its corridor";
+
+  AgentId a = crowd.addAgent({-70, 0, -60}, boat);
+  AgentId b = crowd.addAgent({-20, 0, -60}, boat);
+  crowd.setDestination(a, {-20, 0, -60});
+  crowd.setDestination(b, {-70, 0, -60});
+  int mostAvoiding = 0;
+  float closest = 1e9f;
+  for (int frame = 0; frame < 60 * 6; ++frame) {
+    crowd.update(1.0f / 60.0f);
+    mostAvoiding = std::max(mostAvoiding, crowd.avoidingAgents());
+    closest = std::min(closest, flatDistance(crowd.position(a), crowd.position(b)));
+  }
+  EXPECT_EQ(mostAvoiding, 2) << "both steer while they pass";
+  EXPECT_GT(closest, 2.5f) << "they pass side by side, not through each other";
+  EXPECT_LT(flatDistance(crowd.position(a), {-20, 0, -60}), 1.5f);
+  EXPECT_LT(flatDistance(crowd.position(b), {-70, 0, -60}), 1.5f);
+  run(2.0f);
+  EXPECT_EQ(crowd.avoidingAgents(), 0) << "arrived, nobody samples";
 }
 
 TEST_F(NavScene, AFullCrowdRefusesAnAgentAndStaysUsable) {

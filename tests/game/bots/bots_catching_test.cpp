@@ -7,6 +7,7 @@
 #include "game/bots/bot_components.hpp"
 #include "game/bots/bot_stats.hpp"
 #include "game/bots/bots_catching_system.hpp"
+#include "game/economy/balance.hpp"
 #include "game/fish/fish_entity_ref.hpp"
 #include "game/fish/fish_spawner_component.hpp"
 #include "game/fishing/fishing_rod_component.hpp"
@@ -52,6 +53,13 @@ struct CatcherBots : MainScene {
     return out;
   }
   BotComponent& bot(ecs::Entity e) { return world().get<BotComponent>(e); }
+  // One bot bought, the player's boat parked far from every fish, so that only the bot fishes.
+  ecs::Entity soloBot() {
+    boat().transform->setPosition({60.0f, 0.0f, -30.0f});
+    stat(buy_types::StatType::catcherBotCount).setValue(1);
+    frames(3);
+    return bots().size() == 1 ? bots().front() : ecs::Entity{};
+  }
   // Fish free to be fished now (in the sea, claimed by no bot) of the spawners within the lagoon's
   // walls.
   int lagoonFish() {
@@ -155,6 +163,66 @@ TEST_F(CatcherBots, ALagoonFishedByBotsForTenMinutesStillHoldsItsFish) {
   EXPECT_GT(BotTally::run().catches, 3 * lagoon);
   EXPECT_GE(lastMinute, 20) << "the catch goes on in the tenth minute";
   EXPECT_LT(emptyMoments, 30) << "the lagoon holds fish most of the tenth minute";
+}
+
+// Behind the closed Reef gate (boat level 2) a fish is out of every lagoon bot's reach, however
+// near it swims: a bot that claimed it would wait at the gate for good.
+TEST_F(CatcherBots, AFishNoCompleteWayReachesIsNeverClaimed) {
+  const ecs::Entity b = soloBot();
+  ASSERT_FALSE(b.isNull());
+  bot(b).agent->object().transform().setPosition({0.0f, 0.0f, 155.0f});  // the lagoon side of the gate
+  frames(2);
+  if (!bot(b).target.isNull()) world().remove<TargetMarker>(bot(b).target);
+  bot(b).target = {};
+  // One fish the bot may take, 20 units from it across the gate; every other one is spoken for.
+  const float damage = Balance::GetValue(buy_types::StatType::catcherBotPower, 0);
+  ecs::Entity behind;
+  std::vector<ecs::Entity> others;
+  for (ecs::Entity f : world().filter().with<FishComponent, ActiveMarker>().without<TargetMarker>().build()) {
+    if (behind.isNull() && BotsCatchingSystem::IsTarget(world().get<FishComponent>(f), damage))
+      behind = f;
+    else
+      others.push_back(f);
+  }
+  ASSERT_FALSE(behind.isNull());
+  for (ecs::Entity f : others) world().add<TargetMarker>(f);
+  FishComponent& fish = world().get<FishComponent>(behind);
+  for (int i = 0; i < 90; ++i) {
+    fish.transform->setPosition({0.0f, 0.0f, 175.0f});
+    frames(1);
+    ASSERT_NE(bot(b).target, behind) << "frame " << i;
+  }
+  EXPECT_FALSE(world().has<TargetMarker>(behind));
+  // Once other fish are free again the bot takes one of them after its pause.
+  for (ecs::Entity f : others)
+    if (world().isAlive(f) && world().has<TargetMarker>(f)) world().remove<TargetMarker>(f);
+  for (int i = 0; i < 60 * 3 && bot(b).target.isNull(); ++i) frames(1);
+  EXPECT_FALSE(bot(b).target.isNull());
+  EXPECT_NE(bot(b).target, behind);
+}
+
+// A claimed fish that swims (here: is carried) where the bot cannot follow is let go after the
+// bot's time to give up, at full health and free for others.
+TEST_F(CatcherBots, AFishThatSwamOutOfReachIsLetGo) {
+  const ecs::Entity b = soloBot();
+  ASSERT_FALSE(b.isNull());
+  for (int i = 0; i < 60 * 5 && bot(b).target.isNull(); ++i) frames(1);
+  const ecs::Entity fish = bot(b).target;
+  ASSERT_FALSE(fish.isNull());
+  FishComponent& f = world().get<FishComponent>(fish);
+  const int seconds = static_cast<int>(BotsCatchingSystem::kGiveUpSeconds);
+  for (int i = 0; i < 60 * (seconds - 2); ++i) {
+    f.transform->setPosition({0.0f, 0.0f, 190.0f});  // behind the Reef gate
+    frames(1);
+  }
+  EXPECT_EQ(bot(b).target, fish) << "not before its time";
+  for (int i = 0; i < 60 * 4; ++i) {
+    f.transform->setPosition({0.0f, 0.0f, 190.0f});
+    frames(1);
+  }
+  EXPECT_NE(bot(b).target, fish);
+  EXPECT_FALSE(world().has<TargetMarker>(fish)) << "free for the others";
+  EXPECT_EQ(f.currentHealth, f.health);
 }
 
 TEST_F(CatcherBots, ABotThatDriftsOutOfItsWorkRadiusLetsItsFishRecover) {

@@ -153,6 +153,40 @@ TEST_F(DeliveryBots, ABotWithNoCompleteWayToABaseKeepsItsTarget) {
   EXPECT_EQ(bot(b).target, home);
 }
 
+// A boat behind a closed gate is out of a bot's reach: the bot stays put (it is not searched for
+// every frame either), and sets off as soon as the boat is back in open water.
+TEST_F(DeliveryBots, ABoatNoWayReachesIsFetchedOnceItMovesWithinReach) {
+  parkBoat();
+  oneBot();
+  const ecs::Entity b = bots().front();
+  load({fishOfSize(2, 30)});
+  boat().transform->setPosition({-600.0f, 0.0f, 300.0f});  // the Storm Banks, shut at level 1
+  frames(2);
+  if (!world().has<ActiveMarker>(b)) world().add<ActiveMarker>(b);
+  const glm::vec3 start = bot(b).transform->position();
+  frames(120);
+  EXPECT_TRUE(world().has<ActiveMarker>(b)) << "still ready";
+  EXPECT_LT(glm::distance(bot(b).transform->position(), start), 3.0f) << "no way there: it waits";
+  boat().transform->setPosition({60.0f, 0.0f, -30.0f});
+  for (int i = 0; i < 60 * 30 && delivery(b).cargo.empty(); ++i) frames(1);
+  EXPECT_EQ(delivery(b).cargo.size(), 1u) << "the bot came once the boat was within reach";
+}
+
+// 0.1 + 0.1 + 0.7 taken back off in float leaves -6e-8 on board, an amount the wallet's reader
+// refuses after a restart (a killed game came back without its on-board wallet).
+TEST_F(DeliveryBots, TakingTheWholeHoldOverLeavesNothingBelowZeroOnBoard) {
+  parkBoat();
+  oneBot();
+  const ecs::Entity b = bots().front();
+  ASSERT_EQ(onBoardMoney(), 0.0f);
+  load({fishOfSize(1, 0.1f), fishOfSize(1, 0.1f), fishOfSize(1, 0.7f)});
+  for (int i = 0; i < 60 * 30 && delivery(b).cargo.size() < 3; ++i) frames(1);
+  ASSERT_EQ(delivery(b).cargo.size(), 3u) << "the bot took the whole hold";
+  frames(1);
+  EXPECT_GE(onBoardMoney(), 0.0f);
+  EXPECT_LT(onBoardMoney(), 1e-5f);
+}
+
 TEST_F(DeliveryBots, ASavedFullBotComesBackFullAndSells) {
   parkBoat();
   stat(buy_types::StatType::deliveryBotCount).setValue(1);
