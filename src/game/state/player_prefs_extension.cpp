@@ -1,5 +1,6 @@
 #include "game/state/player_prefs_extension.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -41,6 +42,16 @@ void PlayerPrefsExtensions::SetDouble(std::string_view key, double value, const 
   store().setString(key, formatRoundTripInto(value, text, culture));
 }
 
+namespace {
+// A text saved under another culture than today's (the player changed the device's language): the
+// round-trip form has no group separators, so its one ',' or '.' can only be the decimal separator.
+std::optional<double> parseInAnyCulture(std::string_view text) {
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  return parseDouble(dotted, Culture::invariant());
+}
+}  // namespace
+
 double PlayerPrefsExtensions::GetDouble(std::string_view key) {
   const std::optional<StoreValue> held = store().value(key);
   if (!held) return 0.0;
@@ -49,9 +60,10 @@ double PlayerPrefsExtensions::GetDouble(std::string_view key) {
     saved::keepAside(key, *held, "a number where its text belongs; using 0");
     return 0.0;
   }
-  const std::optional<double> value = parseDouble(*text, Culture::current());
+  std::optional<double> value = parseDouble(*text, Culture::current());
+  if (!value) value = parseInAnyCulture(*text);
   if (!value) {
-    saved::keepAside(key, *held, "not a number in the current culture; using 0");
+    saved::keepAside(key, *held, "not a number; using 0");
     return 0.0;
   }
   if (!std::isfinite(*value)) {

@@ -2,6 +2,8 @@
 // damaged store mended with the original kept aside.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <limits>
 
@@ -67,6 +69,22 @@ TEST_F(MineCredit, TheLastCreditingIsSavedAsTheTimesTextInThePlayersCultureAndRe
     EXPECT_EQ(store.getString("Quarrylast", ""), formatRoundTrip(now, Culture::current())) << culture;
     restart();
     EXPECT_DOUBLE_EQ(m().last(), now) << culture;
+  }
+  Culture::resetCurrent();
+}
+
+// A player who changes the device's language between two sessions: the time saved in the other
+// culture's form still reads back, and nothing is put aside.
+TEST_F(MineCredit, ALastCreditingSavedInAnotherCultureReadsBack) {
+  for (const auto& [saved, read] : {std::pair{"de-DE", "en-US"}, std::pair{"en-US", "de-DE"}}) {
+    Culture::setCurrent(saved);
+    Clock::device().advance(50.0 / 60.0 + 0.125);
+    credit();
+    const double now = nowSeconds();
+    Culture::setCurrent(read);
+    restart();
+    EXPECT_DOUBLE_EQ(m().last(), now) << saved << " read as " << read;
+    EXPECT_FALSE(store.hasKey("Quarrylast.bad")) << saved << " read as " << read;
   }
   Culture::resetCurrent();
 }
