@@ -80,6 +80,7 @@ struct RestartableScene {
   void start() {
     sea = std::make_unique<EconomyWorld>(store, false);
     static_cast<void>(sea->runtime.scenes().loadSceneFromText(name_, text_));
+    loaded();
     frames(1);
   }
   void stop() {
@@ -98,6 +99,10 @@ struct RestartableScene {
 
   MemoryStore store;
   std::unique_ptr<EconomyWorld> sea;
+
+ protected:
+  // Between the scene's load and its first frame, for what a test sets on a first start.
+  virtual void loaded() {}
 
  private:
   std::string name_;

@@ -65,9 +65,8 @@ constexpr const char* kGateScene = R"({
   ]
 })";
 
-struct Gates : ::testing::Test {
-  MemoryStore store;
-  std::unique_ptr<testing::EconomyWorld> sea;
+struct Gates : ::testing::Test, testing::RestartableScene {
+  Gates() : RestartableScene("gates.json", kGateScene) { app::registerContentTypes(); }
 
   void SetUp() override {
     Clock::device().setZoneOffsetSeconds(0);
@@ -78,27 +77,15 @@ struct Gates : ::testing::Test {
     Clock::device().useSystemTime();
   }
   void start(int level = 1) {
-    app::registerContentTypes();
-    sea = std::make_unique<testing::EconomyWorld>(store, false);
-    // The level is saved: a restart keeps what the store holds, a first start takes `level`.
-    static_cast<void>(sea->runtime.scenes().loadSceneFromText("gates.json", kGateScene));
-    if (!store.hasKey(levelVariable().saveKey())) levelVariable().setValue(level);
-    frames(1);
+    firstLevel = level;
+    RestartableScene::start();
   }
-  void stop() {
-    if (!sea) return;
-    sea.reset();
-    tween::tweens().killAll();
-    setStore(nullptr);
+  // The level is saved: a restart keeps what the store holds, a first start takes `firstLevel`.
+  void loaded() override {
+    if (!store.hasKey(levelVariable().saveKey())) levelVariable().setValue(firstLevel);
   }
-  void restart() {
-    stop();
-    setStore(&store);
-    start();
-  }
-  void frames(int n) { sea->frames(n); }
+  int firstLevel = 1;
   void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
-  ecs::World& world() { return sea->runtime.world(); }
   IntVariable& levelVariable() { return requiredGlobal<IntVariable>(world(), "boatCurrentLevel"); }
   ecs::GlobalEvent<int>& gateBuy() { return requiredGlobal<ecs::GlobalEvent<int>>(world(), "gateBuy"); }
   SceneObject& object(std::string_view path) {
